@@ -1,0 +1,19 @@
+#pragma once
+// platform/core: the value types and small services everything else stands on.
+//
+//   #include "platform/core/core.h"
+//   using namespace platform;
+//   Quaternion q = Quaternion::euler(0, 90, 0);   // q * Vector3::forward() == Vector3::right()
+//   Random::initState(1); int i = Random::range(0, 3);   // 0, 1 or 2
+//   Log::info("hello");  LogCapture cap;  // tests read cap.lines()
+//
+// Conventions: left-handed axes (+x right, +y up, +z forward), angles in degrees, column-vector
+// matrices stored column-major. Vector equality is approximate (squared distance < 1e-10),
+// quaternion equality tests the dot product; `equals` is exact.
+#include "platform/core/color.h"
+#include "platform/core/log.h"
+#include "platform/core/mathf.h"
+#include "platform/core/matrix.h"
+#include "platform/core/quaternion.h"
+#include "platform/core/random.h"
+#include "platform/core/vector.h"
