@@ -1,0 +1,110 @@
+#include "platform/runtime/runtime.h"
+
+#include <thread>
+
+#include "platform/scene/scene.h"
+
+namespace platform {
+
+namespace {
+using Clock = std::chrono::steady_clock;
+double since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+}  // namespace
+
+Runtime::Runtime(Scene& scene, bool headless) : scene_(scene), headless_(headless) {
+  // A scene loaded before the first frame starts its level clock at 0.
+  resetLevelTime_ = true;
+}
+
+void Runtime::frame(float realDelta) {
+  TimeState& t = Time::state();
+  if (realDelta < 0) realDelta = 0;
+  t.unscaledDeltaTime = realDelta;
+  t.unscaledTime += realDelta;
+  t.deltaTime = std::min(realDelta, t.maximumDeltaTime) * t.timeScale;
+  t.time += t.deltaTime;
+  t.smoothDeltaTime = t.frameCount == 0 ? t.deltaTime : t.smoothDeltaTime + (t.deltaTime - t.smoothDeltaTime) * 0.2f;
+  ++t.frameCount;
+  if (resetLevelTime_) {
+    t.levelLoadTime = t.time;
+    resetLevelTime_ = false;
+  }
+
+  auto start = Clock::now();
+  for (auto& s : scene_.systems()) s->sampleInput();
+  phases_.input = since(start);
+
+  start = Clock::now();
+  scene_.runPendingStarts();
+  // Fixed steps catch up with the frame's time; the remainder carries over.
+  while (t.timeScale > 0 && t.fixedTime + t.fixedDeltaTime <= t.time) {
+    t.fixedTime += t.fixedDeltaTime;
+    t.inFixedStep = true;
+    scene_.runPendingStarts();
+    scene_.forEachLive(&Behaviour::fixedUpdate);
+    for (auto& s : scene_.systems()) s->physicsStep(t.fixedDeltaTime);
+    for (auto& s : scene_.systems()) s->triggerContacts();
+    scene_.flushDestroyed();
+    t.inFixedStep = false;
+    scene_.runPendingStarts();
+  }
+  t.inFixedStep = false;
+  phases_.fixed = since(start);
+
+  start = Clock::now();
+  scene_.runPendingStarts();
+  scene_.forEachLive(&Behaviour::update);
+  phases_.update = since(start);
+
+  start = Clock::now();
+  scene_.runPendingStarts();
+  scene_.scheduler().resumeRoutines(t.frameCount, t.time);
+  scene_.scheduler().runInvokes(t.time);
+  for (auto& s : scene_.systems()) s->advance(t.deltaTime);
+  scene_.flushDestroyed();
+  scene_.runPendingStarts();
+  phases_.routines = since(start);
+
+  start = Clock::now();
+  for (auto& s : scene_.systems()) s->agents(t.deltaTime);
+  for (auto& s : scene_.systems()) s->animate(t.deltaTime);
+  scene_.forEachLive(&Behaviour::lateUpdate);
+  scene_.flushDestroyed();
+  phases_.late = since(start);
+
+  if (scene_.processPendingLoad()) resetLevelTime_ = true;
+
+  start = Clock::now();
+  if (!headless_)
+    for (auto& s : scene_.systems()) s->render();
+  phases_.render = since(start);
+  endOfFrame.raise();
+}
+
+void Runtime::runFrames(int count, float realDelta) {
+  for (int i = 0; i < count && !quitRequested_; ++i) frame(realDelta);
+}
+
+void Runtime::run(int frameLimit, float fixedDelta) {
+  auto last = Clock::now();
+  for (int n = 0; !quitRequested_ && (frameLimit <= 0 || n < frameLimit); ++n) {
+    auto now = Clock::now();
+    float real = static_cast<float>(std::chrono::duration<double>(now - last).count());
+    last = now;
+    frame(fixedDelta > 0 ? fixedDelta : (n == 0 ? 0.0f : real));
+    int fps = Time::targetFrameRate();
+    if (fps > 0 && fixedDelta <= 0) {
+      // Pace to the target; the display's vsync (when on) may hold us back further.
+      auto target = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+      std::this_thread::sleep_until(target);
+    }
+  }
+}
+
+void Runtime::applicationQuit() {
+  if (quitSent_) return;
+  quitSent_ = true;
+  scene_.applicationQuit();
+}
+
+}  // namespace platform

@@ -1,0 +1,83 @@
+#pragma once
+// Behaviour: a component with an enabled flag and the hooks the frame loop calls.
+// A behaviour is "live" while it is enabled and its object is active in the hierarchy.
+//
+//   class blinker : public platform::Behaviour {
+//    public:
+//     blinker() { bindMethod("stop", &blinker::stop); }    // for invoke("stop", 2)
+//     void start() override { startCoroutine(run()); }
+//     void stop() { setEnabled(false); }
+//    private:
+//     platform::Routine run() { co_await platform::WaitForSeconds(1); ... }
+//   };
+#include <functional>
+#include <string>
+#include <unordered_map>
+
+#include "platform/runtime/routine.h"
+#include "platform/scene/component.h"
+
+namespace platform {
+
+class Collider;
+
+class Behaviour : public Component {
+ public:
+  Behaviour() = default;
+
+  bool enabled() const { return enabled_; }
+  // Runs onEnable/onDisable inside the call when liveness changes.
+  void setEnabled(bool e);
+  bool isLive() const;
+  bool isActiveAndEnabled() const { return isLive(); }
+
+  // Hooks, in the order the frame loop calls them (see platform/runtime/runtime.h).
+  virtual void awake() {}
+  virtual void onEnable() {}
+  virtual void start() {}
+  virtual void fixedUpdate() {}
+  virtual void update() {}
+  virtual void lateUpdate() {}
+  // Sent on both sides of a trigger pair, each with the other collider; also while disabled.
+  virtual void onTriggerEnter(Collider& /*other*/) {}
+  virtual void onDisable() {}
+  virtual void onDestroy() {}
+  virtual void onApplicationQuit() {}
+
+  // Runs the routine's first step at once. On an inactive object it logs an error and returns
+  // an empty handle, as nothing could ever resume it.
+  RoutineHandle startCoroutine(Routine r);
+  void stopCoroutine(RoutineHandle h);
+  void stopAllCoroutines();
+
+  // Delayed calls of a bound method by name; a negative delay counts as 0.
+  void invoke(const std::string& method, float delay);
+  void invokeRepeating(const std::string& method, float delay, float repeatRate);
+  void cancelInvoke();
+  void cancelInvoke(const std::string& method);
+  bool isInvoking() const;
+  bool isInvoking(const std::string& method) const;
+  // Calls a bound method now; false (and an error log) for a name that is not bound.
+  bool callMethod(const std::string& method);
+
+ protected:
+  template <class T>
+  void bindMethod(const std::string& name, void (T::*m)()) {
+    methods_[name] = [this, m] { (static_cast<T*>(this)->*m)(); };
+  }
+  void bindMethod(const std::string& name, std::function<void()> fn) { methods_[name] = std::move(fn); }
+
+ private:
+  friend class GameObject;
+  friend class Scene;
+  friend class Scheduler;
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool started_ = false;
+  bool liveNotified_ = false;  // onEnable sent and not yet matched by onDisable
+  int routines_ = 0;
+  std::size_t listIndex_ = 0;  // place in the scene's call order
+  std::unordered_map<std::string, std::function<void()>> methods_;
+};
+
+}  // namespace platform
