@@ -11,6 +11,7 @@
 // matrices stored column-major. Vector equality is approximate (squared distance < 1e-10),
 // quaternion equality tests the dot product; `equals` is exact.
 #include "platform/core/color.h"
+#include "platform/core/format.h"
 #include "platform/core/log.h"
 #include "platform/core/mathf.h"
 #include "platform/core/matrix.h"
