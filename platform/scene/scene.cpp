@@ -307,6 +307,8 @@ bool Scene::processPendingLoad() {
                                      [](const DestroyRequest& r) { return !r.object && !r.component; }),
                       destroyQueue_.end());
   buildIndex_ = index;
+  // The new scene's awake sees zero; the frame loop restarts the clock with the next frame.
+  Time::state().levelLoadTime = Time::time();
   auto builder = builders_[index];
   build([&] { builder(*this); });
   return true;
