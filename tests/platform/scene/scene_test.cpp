@@ -197,7 +197,8 @@ TEST_F(Hierarchy, WorldLocalRoundTripsAndSetParent) {
   expectNear(child->transform()->position(), w + Vector3{0, 1, 0});
   child->transform()->setRotation(Quaternion::euler(0, 45, 0));
   EXPECT_TRUE(child->transform()->rotation() == Quaternion::euler(0, 45, 0));
-  expectNear(child->transform()->lossyScale(), {1, 1, 1}) << "keeping the world placement keeps the world scale";
+  // Keeping the world placement keeps the world scale.
+  expectNear(child->transform()->lossyScale(), {1, 1, 1});
   expectNear(other->transform()->lossyScale(), {2, 2, 2});
 
   LogCapture cap;
