@@ -1,0 +1,29 @@
+#pragma once
+// Command-line options of the grazers program. Parsing never exits or prints: it returns the
+// options or a message, and main decides (usage errors exit with status 2).
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace grazers {
+
+struct Options {
+  bool help = false;
+  bool headless = false;        // no window even when a display is there
+  int frames = 0;               // stop after this many frames; 0 runs until quit
+  float dt = 0;                 // fixed frame duration in seconds; 0 measures real time
+  std::optional<std::uint32_t> seed;
+  std::string dataDir;          // where saved progress and events go
+  std::string scene = "demo";
+};
+
+struct ParseResult {
+  std::optional<Options> options;
+  std::string error;  // set when options is empty
+};
+
+ParseResult parseOptions(const std::vector<std::string>& args);
+std::string usage();
+
+}  // namespace grazers
