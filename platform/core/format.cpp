@@ -62,11 +62,9 @@ void roundToDigitCount(Decimal& d, int keep) {
     if (i >= 0) {
       ++d.digits[i];
     } else {
-      // Carry out of the leading digit: 9.99 -> 10.0.
-      d.digits.insert(d.digits.begin(), '1');
-      d.digits.pop_back();
+      // Carry out of the leading digit: 9.99 -> 10.0, whose only significant digit is the 1.
+      d.digits.assign(1, '1');
       ++d.point;
-      if (keep == 0) d.digits = "1";
     }
   }
   stripTrailingZeros(d);

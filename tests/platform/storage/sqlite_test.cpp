@@ -1,0 +1,344 @@
+// The SQLite backend against the real file: crashes, damage, failing writes, its location.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <random>
+#include <string>
+
+#include "platform/core/log.h"
+#include "platform/storage/storage.h"
+
+using namespace platform;
+namespace fs = std::filesystem;
+
+namespace {
+
+class SqliteFile : public testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/grazers-sqlite-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    path_ = dir_ / "store.sqlite3";
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_;
+  fs::path path_;
+};
+
+std::string readBytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void writeBytes(const fs::path& p, const std::string& bytes, std::streamoff at = 0) {
+  std::fstream out(p, std::ios::binary | std::ios::in | std::ios::out);
+  if (!out) out.open(p, std::ios::binary | std::ios::out);
+  out.seekp(at);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string randomBytes(size_t n, unsigned seed) {
+  std::mt19937 gen(seed);
+  std::string s(n, '\0');
+  for (char& c : s) c = static_cast<char>(gen());
+  return s;
+}
+
+int rawExec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+
+void fillStore(const fs::path& path, int entries) {
+  SqliteStore store(path);
+  for (int i = 0; i < entries; ++i) store.setString("key" + std::to_string(i), std::string(100, 'a' + i % 26));
+  store.setInt("_coins", 12);
+}
+
+}  // namespace
+
+TEST_F(SqliteFile, MakesItsFolderAndAFreshFileWithoutComplaint) {
+  fs::path nested = dir_ / "a" / "b" / "store.sqlite3";
+  LogCapture log;
+  {
+    SqliteStore store(nested);
+    EXPECT_TRUE(store.persistent());
+    store.setInt("level", 2);
+  }
+  SqliteStore again(nested);
+  EXPECT_EQ(again.getInt("level"), 2);
+  EXPECT_TRUE(log.lines().empty()) << log.texts().front();
+  // An empty file is a database with nothing in it yet, not damage.
+  fs::path empty = dir_ / "empty.sqlite3";
+  writeBytes(empty, "");
+  SqliteStore fromEmpty(empty);
+  EXPECT_TRUE(fromEmpty.entries().empty());
+  EXPECT_TRUE(fromEmpty.setAsideFiles().empty());
+  EXPECT_TRUE(log.lines().empty());
+}
+
+// The write in flight when the kill lands may or may not be there; every write that returned is.
+TEST_F(SqliteFile, AProcessKilledAfterAWriteKeepsIt) {
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    SqliteStore store(path_);
+    store.setInt("_coins", 42);
+    store.setString("playerBestProgress", ",#0=12.5");
+    raise(SIGKILL);
+    _exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  LogCapture log;
+  SqliteStore store(path_);
+  EXPECT_EQ(store.getInt("_coins"), 42);
+  EXPECT_EQ(store.getString("playerBestProgress"), ",#0=12.5");
+  EXPECT_TRUE(log.lines().empty());
+}
+
+TEST_F(SqliteFile, AProcessKilledInTheMiddleOfWritingKeepsEveryWriteThatReturned) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    close(fds[0]);
+    SqliteStore store(path_);
+    for (int i = 1;; ++i) {
+      store.setInt("counter", i);
+      store.setString("text", "value " + std::to_string(i));
+      if (write(fds[1], &i, sizeof i) != sizeof i) _exit(1);
+    }
+  }
+  close(fds[1]);
+  int last = 0, v = 0;
+  while (last < 300 && read(fds[0], &v, sizeof v) == sizeof v) last = v;
+  kill(pid, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  while (read(fds[0], &v, sizeof v) == sizeof v) last = v;
+  close(fds[0]);
+  ASSERT_GE(last, 300);
+
+  LogCapture log;
+  SqliteStore store(path_);
+  EXPECT_TRUE(log.lines().empty());
+  int counter = store.getInt("counter");
+  EXPECT_TRUE(counter == last || counter == last + 1) << counter << " after " << last;
+  std::string text = store.getString("text");
+  EXPECT_TRUE(text == "value " + std::to_string(counter) || text == "value " + std::to_string(counter - 1)) << text;
+}
+
+TEST_F(SqliteFile, ADamagedFileIsSetAsideOnceAndAFreshStoreIsUsed) {
+  struct Damage {
+    const char* name;
+    std::function<void(const fs::path&)> apply;
+  };
+  const Damage damages[] = {
+      {"random bytes", [](const fs::path& p) { fs::remove(p); writeBytes(p, randomBytes(8192, 1)); }},
+      {"right header, garbage after", [](const fs::path& p) { writeBytes(p, randomBytes(fs::file_size(p) - 16, 2), 16); }},
+      {"a table page overwritten", [](const fs::path& p) { writeBytes(p, randomBytes(4096, 3), 2 * 4096); }},
+      {"cut in half", [](const fs::path& p) { fs::resize_file(p, fs::file_size(p) / 2); }},
+      {"another program's database",
+       [](const fs::path& p) {
+         fs::remove(p);
+         sqlite3* db = nullptr;
+         sqlite3_open(p.c_str(), &db);
+         rawExec(db, "CREATE TABLE prefs (a, b); INSERT INTO prefs VALUES (1, 2);");
+         sqlite3_close(db);
+       }},
+  };
+  for (const auto& d : damages) {
+    SCOPED_TRACE(d.name);
+    fs::remove_all(dir_);
+    fillStore(path_, 200);
+    ASSERT_GT(fs::file_size(path_), 3 * 4096u);
+    d.apply(path_);
+    const std::string damaged = readBytes(path_);
+
+    LogCapture log;
+    {
+      SqliteStore store(path_);
+      ASSERT_EQ(log.lines().size(), 1u) << (log.lines().empty() ? "" : log.texts()[0]);
+      EXPECT_EQ(log.lines()[0].level, LogLevel::Error);
+      EXPECT_TRUE(log.contains("started a fresh store")) << log.texts()[0];
+      ASSERT_EQ(store.setAsideFiles().size(), 1u);
+      const fs::path aside = store.setAsideFiles()[0];
+      EXPECT_NE(aside.filename().string().find("store.sqlite3.damaged-"), std::string::npos);
+      EXPECT_TRUE(readBytes(aside) == damaged) << "the file set aside differs from the damaged one";
+      EXPECT_TRUE(store.persistent());
+      EXPECT_FALSE(store.hasKey("_coins"));
+      store.setInt("_coins", 5);
+      store.setString("_lvlUnlock", "#0$,#1$");
+    }
+    SqliteStore reopened(path_);
+    EXPECT_EQ(reopened.getInt("_coins"), 5);
+    EXPECT_EQ(reopened.getString("_lvlUnlock"), "#0$,#1$");
+    EXPECT_TRUE(reopened.setAsideFiles().empty());
+    EXPECT_EQ(log.lines().size(), 1u);
+  }
+}
+
+TEST_F(SqliteFile, AGarbageLogBesideAGoodFileIsIgnored) {
+  fillStore(path_, 10);
+  writeBytes(fs::path(path_.string() + "-wal"), randomBytes(5000, 4));
+  LogCapture log;
+  SqliteStore store(path_);
+  EXPECT_EQ(store.getInt("_coins"), 12);
+  EXPECT_TRUE(store.setAsideFiles().empty());
+  EXPECT_TRUE(log.lines().empty());
+}
+
+TEST_F(SqliteFile, EntriesOfOtherKindsAreIgnoredAndTheRestIsRead) {
+  fillStore(path_, 0);
+  sqlite3* db = nullptr;
+  sqlite3_open(path_.c_str(), &db);
+  ASSERT_EQ(rawExec(db, "INSERT INTO prefs VALUES ('real', 1.5), ('blob', x'0102'), ('null', NULL),"
+                        " ('huge', 9000000000), ('ok', 'text');"),
+            SQLITE_OK);
+  sqlite3_close(db);
+  LogCapture log;
+  SqliteStore store(path_);
+  EXPECT_EQ(store.keys(), (std::vector<std::string>{"_coins", "ok"}));
+  EXPECT_EQ(log.count("ignored 4 entries"), 1);
+  EXPECT_TRUE(store.setAsideFiles().empty());
+}
+
+TEST_F(SqliteFile, WritesThatFailAreKeptAndSavedWithTheNextOneThatWorks) {
+  LogCapture log;
+  {
+    SqliteStore store(path_);
+    store.setInt("before", 1);
+    // A second connection (another copy of the game, a tool) holds the write lock.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(rawExec(other, "BEGIN IMMEDIATE"), SQLITE_OK);
+    store.setInt("a", 1);
+    store.setString("b", "two");
+    store.deleteKey("before");
+    EXPECT_EQ(log.count("could not save"), 1) << testing::PrintToString(log.texts());
+    EXPECT_EQ(store.getInt("a"), 1);
+    EXPECT_EQ(store.getString("b"), "two");
+    EXPECT_FALSE(store.hasKey("before"));
+    rawExec(other, "ROLLBACK");
+    sqlite3_close(other);
+
+    store.setInt("c", 3);
+    EXPECT_TRUE(log.contains("works again"));
+  }
+  SqliteStore reopened(path_);
+  EXPECT_EQ(reopened.keys(), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(reopened.getString("b"), "two");
+  EXPECT_EQ(log.count("could not save"), 1);
+}
+
+TEST_F(SqliteFile, AnUnusableLocationKeepsValuesInMemoryAndSaysSoOnce) {
+  struct Case {
+    const char* name;
+    std::function<fs::path(const fs::path& dir)> make;
+  };
+  const Case cases[] = {
+      {"folder is a file",
+       [](const fs::path& dir) {
+         writeBytes(dir / "blocker", "x");
+         return dir / "blocker" / "store.sqlite3";
+       }},
+      {"file is a folder",
+       [](const fs::path& dir) {
+         fs::create_directories(dir / "store.sqlite3");
+         return dir / "store.sqlite3";
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    fs::path where = c.make(dir_);
+    LogCapture log;
+    SqliteStore store(where);
+    EXPECT_FALSE(store.persistent());
+    store.setInt("_coins", 3);
+    store.setString("t", "x");
+    store.deleteKey("t");
+    EXPECT_EQ(store.getInt("_coins"), 3);
+    EXPECT_FALSE(store.hasKey("t"));
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_TRUE(log.contains("in memory only")) << log.texts()[0];
+  }
+}
+
+namespace {
+
+// Sets or clears environment variables for one scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  ~ScopedEnv() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+}  // namespace
+
+TEST(DataDirectory, TheFirstGivenPlaceWins) {
+  struct Case {
+    const char* explicitDir;
+    const char* grazersDir;
+    const char* xdg;
+    const char* home;
+    std::string expected;
+  };
+  const std::string cwd = fs::current_path().string();
+  const Case cases[] = {
+      {"/opt/portable", "/env/dir", "/xdg", "/home/u", "/opt/portable"},
+      {nullptr, "/env/dir", "/xdg", "/home/u", "/env/dir"},
+      {nullptr, "", "/xdg", "/home/u", "/xdg/grazers"},
+      {nullptr, nullptr, "/xdg/", "/home/u", "/xdg/grazers"},
+      {nullptr, nullptr, "", "/home/u", "/home/u/.local/share/grazers"},
+      {nullptr, nullptr, "relative/xdg", "/home/u", "/home/u/.local/share/grazers"},
+      {nullptr, "rel/data", nullptr, "/home/u", cwd + "/rel/data"},
+      {"./here/../there", nullptr, nullptr, "/home/u", cwd + "/there"},
+  };
+  for (const auto& c : cases) {
+    ScopedEnv g("GRAZERS_DATA_DIR", c.grazersDir), x("XDG_DATA_HOME", c.xdg), h("HOME", c.home);
+    EXPECT_EQ(dataDirectory(c.explicitDir ? c.explicitDir : "").string(), c.expected)
+        << (c.explicitDir ? c.explicitDir : "-") << " " << (c.grazersDir ? c.grazersDir : "-") << " "
+        << (c.xdg ? c.xdg : "-");
+  }
+}
+
+TEST_F(SqliteFile, OpenDefaultInstallsTheFileInTheDataDirectory) {
+  ScopedEnv g("GRAZERS_DATA_DIR", dir_.c_str());
+  SqliteStore& s = Storage::openDefault();
+  EXPECT_EQ(s.file(), dir_ / "store.sqlite3");
+  EXPECT_EQ(&Storage::store(), &s);
+  Storage::store().setInt("level", 4);
+  Storage::install(nullptr);  // closes the file; the game falls back to memory
+  EXPECT_FALSE(Storage::store().hasKey("level"));
+  EXPECT_EQ(SqliteStore(dir_ / "store.sqlite3").getInt("level"), 4);
+}
