@@ -1,0 +1,62 @@
+#pragma once
+// Mesh data of a chunk: the grass surface at height 1 filled from the shape, and the wall band that
+// drops from every edge of the outline (and of each hole) to the chunk's depth. Pure data; the
+// chunk behaviour hands it to its meshes and collider.
+#include <vector>
+
+#include "field/core/outline.h"
+#include "field/core/triangulator.h"
+#include "platform/core/vector.h"
+#include "platform/render/mesh.h"
+
+namespace field {
+
+struct SurfaceMeshData {
+  std::vector<platform::Vector3> vertices;  // outline points, then each hole's, at height 1
+  std::vector<int> triangles;
+  std::vector<platform::Vector3> normals;
+  std::vector<platform::Vector2> uv;
+  float area = 0;  // the outline's signed area less its holes', in square world units
+};
+
+struct WallMeshData {
+  std::vector<platform::Vector3> vertices;  // every top edge point, then every bottom one
+  std::vector<int> triangles;
+  std::vector<platform::Vector3> normals;
+  std::vector<platform::Vector2> uv;
+};
+
+// The wall normals all lean toward this point, which gives the walls their shading.
+inline constexpr platform::Vector3 wallLightPoint{20.0f, 70.0f, 24.0f};
+
+// The larger side of the box that holds the origin and every vertex's (x, height) pair.
+float measureTextureScale(const std::vector<platform::Vector3>& surfaceVertices);
+
+class ChunkMeshBuilder {
+ public:
+  // Fills the surface from the shape. `size` is the chunk's texture scale: measured here when it is
+  // still 0, then kept, so the texture does not slide on the chunk as cuts change it.
+  void buildSurface(const Shape& shape, float& size, SurfaceMeshData& out);
+  // The walls along each loop, top points (x, 1, y) over bottom points (x, -depth, y).
+  static void buildWalls(const std::vector<std::vector<platform::Vector2>>& loops, float chunkDepth,
+                         WallMeshData& out);
+  static void buildWalls(const std::vector<platform::Vector2>& poly, float chunkDepth, WallMeshData& out);
+
+  // The world points of the last surface build, one list per loop (outline first).
+  const std::vector<std::vector<platform::Vector2>>& loops() const { return loops_; }
+
+ private:
+  Triangulator triangulator_;
+  Triangulation triangulation_;
+  std::vector<std::vector<platform::Vector2>> loops_;
+};
+
+SurfaceMeshData buildSurfaceMesh(const Shape& shape, float& size);
+WallMeshData buildWallMesh(const std::vector<platform::Vector2>& poly, float chunkDepth);
+
+// Writes the data into meshes in the order the renderer and colliders expect: vertices first, so
+// that the triangles never index past them. The surface gets its bounds recalculated last.
+void applySurface(SurfaceMeshData data, platform::Mesh& mesh);
+void applyWalls(WallMeshData data, platform::Mesh& mesh);
+
+}  // namespace field

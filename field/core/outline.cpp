@@ -1,0 +1,54 @@
+#include "field/core/outline.h"
+
+#include <cmath>
+
+namespace field {
+
+std::int64_t truncToOutlineUnit(double v) {
+  // The clipper rejects coordinates beyond its high range with an exception; clamping here keeps
+  // absurd radii or positions a harmless, far-away polygon instead.
+  constexpr double limit = static_cast<double>(ClipperLib::hiRange);
+  if (std::isnan(v)) return 0;
+  if (v >= limit) return static_cast<std::int64_t>(ClipperLib::hiRange);
+  if (v <= -limit) return -static_cast<std::int64_t>(ClipperLib::hiRange);
+  return static_cast<std::int64_t>(v);
+}
+
+void toWorldPoints(const Path& path, std::vector<platform::Vector2>& out) {
+  out.resize(path.size());
+  for (size_t i = 0; i < path.size(); ++i) {
+    out[i] = {static_cast<float>(path[i].X) * 0.01f, static_cast<float>(path[i].Y) * 0.01f};
+  }
+}
+
+std::vector<platform::Vector2> toWorldPoints(const Path& path) {
+  std::vector<platform::Vector2> out;
+  toWorldPoints(path, out);
+  return out;
+}
+
+double signedAreaTwice(const Path& path) {
+  // Long double keeps the cross products exact for the coordinates the field produces.
+  long double a = 0;
+  const size_t n = path.size();
+  for (size_t q = 0, p = n - 1; q < n; p = q++) {
+    a += static_cast<long double>(path[p].X) * path[q].Y - static_cast<long double>(path[q].X) * path[p].Y;
+  }
+  return static_cast<double>(a);
+}
+
+OutlineBox boundsOf(const Path& path) {
+  OutlineBox b;
+  if (path.empty()) return b;
+  b.minX = b.maxX = path[0].X;
+  b.minY = b.maxY = path[0].Y;
+  for (const auto& p : path) {
+    if (p.X < b.minX) b.minX = p.X;
+    if (p.X > b.maxX) b.maxX = p.X;
+    if (p.Y < b.minY) b.minY = p.Y;
+    if (p.Y > b.maxY) b.maxY = p.Y;
+  }
+  return b;
+}
+
+}  // namespace field

@@ -1,0 +1,62 @@
+#pragma once
+// Cutting a polygon out of a chunk's shape with the clipper.
+//
+// The result is a list of shapes: each outer outline (counter-clockwise) with the clockwise holes
+// that lie inside it. The first shape stays with the chunk; every further one becomes a chunk of
+// its own. An empty list means nothing is left.
+//
+// `subtractStraight` is the plain form: a new clipper per call, the even-odd difference, then the
+// library's simplification under the positive fill rule. `ShapeCutter` gives the same geometry
+// with less work: it keeps one clipper, skips cuts that cannot change the shape, and can ask for
+// strictly simple output in the difference itself instead of running the library a second time
+// (the second sweep may round a vertex differently, so that form agrees in area, not vertex by
+// vertex).
+#include <vector>
+
+#include "field/core/outline.h"
+
+namespace field {
+
+// The plain difference as paths in the library's order, without grouping holes.
+Paths differencePaths(const Path& outline, const Path& cut);
+
+// Groups result paths into shapes: outer paths in their order, each hole with the smallest outer
+// that contains it.
+std::vector<Shape> groupShapes(const Paths& paths);
+
+std::vector<Shape> subtractStraight(const Shape& shape, const Path& cut);
+
+class ShapeCutter {
+ public:
+  enum class Passes {
+    // The difference itself yields strictly simple output: one sweep of the library per cut.
+    one,
+    // The difference, then the union under the positive rule, as the plain path runs them: the
+    // same vertices and path order as `subtractStraight`, without its allocations.
+    asPlain,
+  };
+  explicit ShapeCutter(Passes passes = Passes::one) : passes_(passes) {}
+
+  struct Result {
+    // False when the cut leaves the shape exactly as it was (it missed it); `shapes` is then empty
+    // and the caller keeps its outline and meshes untouched.
+    bool changed = false;
+    std::vector<Shape> shapes;
+  };
+
+  // Never throws: a cut the clipper cannot handle leaves the shape unchanged.
+  Result subtract(const Shape& shape, const Path& cut);
+  void subtract(const Shape& shape, const Path& cut, Result& out);
+
+  Passes passes() const { return passes_; }
+
+ private:
+  Passes passes_;
+  ClipperLib::Clipper clipper_;
+  Paths first_, second_;
+};
+
+// The area of a shape in outline units squared: the outline's less its holes'.
+double shapeArea(const Shape& shape);
+
+}  // namespace field

@@ -1,0 +1,289 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+#include "field/core/cutPolygons.h"
+#include "field/core/levelLayout.h"
+#include "field/core/shapeDifference.h"
+#include "platform/core/log.h"
+#include "platform/core/random.h"
+
+using namespace field;
+using platform::Vector2;
+
+namespace {
+
+const Path unitSquare = {{0, 0}, {100, 0}, {100, 100}, {0, 100}};
+
+Path circleAt(float x, float y, float radius) { return getHolePos({x, y}, {x, y}, radius, 100.0f); }
+
+double totalArea(const std::vector<Shape>& shapes) {
+  double a = 0;
+  for (const auto& s : shapes) a += shapeArea(s);
+  return a;
+}
+
+}  // namespace
+
+TEST(HolePolygon, PointCountFollowsTheWholeRadius) {
+  struct Case {
+    float radius;
+    size_t points;
+  };
+  for (auto c : std::vector<Case>{{0.12f, 16}, {0.4f, 16}, {1, 22}, {1.9f, 22}, {2, 28}, {2.9f, 28}, {3, 34}}) {
+    Path p = circleAt(5, 5, c.radius);
+    EXPECT_EQ(p.size(), c.points) << "radius " << c.radius;
+    EXPECT_GT(signedAreaTwice(p), 0) << "radius " << c.radius << " runs counter-clockwise";
+  }
+}
+
+TEST(HolePolygon, CircleStartsOnThePlusYSide) {
+  Path p = circleAt(2, 3, 1);
+  EXPECT_EQ(p[0].X, 200);  // cos(pi/2) in single precision is a hair below zero: truncation keeps 200
+  EXPECT_EQ(p[0].Y, 400);
+  for (const auto& pt : p) {
+    double d = std::hypot(pt.X - 200.0, pt.Y - 300.0);
+    EXPECT_NEAR(d, 100, 1.5);
+  }
+}
+
+TEST(HolePolygon, CapsuleAlongASegment) {
+  // As a path cut from (0, 1, 0) to (4, 1, 0) with radius 1 asks for it: end point first.
+  Path p = getHolePos({0, 0}, {4, 0}, 1, 100);
+  ASSERT_EQ(p.size(), 22u);
+  EXPECT_GT(signedAreaTwice(p), 0);
+  OutlineBox b = boundsOf(p);
+  EXPECT_GE(b.minX, -100);
+  EXPECT_LT(b.minX, -95);
+  EXPECT_LE(b.maxX, 500);
+  EXPECT_GT(b.maxX, 495);
+  EXPECT_GE(b.minY, -100);
+  EXPECT_LE(b.maxY, 100);
+  EXPECT_GT(b.maxY - b.minY, 198);  // two units wide
+  // The first half circle goes round the start point (4, 0), away from the end point.
+  for (int i = 0; i < 11; ++i) EXPECT_GE(p[i].X, 399);
+  for (int i = 11; i < 22; ++i) EXPECT_LE(p[i].X, 1);
+}
+
+TEST(HolePolygon, BadRadiiGiveSafePolygons) {
+  EXPECT_TRUE(circleAt(0, 0, -3).empty());
+  EXPECT_TRUE(circleAt(0, 0, -1e30f).empty());
+  // Between -3 and 0 the rule still gives points: a circle of the radius's size.
+  EXPECT_EQ(circleAt(0, 0, -1.5f).size(), 10u);
+  EXPECT_EQ(circleAt(0, 0, std::numeric_limits<float>::quiet_NaN()).size(), 16u);
+  EXPECT_EQ(circleAt(0, 0, 1e9f).size(), 2u * maxHoleHalfPoints);
+  for (float r : {std::numeric_limits<float>::infinity(), 1e30f}) {
+    Path p = circleAt(0, 0, r);
+    for (const auto& pt : p) EXPECT_LE(std::llabs(pt.X), ClipperLib::hiRange);
+    ShapeCutter cutter;
+    EXPECT_NO_THROW(cutter.subtract(Shape{unitSquare, {}}, p));
+  }
+}
+
+TEST(BoxPolygon, CornersCounterClockwise) {
+  struct Case {
+    Vector2 pos, size;
+    float angle;
+    Path expected;
+  };
+  const std::vector<Case> cases = {
+      {{1, 1}, {2, 1}, 0, {{200, 150}, {0, 150}, {0, 50}, {200, 50}}},
+      // A quarter turn swaps the sides; truncation pulls the float corners toward zero.
+      {{0, 0}, {2, 1}, 90, {{-50, 100}, {-50, -100}, {50, -100}, {50, 100}}},
+  };
+  for (const auto& c : cases) {
+    Path p = getBoxPos(c.pos, c.size, c.angle, 100);
+    ASSERT_EQ(p.size(), 4u);
+    EXPECT_GT(signedAreaTwice(p), 0);
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_NEAR(p[i].X, c.expected[i].X, 1) << "angle " << c.angle << " corner " << i;
+      EXPECT_NEAR(p[i].Y, c.expected[i].Y, 1) << "angle " << c.angle << " corner " << i;
+    }
+  }
+}
+
+TEST(Difference, CirclesAgainstASquareChunk) {
+  struct Case {
+    const char* name;
+    Path cut;
+    size_t paths;     // of the plain difference, in the library's order
+    size_t shapes;    // after holes go with their outline
+    size_t holes;     // of the first shape
+  };
+  const std::vector<Case> cases = {
+      {"covering circle leaves nothing", circleAt(0.5f, 0.5f, 1), 0, 0, 0},
+      {"circle across the square splits it", circleAt(0.5f, 0.5f, 0.52f), 4, 4, 0},
+      {"bite from one side", circleAt(0, 0.5f, 0.3f), 1, 1, 0},
+      {"circle across the middle, wider than the square", getHolePos({-1, 0.5f}, {2, 0.5f}, 0.2f, 100), 2, 2, 0},
+      {"circle wholly inside", circleAt(0.5f, 0.5f, 0.2f), 2, 1, 1},
+  };
+  ShapeCutter onePass(ShapeCutter::Passes::one), asPlain(ShapeCutter::Passes::asPlain);
+  for (const auto& c : cases) {
+    Paths plain = differencePaths(unitSquare, c.cut);
+    EXPECT_EQ(plain.size(), c.paths) << c.name;
+    std::vector<Shape> straight = subtractStraight(Shape{unitSquare, {}}, c.cut);
+    ASSERT_EQ(straight.size(), c.shapes) << c.name;
+    for (ShapeCutter* cutter : {&onePass, &asPlain}) {
+      ShapeCutter::Result fast = cutter->subtract(Shape{unitSquare, {}}, c.cut);
+      EXPECT_TRUE(fast.changed) << c.name;
+      ASSERT_EQ(fast.shapes.size(), c.shapes) << c.name;
+      if (c.shapes) {
+        EXPECT_EQ(straight[0].holes.size(), c.holes) << c.name;
+        EXPECT_EQ(fast.shapes[0].holes.size(), c.holes) << c.name;
+      }
+      if (cutter == &asPlain) {
+        EXPECT_EQ(totalArea(straight), totalArea(fast.shapes)) << c.name;
+      } else {
+        // The plain path's second sweep can round a vertex differently.
+        EXPECT_NEAR(totalArea(straight), totalArea(fast.shapes), 1e-3 * 10000) << c.name;
+      }
+      for (const auto& s : fast.shapes) {
+        EXPECT_GT(signedAreaTwice(s.outline), 0) << c.name << ": outlines run counter-clockwise";
+        for (const auto& h : s.holes) EXPECT_LT(signedAreaTwice(h), 0) << c.name << ": holes clockwise";
+      }
+    }
+  }
+}
+
+TEST(Difference, TheInnerCircleIsAHoleNotASecondChunk) {
+  Path hole = circleAt(0.5f, 0.5f, 0.2f);
+  Paths plain = differencePaths(unitSquare, hole);
+  ASSERT_EQ(plain.size(), 2u);
+  // The library gives the outline and the circle (clockwise) as two paths...
+  int clockwise = 0;
+  for (const auto& p : plain) clockwise += signedAreaTwice(p) < 0;
+  EXPECT_EQ(clockwise, 1);
+  // ...and the hole goes with the outline that holds it.
+  std::vector<Shape> shapes = groupShapes(plain);
+  ASSERT_EQ(shapes.size(), 1u);
+  ASSERT_EQ(shapes[0].holes.size(), 1u);
+  EXPECT_NEAR(shapeArea(shapes[0]), 10000 - std::fabs(signedAreaTwice(hole)) / 2, 1e-9);
+}
+
+TEST(Difference, LaterCutsWorkOnOutlineAndHolesTogether) {
+  Shape holed = subtractStraight(Shape{unitSquare, {}}, circleAt(0.5f, 0.5f, 0.2f))[0];
+  struct Case {
+    const char* name;
+    Path cut;
+    size_t shapes;
+    std::vector<size_t> holes;  // per shape
+  };
+  const std::vector<Case> cases = {
+      {"a second overlapping circle widens the hole", circleAt(0.6f, 0.5f, 0.2f), 1, {1}},
+      {"a second apart circle adds a hole", circleAt(0.15f, 0.15f, 0.1f), 1, {2}},
+      {"a bite that reaches the hole opens it to the edge", getHolePos({0.5f, 0.5f}, {0.5f, -0.2f}, 0.1f, 100),
+       1, {0}},
+      {"a cut beside the hole keeps it", circleAt(1, 1, 0.2f), 1, {1}},
+      {"a band through the hole splits the chunk in two without holes",
+       getHolePos({-1, 0.5f}, {2, 0.5f}, 0.25f, 100), 2, {0, 0}},
+      {"a band below the hole: the hole goes with the upper piece", getHolePos({-1, 0.15f}, {2, 0.15f}, 0.05f, 100),
+       2, {}},
+  };
+  ShapeCutter cutter(ShapeCutter::Passes::asPlain);
+  for (const auto& c : cases) {
+    std::vector<Shape> straight = subtractStraight(holed, c.cut);
+    ShapeCutter::Result fast = cutter.subtract(holed, c.cut);
+    ASSERT_TRUE(fast.changed) << c.name;
+    ASSERT_EQ(straight.size(), c.shapes) << c.name;
+    ASSERT_EQ(fast.shapes.size(), c.shapes) << c.name;
+    EXPECT_NEAR(totalArea(straight), totalArea(fast.shapes), 1e-4 * 10000) << c.name;
+    EXPECT_LT(totalArea(straight), shapeArea(holed)) << c.name;
+    if (!c.holes.empty()) {
+      for (size_t i = 0; i < c.shapes; ++i) {
+        EXPECT_EQ(straight[i].holes.size(), c.holes[i]) << c.name;
+        EXPECT_EQ(fast.shapes[i].holes.size(), c.holes[i]) << c.name;
+      }
+    } else {
+      // Whichever order: the piece that holds the hole is the one above the band.
+      for (const auto* list : {&straight, &fast.shapes}) {
+        for (const auto& s : *list) {
+          bool upper = boundsOf(s.outline).minY > 15;
+          EXPECT_EQ(s.holes.size(), upper ? 1u : 0u) << c.name;
+        }
+      }
+    }
+  }
+}
+
+TEST(Difference, CutsThatMissLeaveTheShapeUnchanged) {
+  ShapeCutter cutter;
+  struct Case {
+    const char* name;
+    Path cut;
+  };
+  const std::vector<Case> cases = {
+      {"far away", circleAt(5, 5, 0.3f)},
+      {"box overlaps but the circle misses the corner", circleAt(1.2f, 1.2f, 0.25f)},
+      {"touches the edge from outside", getBoxPos({1.5f, 0.5f}, {1, 1}, 0, 100)},
+      {"too few points", Path{{10, 10}, {90, 90}}},
+  };
+  for (const auto& c : cases) {
+    ShapeCutter::Result r = cutter.subtract(Shape{unitSquare, {}}, c.cut);
+    EXPECT_FALSE(r.changed) << c.name;
+    std::vector<Shape> straight = subtractStraight(Shape{unitSquare, {}}, c.cut);
+    ASSERT_EQ(straight.size(), 1u) << c.name;
+    EXPECT_DOUBLE_EQ(shapeArea(straight[0]), 10000) << c.name;
+  }
+}
+
+TEST(Difference, RepeatedRandomCutsAgreeWithThePlainPath) {
+  // A grazing session on a 3 x 3 block of chunks: each cut applied to every piece it reaches, the
+  // pieces of a cut joining the field, through the plain path and both cutter forms side by side.
+  struct Run {
+    const char* name;
+    std::unique_ptr<ShapeCutter> cutter;  // none: the plain path
+    std::vector<Shape> field;
+  };
+  std::vector<Run> runs;
+  runs.push_back({"plain", nullptr, {}});
+  runs.push_back({"as plain", std::make_unique<ShapeCutter>(ShapeCutter::Passes::asPlain), {}});
+  runs.push_back({"one pass", std::make_unique<ShapeCutter>(ShapeCutter::Passes::one), {}});
+  for (auto& run : runs) {
+    for (int r = 0; r < 3; ++r) {
+      for (int c = 0; c < 3; ++c) run.field.push_back({cellOutline(c, r, 1, 1), {}});
+    }
+  }
+  platform::Rng rng(2024);
+  Vector2 pos{0.2f, 0.3f};
+  size_t mostHoles = 0;
+  for (int step = 0; step < 400; ++step) {
+    float radius = step % 3 == 0 ? rng.range(0.05f, 0.3f) : 0.12f;
+    pos = pos + Vector2{rng.range(-0.15f, 0.15f), rng.range(-0.15f, 0.15f)};
+    pos = {std::fmin(std::fmax(pos.x, 0.0f), 3.0f), std::fmin(std::fmax(pos.y, 0.0f), 3.0f)};
+    Path cut = circleAt(pos.x, pos.y, radius);
+    // Now and then a small bite somewhere else, which mostly lands inside a piece as a hole.
+    if (step % 7 == 0) cut = circleAt(rng.range(0.0f, 3.0f), rng.range(0.0f, 3.0f), 0.04f);
+    for (auto& run : runs) {
+      std::vector<Shape> next;
+      for (const Shape& s : run.field) {
+        if (run.cutter) {
+          ShapeCutter::Result res = run.cutter->subtract(s, cut);
+          if (!res.changed) {
+            next.push_back(s);
+            continue;
+          }
+          next.insert(next.end(), res.shapes.begin(), res.shapes.end());
+        } else {
+          auto res = subtractStraight(s, cut);
+          next.insert(next.end(), res.begin(), res.end());
+        }
+      }
+      run.field = std::move(next);
+    }
+    const double plainArea = totalArea(runs[0].field);
+    // Run side by side, the cutter that repeats the plain passes gives the very same pieces.
+    ASSERT_EQ(runs[1].field.size(), runs[0].field.size()) << "step " << step;
+    for (size_t i = 0; i < runs[0].field.size(); ++i) {
+      ASSERT_EQ(shapeArea(runs[1].field[i]), shapeArea(runs[0].field[i])) << "step " << step << " piece " << i;
+      ASSERT_EQ(runs[1].field[i].holes.size(), runs[0].field[i].holes.size()) << "step " << step;
+    }
+    // The one-pass form rounds a few vertices differently, and the differences add up over a
+    // session this dense (every piece cut dozens of times); they stay far below what a cut removes.
+    ASSERT_NEAR(totalArea(runs[2].field), plainArea, 5e-4 * plainArea) << "step " << step;
+    for (const auto& s : runs[0].field) mostHoles = std::max(mostHoles, s.holes.size());
+  }
+  EXPECT_LT(totalArea(runs[0].field), 9 * 10000.0 * 0.8);
+  EXPECT_GT(mostHoles, 1u) << "the session should cut holes inside pieces";
+}
