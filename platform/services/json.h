@@ -1,0 +1,125 @@
+#pragma once
+// JSON text to records: a record's members are read by their field names.
+//
+//   struct NamesList { std::vector<std::string> names; };
+//   PLATFORM_JSON_RECORD(NamesList, names)            // at namespace scope, beside the type
+//   NamesList list = Json::parse<NamesList>(text, "Texts/NamesList.json");
+//
+//   struct Nested { int count = 3; PLATFORM_JSON_RECORD_MEMBERS(Nested, count) };  // inside a class
+//
+// A member that is absent or null keeps the value the record was built with; members the record
+// does not name are ignored. Malformed text or a member of the wrong type throws JsonError, whose
+// message names the source, and the line and column (or the member) where reading stopped.
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+namespace platform {
+
+class JsonError : public std::runtime_error {
+ public:
+  // line and column count from 1; both are 0 when the text parsed and a member was wrong.
+  JsonError(std::string source, std::size_t line, std::size_t column, std::string member, std::string detail);
+
+  const std::string& source() const { return source_; }
+  std::size_t line() const { return line_; }
+  std::size_t column() const { return column_; }
+  // Dotted path of the member that could not be read ("" for the whole document).
+  const std::string& member() const { return member_; }
+  const std::string& detail() const { return detail_; }
+
+ private:
+  std::string source_;
+  std::size_t line_;
+  std::size_t column_;
+  std::string member_;
+  std::string detail_;
+};
+
+namespace json_detail {
+
+// A member that could not be read, on its way out to the document's JsonError.
+struct MemberError {
+  std::string path;
+  std::string detail;
+};
+
+std::string describe(const nlohmann::json::exception& e);
+[[noreturn]] void notAnObject(const nlohmann::json& j);
+
+inline std::string joinPath(const char* name, const std::string& inner) {
+  if (inner.empty()) return name;
+  return std::string(name) + (inner.front() == '[' ? "" : ".") + inner;
+}
+
+template <class T>
+void readMember(const nlohmann::json& j, const char* name, T& field) {
+  auto it = j.find(name);
+  if (it == j.end() || it->is_null()) return;
+  try {
+    it->get_to(field);
+  } catch (const MemberError& e) {
+    throw MemberError{joinPath(name, e.path), e.detail};
+  } catch (const nlohmann::json::exception& e) {
+    throw MemberError{name, describe(e)};
+  }
+}
+
+}  // namespace json_detail
+
+namespace Json {
+
+// Line and column (from 1) of the byte at `offset` (from 0) of `text`.
+std::pair<std::size_t, std::size_t> lineAndColumn(std::string_view text, std::size_t offset);
+
+// The document, or JsonError naming `source` and where the text stopped making sense.
+nlohmann::json parseDocument(std::string_view text, std::string_view source);
+
+template <class T>
+T parse(std::string_view text, std::string_view source) {
+  nlohmann::json doc = parseDocument(text, source);
+  T record{};
+  try {
+    doc.get_to(record);
+  } catch (const json_detail::MemberError& e) {
+    throw JsonError(std::string(source), 0, 0, e.path, e.detail);
+  } catch (const nlohmann::json::exception& e) {
+    throw JsonError(std::string(source), 0, 0, "", json_detail::describe(e));
+  }
+  return record;
+}
+
+template <class T>
+std::string write(const T& record) {
+  return nlohmann::json(record).dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+}  // namespace Json
+}  // namespace platform
+
+#define PLATFORM_JSON_WRITE_MEMBER(field) j[#field] = r.field;
+#define PLATFORM_JSON_READ_MEMBER(field) ::platform::json_detail::readMember(j, #field, r.field);
+
+#define PLATFORM_JSON_RECORD(Type, ...)                                                            \
+  inline void to_json(nlohmann::json& j, const Type& r) {                                          \
+    j = nlohmann::json::object();                                                                  \
+    NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(PLATFORM_JSON_WRITE_MEMBER, __VA_ARGS__))             \
+  }                                                                                                \
+  inline void from_json(const nlohmann::json& j, Type& r) {                                        \
+    if (!j.is_object()) ::platform::json_detail::notAnObject(j);                                   \
+    NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(PLATFORM_JSON_READ_MEMBER, __VA_ARGS__))              \
+  }
+
+#define PLATFORM_JSON_RECORD_MEMBERS(Type, ...)                                                    \
+  friend void to_json(nlohmann::json& j, const Type& r) {                                          \
+    j = nlohmann::json::object();                                                                  \
+    NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(PLATFORM_JSON_WRITE_MEMBER, __VA_ARGS__))             \
+  }                                                                                                \
+  friend void from_json(const nlohmann::json& j, Type& r) {                                        \
+    if (!j.is_object()) ::platform::json_detail::notAnObject(j);                                   \
+    NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(PLATFORM_JSON_READ_MEMBER, __VA_ARGS__))              \
+  }

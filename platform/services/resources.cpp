@@ -1,0 +1,76 @@
+#include "platform/services/resources.h"
+
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+namespace platform::Resources {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path& explicitDirectory() {
+  static fs::path dir;
+  return dir;
+}
+
+fs::path besideExecutable() {
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec || exe.empty()) return fs::current_path(ec) / "assets";
+  return exe.parent_path() / "assets";
+}
+
+bool staysInside(const fs::path& relative) {
+  if (relative.empty() || relative.is_absolute() || relative.has_root_name()) return false;
+  for (const auto& part : relative)
+    if (part == "..") return false;
+  return true;
+}
+
+bool isFile(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_regular_file(p, ec);
+}
+
+}  // namespace
+
+fs::path assetsDirectory() {
+  if (!explicitDirectory().empty()) return explicitDirectory();
+  static const fs::path beside = besideExecutable();
+  return beside;
+}
+
+void setAssetsDirectory(const fs::path& directory) { explicitDirectory() = directory; }
+
+std::optional<fs::path> find(std::string_view resourcePath) {
+  fs::path relative(resourcePath);
+  if (!staysInside(relative)) return std::nullopt;
+  const fs::path base = assetsDirectory() / relative;
+  for (std::string_view ext : extensions) {
+    fs::path candidate = base;
+    candidate += std::string(ext);
+    if (isFile(candidate)) return candidate;
+  }
+  // A path that already names its file, extension and all.
+  if (isFile(base)) return base;
+  return std::nullopt;
+}
+
+std::optional<std::string> loadText(std::string_view resourcePath) {
+  auto file = find(resourcePath);
+  if (!file) return std::nullopt;
+  return readFile(*file);
+}
+
+std::optional<std::string> readFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string text{std::istreambuf_iterator<char>(in), {}};
+  if (in.bad()) return std::nullopt;
+  if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+  return text;
+}
+
+}  // namespace platform::Resources

@@ -1,0 +1,45 @@
+#pragma once
+// Text resources by path, read from the assets folder.
+//
+//   Resources::loadText("Texts/NamesList")              // <assets>/Texts/NamesList.json
+//   Resources::loadJson<NamesList>("Texts/NamesList")   // parsed (json.h); JsonError if malformed
+//
+// A resource path has no extension and uses '/'; the first of the extensions in `extensions`
+// that exists is read. The assets folder is the one given to setAssetsDirectory, else the folder
+// "assets" beside the running executable (the build links it there).
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/services/json.h"
+
+namespace platform::Resources {
+
+inline constexpr std::string_view extensions[] = {".json", ".txt", ".bytes", ".csv", ".xml"};
+
+std::filesystem::path assetsDirectory();
+// An empty path returns to the folder beside the executable.
+void setAssetsDirectory(const std::filesystem::path& directory);
+
+// The file behind a resource path, or nothing when there is none. Paths that would leave the
+// assets folder (absolute, or with a ".." part) name nothing.
+std::optional<std::filesystem::path> find(std::string_view resourcePath);
+
+// The resource's text with any UTF-8 byte-order mark removed, or nothing when there is none.
+std::optional<std::string> loadText(std::string_view resourcePath);
+// The same for a file named directly.
+std::optional<std::string> readFile(const std::filesystem::path& file);
+
+// The resource parsed into a record, or nothing when there is none; JsonError when its text is
+// not a valid record (the error names the file).
+template <class T>
+std::optional<T> loadJson(std::string_view resourcePath) {
+  auto file = find(resourcePath);
+  if (!file) return std::nullopt;
+  auto text = readFile(*file);
+  if (!text) return std::nullopt;
+  return Json::parse<T>(*text, file->string());
+}
+
+}  // namespace platform::Resources
