@@ -4,6 +4,8 @@
 // lives in $GRAZERS_BENCH_DIR, else in the system's temporary folder.
 //
 //   build/release/bench/bench_storage
+#include "platform/storage/storage.h"
+
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -11,8 +13,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-
-#include "platform/storage/storage.h"
 
 using namespace platform;
 namespace fs = std::filesystem;

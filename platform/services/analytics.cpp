@@ -6,19 +6,26 @@ namespace platform {
 
 std::string_view toString(ProgressionStatus status) {
   switch (status) {
-    case ProgressionStatus::Start: return "start";
-    case ProgressionStatus::Complete: return "complete";
-    case ProgressionStatus::Fail: return "fail";
+    case ProgressionStatus::Start:
+      return "start";
+    case ProgressionStatus::Complete:
+      return "complete";
+    case ProgressionStatus::Fail:
+      return "fail";
   }
   return "unknown";
 }
 
 std::string_view toString(TrackingAuthorizationStatus status) {
   switch (status) {
-    case TrackingAuthorizationStatus::NotDetermined: return "notDetermined";
-    case TrackingAuthorizationStatus::Restricted: return "restricted";
-    case TrackingAuthorizationStatus::Denied: return "denied";
-    case TrackingAuthorizationStatus::Authorized: return "authorized";
+    case TrackingAuthorizationStatus::NotDetermined:
+      return "notDetermined";
+    case TrackingAuthorizationStatus::Restricted:
+      return "restricted";
+    case TrackingAuthorizationStatus::Denied:
+      return "denied";
+    case TrackingAuthorizationStatus::Authorized:
+      return "authorized";
   }
   return "unknown";
 }

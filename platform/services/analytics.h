@@ -39,8 +39,12 @@ class EventParameters {
   EventParameters& add(std::string key, T value) {
     return addValue(std::move(key), MetricValue(static_cast<double>(value)));
   }
-  EventParameters& add(std::string key, std::string value) { return addValue(std::move(key), std::move(value)); }
-  EventParameters& add(std::string key, std::string_view value) { return add(std::move(key), std::string(value)); }
+  EventParameters& add(std::string key, std::string value) {
+    return addValue(std::move(key), std::move(value));
+  }
+  EventParameters& add(std::string key, std::string_view value) {
+    return add(std::move(key), std::string(value));
+  }
   EventParameters& add(std::string key, const char* value) { return add(std::move(key), std::string(value)); }
 
   const MetricValue* find(std::string_view key) const;

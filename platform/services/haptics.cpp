@@ -10,10 +10,14 @@ namespace platform {
 
 std::string_view toString(HapticType type) {
   switch (type) {
-    case HapticType::Success: return "Success";
-    case HapticType::Failure: return "Failure";
-    case HapticType::HeavyImpact: return "HeavyImpact";
-    case HapticType::MediumImpact: return "MediumImpact";
+    case HapticType::Success:
+      return "Success";
+    case HapticType::Failure:
+      return "Failure";
+    case HapticType::HeavyImpact:
+      return "HeavyImpact";
+    case HapticType::MediumImpact:
+      return "MediumImpact";
   }
   return "Unknown";
 }
@@ -32,10 +36,14 @@ struct Rumble {
 // strength and a length that feel apart: notifications longer, impacts short and sharp.
 Rumble rumbleFor(HapticType type) {
   switch (type) {
-    case HapticType::Success: return {0x3000, 0xA000, 180};
-    case HapticType::Failure: return {0xC000, 0x6000, 320};
-    case HapticType::HeavyImpact: return {0xFFFF, 0x8000, 70};
-    case HapticType::MediumImpact: return {0x8000, 0x4000, 45};
+    case HapticType::Success:
+      return {0x3000, 0xA000, 180};
+    case HapticType::Failure:
+      return {0xC000, 0x6000, 320};
+    case HapticType::HeavyImpact:
+      return {0xFFFF, 0x8000, 70};
+    case HapticType::MediumImpact:
+      return {0x8000, 0x4000, 45};
   }
   return {0, 0, 0};
 }
@@ -95,7 +103,8 @@ State& state() {
 
 void play(HapticType type) {
   State& s = state();
-  if (s.requests.size() >= maxRecorded) s.requests.erase(s.requests.begin(), s.requests.begin() + maxRecorded / 2);
+  if (s.requests.size() >= maxRecorded)
+    s.requests.erase(s.requests.begin(), s.requests.begin() + maxRecorded / 2);
   s.requests.push_back(type);
   if (!s.subsystemUp()) return;
   SDL_GameController* c = s.attachedController();

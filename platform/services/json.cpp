@@ -4,8 +4,8 @@ namespace platform {
 
 namespace {
 
-std::string messageOf(const std::string& source, std::size_t line, std::size_t column, const std::string& member,
-                      const std::string& detail) {
+std::string messageOf(const std::string& source, std::size_t line, std::size_t column,
+                      const std::string& member, const std::string& detail) {
   if (line > 0) return source + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + detail;
   if (!member.empty()) return source + ": member \"" + member + "\": " + detail;
   return source + ": " + detail;
@@ -13,7 +13,8 @@ std::string messageOf(const std::string& source, std::size_t line, std::size_t c
 
 }  // namespace
 
-JsonError::JsonError(std::string source, std::size_t line, std::size_t column, std::string member, std::string detail)
+JsonError::JsonError(std::string source, std::size_t line, std::size_t column, std::string member,
+                     std::string detail)
     : std::runtime_error(messageOf(source, line, column, member, detail)),
       source_(std::move(source)),
       line_(line),
@@ -36,7 +37,8 @@ std::string describe(const nlohmann::json::exception& e) {
 }
 
 void notAnObject(const nlohmann::json& j) {
-  throw MemberError{"", std::string("expected an object, found ") + (j.is_array() ? "an " : "a ") + j.type_name()};
+  throw MemberError{
+      "", std::string("expected an object, found ") + (j.is_array() ? "an " : "a ") + j.type_name()};
 }
 
 }  // namespace json_detail

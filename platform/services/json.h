@@ -11,12 +11,11 @@
 // does not name are ignored. Malformed text or a member of the wrong type throws JsonError, whose
 // message names the source, and the line and column (or the member) where reading stopped.
 #include <cstddef>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
-
-#include <nlohmann/json.hpp>
 
 namespace platform {
 
@@ -104,22 +103,22 @@ std::string write(const T& record) {
 #define PLATFORM_JSON_WRITE_MEMBER(field) j[#field] = r.field;
 #define PLATFORM_JSON_READ_MEMBER(field) ::platform::json_detail::readMember(j, #field, r.field);
 
-#define PLATFORM_JSON_RECORD(Type, ...)                                                            \
-  inline void to_json(nlohmann::json& j, const Type& r) {                                          \
-    j = nlohmann::json::object();                                                                  \
-    NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(PLATFORM_JSON_WRITE_MEMBER, __VA_ARGS__))             \
-  }                                                                                                \
-  inline void from_json(const nlohmann::json& j, Type& r) {                                        \
-    if (!j.is_object()) ::platform::json_detail::notAnObject(j);                                   \
-    NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(PLATFORM_JSON_READ_MEMBER, __VA_ARGS__))              \
+#define PLATFORM_JSON_RECORD(Type, ...)                                                \
+  inline void to_json(nlohmann::json& j, const Type& r) {                              \
+    j = nlohmann::json::object();                                                      \
+    NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(PLATFORM_JSON_WRITE_MEMBER, __VA_ARGS__)) \
+  }                                                                                    \
+  inline void from_json(const nlohmann::json& j, Type& r) {                            \
+    if (!j.is_object()) ::platform::json_detail::notAnObject(j);                       \
+    NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(PLATFORM_JSON_READ_MEMBER, __VA_ARGS__))  \
   }
 
-#define PLATFORM_JSON_RECORD_MEMBERS(Type, ...)                                                    \
-  friend void to_json(nlohmann::json& j, const Type& r) {                                          \
-    j = nlohmann::json::object();                                                                  \
-    NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(PLATFORM_JSON_WRITE_MEMBER, __VA_ARGS__))             \
-  }                                                                                                \
-  friend void from_json(const nlohmann::json& j, Type& r) {                                        \
-    if (!j.is_object()) ::platform::json_detail::notAnObject(j);                                   \
-    NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(PLATFORM_JSON_READ_MEMBER, __VA_ARGS__))              \
+#define PLATFORM_JSON_RECORD_MEMBERS(Type, ...)                                        \
+  friend void to_json(nlohmann::json& j, const Type& r) {                              \
+    j = nlohmann::json::object();                                                      \
+    NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(PLATFORM_JSON_WRITE_MEMBER, __VA_ARGS__)) \
+  }                                                                                    \
+  friend void from_json(const nlohmann::json& j, Type& r) {                            \
+    if (!j.is_object()) ::platform::json_detail::notAnObject(j);                       \
+    NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(PLATFORM_JSON_READ_MEMBER, __VA_ARGS__))  \
   }

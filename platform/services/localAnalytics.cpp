@@ -44,7 +44,8 @@ LocalAnalytics::~LocalAnalytics() { flush(); }
 void LocalAnalytics::append(std::string line) {
   buffer_.push_back(std::move(line));
   if (buffer_.size() >= flushAt && !failing_) flush();
-  if (buffer_.size() > maxBuffered) buffer_.erase(buffer_.begin(), buffer_.begin() + (buffer_.size() - maxBuffered));
+  if (buffer_.size() > maxBuffered)
+    buffer_.erase(buffer_.begin(), buffer_.begin() + (buffer_.size() - maxBuffered));
 }
 
 namespace {
@@ -105,7 +106,8 @@ bool LocalAnalytics::flush() {
     out.flush();
   }
   if (!out) {
-    if (!failing_) Log::error("analytics: cannot write " + file_.string() + "; events are kept in memory for now");
+    if (!failing_)
+      Log::error("analytics: cannot write " + file_.string() + "; events are kept in memory for now");
     failing_ = true;
     return false;
   }

@@ -22,8 +22,8 @@ class LocalAnalytics final : public AnalyticsBackend {
   static constexpr const char* defaultFileName = "events.jsonl";
   static constexpr size_t flushAt = 64;
 
-  explicit LocalAnalytics(std::filesystem::path file,
-                          TrackingAuthorizationStatus authorization = TrackingAuthorizationStatus::NotDetermined);
+  explicit LocalAnalytics(std::filesystem::path file, TrackingAuthorizationStatus authorization =
+                                                          TrackingAuthorizationStatus::NotDetermined);
   ~LocalAnalytics() override;
 
   const std::filesystem::path& file() const { return file_; }

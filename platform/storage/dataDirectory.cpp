@@ -36,8 +36,10 @@ fs::path homeDirectory() {
 fs::path dataDirectory(const fs::path& explicitDirectory) {
   if (!explicitDirectory.empty()) return madeAbsolute(explicitDirectory);
   if (std::string d = env("GRAZERS_DATA_DIR"); !d.empty()) return madeAbsolute(d);
-  if (fs::path xdg = env("XDG_DATA_HOME"); !xdg.empty() && xdg.is_absolute()) return madeAbsolute(xdg / "grazers");
-  if (fs::path home = homeDirectory(); !home.empty()) return madeAbsolute(home / ".local" / "share" / "grazers");
+  if (fs::path xdg = env("XDG_DATA_HOME"); !xdg.empty() && xdg.is_absolute())
+    return madeAbsolute(xdg / "grazers");
+  if (fs::path home = homeDirectory(); !home.empty())
+    return madeAbsolute(home / ".local" / "share" / "grazers");
   // No home at all (a bare service account): beside wherever the game was started.
   return madeAbsolute(".grazers");
 }

@@ -136,7 +136,8 @@ bool SqliteStore::open(std::string& why) {
                  (rows.empty() ? std::string("unknown") : rows[0]) + "); every write is still committed");
   // In WAL mode NORMAL leaves each commit in the operating system's hands before returning, which
   // a killed process cannot undo; FULL also waits for the disk.
-  const char* sync = durability_ == Durability::PowerLoss ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL";
+  const char* sync =
+      durability_ == Durability::PowerLoss ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL";
   if ((rc = exec(db_, sync)) != SQLITE_OK) return fail(rc);
   rc = exec(db_, "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID");
   if (rc != SQLITE_OK) return fail(rc);
@@ -163,7 +164,8 @@ bool SqliteStore::load(std::string& why) {
       ++ignored;
       continue;
     }
-    std::string key(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), sqlite3_column_bytes(stmt, 0));
+    std::string key(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)),
+                    sqlite3_column_bytes(stmt, 0));
     switch (sqlite3_column_type(stmt, 1)) {
       case SQLITE_INTEGER: {
         sqlite3_int64 v = sqlite3_column_int64(stmt, 1);
@@ -239,12 +241,14 @@ void SqliteStore::recoverOnce(const std::string& why) {
                ") nor move it aside; progress is kept in memory only this session");
     return;
   }
-  const std::string moved = setAside_.empty() ? std::string() : " moved it to " + setAside_.back().string() + ";";
+  const std::string moved =
+      setAside_.empty() ? std::string() : " moved it to " + setAside_.back().string() + ";";
   std::string again;
   if (!open(again)) {
     close();
-    Log::error("storage: cannot use " + what + " (" + why + ");" + moved + " a fresh store could not be made (" +
-               again + "); progress is kept in memory only this session");
+    Log::error("storage: cannot use " + what + " (" + why + ");" + moved +
+               " a fresh store could not be made (" + again +
+               "); progress is kept in memory only this session");
     return;
   }
   Log::error("storage: cannot read " + what + " (" + why + ");" + moved + " started a fresh store");
@@ -271,8 +275,8 @@ void SqliteStore::finishWrite(int rc, std::string_view what) {
     return;
   }
   if (!failing_)
-    Log::error("storage: could not save " + std::string(what) + " to " + file_.string() + " (" + message(db_, rc) +
-               "); it is kept in memory and saved with the next change that succeeds");
+    Log::error("storage: could not save " + std::string(what) + " to " + file_.string() + " (" +
+               message(db_, rc) + "); it is kept in memory and saved with the next change that succeeds");
   failing_ = true;
 }
 

@@ -118,7 +118,7 @@ TEST(Format, ZeroPadded) {
     const char* text;
   };
   const Case floats[] = {
-      {2.5f, "03"}, {-2.5f, "-03"}, {1.5f, "02"},   {2.4f, "02"},   {0.4f, "00"},
+      {2.5f, "03"},  {-2.5f, "-03"}, {1.5f, "02"}, {2.4f, "02"},  {0.4f, "00"},
       {-0.4f, "00"}, {99.5f, "100"}, {7.0f, "07"}, {qnan, "NaN"}, {-inf, "-Infinity"},
   };
   for (const auto& c : floats) EXPECT_EQ(Format::padded(c.value), c.text) << c.value;
@@ -157,10 +157,22 @@ TEST(Format, ParseFloatAcceptsInvariantForms) {
     float value;
   };
   const Case cases[] = {
-      {"12.5", 12.5f},     {" \t12.5\n", 12.5f},    {"-1.5e3", -1500.0f},  {"+.5", 0.5f},
-      {"5.", 5.0f},        {"1,234.5", 1234.5f},    {"1,2,3", 123.0f},     {"1E-3", 0.001f},
-      {"47.33333", 47.33333f}, {"-0", -0.0f},       {"1e39", inf},         {"-1e39", -inf},
-      {"1e-50", 0.0f},     {"0.000e999999999999", 0.0f}, {"Infinity", inf}, {"-Infinity", -inf},
+      {"12.5", 12.5f},
+      {" \t12.5\n", 12.5f},
+      {"-1.5e3", -1500.0f},
+      {"+.5", 0.5f},
+      {"5.", 5.0f},
+      {"1,234.5", 1234.5f},
+      {"1,2,3", 123.0f},
+      {"1E-3", 0.001f},
+      {"47.33333", 47.33333f},
+      {"-0", -0.0f},
+      {"1e39", inf},
+      {"-1e39", -inf},
+      {"1e-50", 0.0f},
+      {"0.000e999999999999", 0.0f},
+      {"Infinity", inf},
+      {"-Infinity", -inf},
   };
   for (const auto& c : cases) {
     auto v = Format::parseFloat(c.text);
@@ -186,7 +198,8 @@ TEST(Format, ParseInt) {
   EXPECT_EQ(Format::parseInt("+3"), 3);
   EXPECT_EQ(Format::parseInt("2147483647"), 2147483647);
   EXPECT_EQ(Format::parseInt("-2147483648"), std::numeric_limits<int>::min());
-  for (const char* bad : {"2147483648", "-2147483649", "99999999999999999999", "", "-", "1.0", "1,000", "12a"})
+  for (const char* bad :
+       {"2147483648", "-2147483649", "99999999999999999999", "", "-", "1.0", "1,000", "12a"})
     EXPECT_FALSE(Format::parseInt(bad)) << bad;
 }
 

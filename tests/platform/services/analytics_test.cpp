@@ -63,7 +63,11 @@ EventParameters levelStart() {
 
 TEST(EventParameters, KeepTheirOrderAndKinds) {
   EventParameters p;
-  p.add("z", 1).add("a", std::string("text")).add("m", 2.5).add("big", std::int64_t{1} << 40).add("z", "again");
+  p.add("z", 1)
+      .add("a", std::string("text"))
+      .add("m", 2.5)
+      .add("big", std::int64_t{1} << 40)
+      .add("z", "again");
   std::vector<std::string> keys;
   for (const auto& [k, v] : p) keys.push_back(k);
   EXPECT_EQ(keys, (std::vector<std::string>{"z", "a", "m", "big"}));
@@ -99,7 +103,7 @@ TEST_F(LocalLog, WritesOneParseableLinePerEventInOrder) {
   auto all = lines();
   ASSERT_EQ(all.size(), 7u);
   const std::vector<std::pair<std::string, std::string>> expected = {
-      {"socialSdk", "initialize"},     {"socialSdk", "activateApp"}, {"gameAnalytics", "initialize"},
+      {"socialSdk", "initialize"},      {"socialSdk", "activateApp"},  {"gameAnalytics", "initialize"},
       {"gameAnalytics", "progression"}, {"appMetrics", "level_start"}, {"gameAnalytics", "progression"},
       {"appMetrics", "level_finish"}};
   for (size_t i = 0; i < all.size(); ++i) {
@@ -116,8 +120,9 @@ TEST_F(LocalLog, WritesOneParseableLinePerEventInOrder) {
   EXPECT_EQ(all[3]["status"], "start");
   EXPECT_EQ(all[3]["progression"], "Level_03");
   EXPECT_EQ(all[5]["status"], "complete");
-  EXPECT_EQ(keysOf(all[4]["parameters"]),
-            (std::vector<std::string>{"level_number", "level_name", "level_count", "level_random", "player_skin"}));
+  EXPECT_EQ(
+      keysOf(all[4]["parameters"]),
+      (std::vector<std::string>{"level_number", "level_name", "level_count", "level_random", "player_skin"}));
   EXPECT_EQ(all[4]["parameters"]["level_number"], 3);
   EXPECT_EQ(all[4]["parameters"]["level_name"], "02_envt");
   EXPECT_EQ(all[6]["parameters"]["result"], "win");

@@ -51,8 +51,8 @@ class HapticsTest : public testing::Test {
 
 TEST_F(HapticsTest, EveryRequestIsRecordedWithOrWithoutAController) {
   const std::uint64_t before = Haptics::rumblesDelivered();
-  const std::vector<HapticType> asked = {HapticType::MediumImpact, HapticType::HeavyImpact, HapticType::Success,
-                                         HapticType::Failure, HapticType::MediumImpact};
+  const std::vector<HapticType> asked = {HapticType::MediumImpact, HapticType::HeavyImpact,
+                                         HapticType::Success, HapticType::Failure, HapticType::MediumImpact};
   for (HapticType t : asked) Haptics::play(t);
   EXPECT_EQ(Haptics::requests(), asked);
   EXPECT_EQ(Haptics::rumblesDelivered(), before);  // no controller here
@@ -68,7 +68,8 @@ TEST_F(HapticsTest, AnAttachedControllerRumblesAndEachTypeFeelsDifferent) {
   ASSERT_TRUE(SDL_IsGameController(device));
 
   const std::uint64_t before = Haptics::rumblesDelivered();
-  for (HapticType t : {HapticType::Success, HapticType::Failure, HapticType::HeavyImpact, HapticType::MediumImpact})
+  for (HapticType t :
+       {HapticType::Success, HapticType::Failure, HapticType::HeavyImpact, HapticType::MediumImpact})
     Haptics::play(t);
   EXPECT_EQ(Haptics::rumblesDelivered(), before + 4);
   ASSERT_EQ(felt.size(), 4u);

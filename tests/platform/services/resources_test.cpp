@@ -164,7 +164,8 @@ TEST_F(Assets, MembersOfTheWrongKindNameTheMember) {
       EXPECT_EQ(e.line(), 0u);
       EXPECT_TRUE(std::string(e.what()).starts_with("settings.json: ")) << e.what();
       if (*c.member) {
-        EXPECT_NE(std::string(e.what()).find(std::string("\"") + c.member + "\""), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find(std::string("\"") + c.member + "\""), std::string::npos)
+            << e.what();
       }
     }
   }

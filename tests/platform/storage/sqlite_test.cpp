@@ -58,7 +58,8 @@ int rawExec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr
 
 void fillStore(const fs::path& path, int entries) {
   SqliteStore store(path);
-  for (int i = 0; i < entries; ++i) store.setString("key" + std::to_string(i), std::string(100, 'a' + i % 26));
+  for (int i = 0; i < entries; ++i)
+    store.setString("key" + std::to_string(i), std::string(100, 'a' + i % 26));
   store.setInt("_coins", 12);
 }
 
@@ -136,7 +137,8 @@ TEST_F(SqliteFile, AProcessKilledInTheMiddleOfWritingKeepsEveryWriteThatReturned
   int counter = store.getInt("counter");
   EXPECT_TRUE(counter == last || counter == last + 1) << counter << " after " << last;
   std::string text = store.getString("text");
-  EXPECT_TRUE(text == "value " + std::to_string(counter) || text == "value " + std::to_string(counter - 1)) << text;
+  EXPECT_TRUE(text == "value " + std::to_string(counter) || text == "value " + std::to_string(counter - 1))
+      << text;
 }
 
 TEST_F(SqliteFile, ADamagedFileIsSetAsideOnceAndAFreshStoreIsUsed) {
@@ -145,8 +147,13 @@ TEST_F(SqliteFile, ADamagedFileIsSetAsideOnceAndAFreshStoreIsUsed) {
     std::function<void(const fs::path&)> apply;
   };
   const Damage damages[] = {
-      {"random bytes", [](const fs::path& p) { fs::remove(p); writeBytes(p, randomBytes(8192, 1)); }},
-      {"right header, garbage after", [](const fs::path& p) { writeBytes(p, randomBytes(fs::file_size(p) - 16, 2), 16); }},
+      {"random bytes",
+       [](const fs::path& p) {
+         fs::remove(p);
+         writeBytes(p, randomBytes(8192, 1));
+       }},
+      {"right header, garbage after",
+       [](const fs::path& p) { writeBytes(p, randomBytes(fs::file_size(p) - 16, 2), 16); }},
       {"a table page overwritten", [](const fs::path& p) { writeBytes(p, randomBytes(4096, 3), 2 * 4096); }},
       {"cut in half", [](const fs::path& p) { fs::resize_file(p, fs::file_size(p) / 2); }},
       {"another program's database",
@@ -203,8 +210,9 @@ TEST_F(SqliteFile, EntriesOfOtherKindsAreIgnoredAndTheRestIsRead) {
   fillStore(path_, 0);
   sqlite3* db = nullptr;
   sqlite3_open(path_.c_str(), &db);
-  ASSERT_EQ(rawExec(db, "INSERT INTO prefs VALUES ('real', 1.5), ('blob', x'0102'), ('null', NULL),"
-                        " ('huge', 9000000000), ('ok', 'text');"),
+  ASSERT_EQ(rawExec(db,
+                    "INSERT INTO prefs VALUES ('real', 1.5), ('blob', x'0102'), ('null', NULL),"
+                    " ('huge', 9000000000), ('ok', 'text');"),
             SQLITE_OK);
   sqlite3_close(db);
   LogCapture log;

@@ -51,8 +51,13 @@ const std::string withNul("a\0b", 3);
 
 TEST_P(AnyStore, IntsAndTextsRoundTrip) {
   const int ints[] = {0, 1, -1, 42, std::numeric_limits<int>::max(), std::numeric_limits<int>::min()};
-  const std::string texts[] = {"", "#0$,#1$,#3$", ",#0=12.5,#2=47.33333", "Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x90\x91",
-                               longText, withNul};
+  const std::string texts[] = {"",
+                               "#0$,#1$,#3$",
+                               ",#0=12.5,#2=47.33333",
+                               "Gr\xC3\xBC\xC3\x9F"
+                               "e \xF0\x9F\x90\x91",
+                               longText,
+                               withNul};
   for (int round = 0; round < (keepsAcrossReopen() ? 2 : 1); ++round) {
     if (round == 0) {
       for (int i : ints) store().setInt("int" + std::to_string(i), i);
@@ -142,18 +147,19 @@ TEST_P(AnyStore, KeysWithQuotesAndSemicolonsAreStoredAsTheyAre) {
   EXPECT_EQ(store().getString("\""), "\" value");
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, AnyStore,
-                         testing::Values(Backend{"memory", [](const fs::path&) { return std::make_unique<MemoryStore>(); }},
-                                         Backend{"sqlite",
-                                                 [](const fs::path& dir) {
-                                                   return std::make_unique<SqliteStore>(dir / "store.sqlite3");
-                                                 }},
-                                         Backend{"sqliteSynced",
-                                                 [](const fs::path& dir) {
-                                                   return std::make_unique<SqliteStore>(dir / "store.sqlite3",
-                                                                                        Durability::PowerLoss);
-                                                 }}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Backends, AnyStore,
+    testing::Values(Backend{"memory", [](const fs::path&) { return std::make_unique<MemoryStore>(); }},
+                    Backend{"sqlite",
+                            [](const fs::path& dir) {
+                              return std::make_unique<SqliteStore>(dir / "store.sqlite3");
+                            }},
+                    Backend{"sqliteSynced",
+                            [](const fs::path& dir) {
+                              return std::make_unique<SqliteStore>(dir / "store.sqlite3",
+                                                                   Durability::PowerLoss);
+                            }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Storage, FallsBackToMemoryAndScopedStoresNest) {
   Storage::store().setInt("x", 1);
