@@ -11,6 +11,13 @@ using Clock = std::chrono::steady_clock;
 double since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 }  // namespace
 
+template <class F>
+void Runtime::eachSystem(F&& f) {
+  // By index: a phase may make a system on first use, which grows the list.
+  const auto& systems = scene_.systems();
+  for (std::size_t i = 0; i < systems.size(); ++i) f(*systems[i]);
+}
+
 Runtime::Runtime(Scene& scene, bool headless) : scene_(scene), headless_(headless) {
   // A scene loaded before the first frame starts its level clock at 0.
   resetLevelTime_ = true;
@@ -31,7 +38,7 @@ void Runtime::frame(float realDelta) {
   }
 
   auto start = Clock::now();
-  for (auto& s : scene_.systems()) s->sampleInput();
+  eachSystem([&](FrameSystem& s) { s.sampleInput(); });
   phases_.input = since(start);
 
   start = Clock::now();
@@ -42,8 +49,8 @@ void Runtime::frame(float realDelta) {
     t.inFixedStep = true;
     scene_.runPendingStarts();
     scene_.forEachLive(&Behaviour::fixedUpdate);
-    for (auto& s : scene_.systems()) s->physicsStep(t.fixedDeltaTime);
-    for (auto& s : scene_.systems()) s->triggerContacts();
+    eachSystem([&](FrameSystem& s) { s.physicsStep(t.fixedDeltaTime); });
+    eachSystem([&](FrameSystem& s) { s.triggerContacts(); });
     scene_.flushDestroyed();
     t.inFixedStep = false;
     scene_.runPendingStarts();
@@ -60,14 +67,14 @@ void Runtime::frame(float realDelta) {
   scene_.runPendingStarts();
   scene_.scheduler().resumeRoutines(t.frameCount, t.time);
   scene_.scheduler().runInvokes(t.time);
-  for (auto& s : scene_.systems()) s->advance(t.deltaTime);
+  eachSystem([&](FrameSystem& s) { s.advance(t.deltaTime); });
   scene_.flushDestroyed();
   scene_.runPendingStarts();
   phases_.routines = since(start);
 
   start = Clock::now();
-  for (auto& s : scene_.systems()) s->agents(t.deltaTime);
-  for (auto& s : scene_.systems()) s->animate(t.deltaTime);
+  eachSystem([&](FrameSystem& s) { s.agents(t.deltaTime); });
+  eachSystem([&](FrameSystem& s) { s.animate(t.deltaTime); });
   scene_.forEachLive(&Behaviour::lateUpdate);
   scene_.flushDestroyed();
   phases_.late = since(start);
@@ -76,7 +83,7 @@ void Runtime::frame(float realDelta) {
 
   start = Clock::now();
   if (!headless_)
-    for (auto& s : scene_.systems()) s->render();
+    eachSystem([&](FrameSystem& s) { s.render(); });
   phases_.render = since(start);
   endOfFrame.raise();
 }

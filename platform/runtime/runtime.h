@@ -58,6 +58,8 @@ class Runtime {
   CallbackList<> endOfFrame;
 
  private:
+  template <class F>
+  void eachSystem(F&& f);
   Scene& scene_;
   bool headless_;
   bool quitRequested_ = false;

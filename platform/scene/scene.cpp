@@ -300,7 +300,7 @@ bool Scene::processPendingLoad() {
   if (pendingLoad_ < 0) return false;
   int index = pendingLoad_;
   pendingLoad_ = -1;
-  for (auto& s : systems_) s->onSceneUnload();
+  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->onSceneUnload();
   for (GameObject* root : roots())
     if (!root->survivor_) destroyNow(root);
   destroyQueue_.erase(std::remove_if(destroyQueue_.begin(), destroyQueue_.end(),

@@ -302,3 +302,25 @@ TEST_F(FrameLoop, TimeValues) {
   EXPECT_LT(Time::time() - Time::fixedTime(), Time::fixedDeltaTime());
   EXPECT_GE(Time::time() - Time::fixedTime(), 0.0f);
 }
+
+namespace {
+struct LateSystem : FrameSystem {
+  explicit LateSystem(Scene&) {}
+  int advanced = 0;
+  void advance(float) override { ++advanced; }
+};
+struct MakesASystem : FrameSystem {
+  explicit MakesASystem(Scene& s) : scene(s) {}
+  Scene& scene;
+  void advance(float) override { scene.system<LateSystem>(); }
+};
+}  // namespace
+
+TEST_F(FrameLoop, ASystemMadeDuringAPhaseJoinsSafely) {
+  Scene scene;
+  Runtime loop(scene);
+  scene.system<MakesASystem>();
+  loop.runFrames(3, 0.01f);
+  ASSERT_NE(scene.findSystem<LateSystem>(), nullptr);
+  EXPECT_EQ(scene.findSystem<LateSystem>()->advanced, 3) << "it runs from the phase it was made in";
+}
