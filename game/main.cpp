@@ -10,6 +10,7 @@
 #include "platform/core/core.h"
 #include "platform/runtime/runtime.h"
 #include "platform/scene/scene.h"
+#include "platform/storage/storage.h"
 
 using namespace platform;
 
@@ -38,6 +39,8 @@ int main(int argc, char** argv) {
     headless = true;
   }
   Random::initState(opt.seed.value_or(0x5eed));
+  // Saved progress; a damaged or unreadable store is set aside and replaced, never fatal.
+  Storage::openDefault(opt.dataDir);
 
   Scene scene;
   Runtime loop(scene, headless);
