@@ -2,6 +2,7 @@
 // windowed or headless.
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "platform/core/core.h"
 #include "platform/runtime/runtime.h"
 #include "platform/scene/scene.h"
+#include "platform/services/services.h"
 #include "platform/storage/storage.h"
 
 using namespace platform;
@@ -41,6 +43,8 @@ int main(int argc, char** argv) {
   Random::initState(opt.seed.value_or(0x5eed));
   // Saved progress; a damaged or unreadable store is set aside and replaced, never fatal.
   Storage::openDefault(opt.dataDir);
+  // Analytics events stay on this machine, one JSON line each.
+  Analytics::install(std::make_unique<LocalAnalytics>(dataDirectory(opt.dataDir) / LocalAnalytics::defaultFileName));
 
   Scene scene;
   Runtime loop(scene, headless);
@@ -57,5 +61,6 @@ int main(int argc, char** argv) {
   loop.run(limit, opt.dt);
   loop.applicationQuit();
   scene.shutdown();
+  Analytics::install(nullptr);  // flushes the buffered events
   return 0;
 }
