@@ -6,11 +6,12 @@
 // its own. An empty list means nothing is left.
 //
 // `subtractStraight` is the plain form: a new clipper per call, the even-odd difference, then the
-// library's simplification under the positive fill rule. `ShapeCutter` gives the same geometry
-// with less work: it keeps one clipper, skips cuts that cannot change the shape, and can ask for
-// strictly simple output in the difference itself instead of running the library a second time
-// (the second sweep may round a vertex differently, so that form agrees in area, not vertex by
-// vertex).
+// library's simplification under the positive fill rule. `ShapeCutter` gives the same result
+// with less work: it keeps one clipper, skips cuts that cannot change the shape, and runs the
+// simplifying sweep only when the difference left something for it to do. The sweep is not
+// optional in general: rounding the difference's intersection points can make edges cross by a
+// hair or touch, and the triangulator needs simple outlines. Where it is skipped, the outline
+// comes out the same up to its start point.
 #include <vector>
 
 #include "field/core/outline.h"
@@ -28,15 +29,6 @@ std::vector<Shape> subtractStraight(const Shape& shape, const Path& cut);
 
 class ShapeCutter {
  public:
-  enum class Passes {
-    // The difference itself yields strictly simple output: one sweep of the library per cut.
-    one,
-    // The difference, then the union under the positive rule, as the plain path runs them: the
-    // same vertices and path order as `subtractStraight`, without its allocations.
-    asPlain,
-  };
-  explicit ShapeCutter(Passes passes = Passes::one) : passes_(passes) {}
-
   struct Result {
     // False when the cut leaves the shape exactly as it was (it missed it); `shapes` is then empty
     // and the caller keeps its outline and meshes untouched.
@@ -48,12 +40,12 @@ class ShapeCutter {
   Result subtract(const Shape& shape, const Path& cut);
   void subtract(const Shape& shape, const Path& cut, Result& out);
 
-  Passes passes() const { return passes_; }
-
  private:
-  Passes passes_;
+  bool needsSecondPass(const Paths& paths);
+
   ClipperLib::Clipper clipper_;
   Paths first_, second_;
+  std::vector<size_t> order_;
 };
 
 // The area of a shape in outline units squared: the outline's less its holes'.

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <limits>
-#include <memory>
 
 #include "field/core/cutPolygons.h"
 #include "field/core/levelLayout.h"
@@ -23,6 +22,31 @@ double totalArea(const std::vector<Shape>& shapes) {
   double a = 0;
   for (const auto& s : shapes) a += shapeArea(s);
   return a;
+}
+
+// The same closed path, whatever point it starts at.
+bool sameCycle(const Path& a, const Path& b) {
+  if (a.size() != b.size()) return false;
+  if (a.empty()) return true;
+  for (size_t shift = 0; shift < b.size(); ++shift) {
+    if (!(b[shift] == a[0])) continue;
+    bool all = true;
+    for (size_t i = 0; all && i < a.size(); ++i) all = a[i] == b[(i + shift) % b.size()];
+    if (all) return true;
+  }
+  return false;
+}
+
+// The same shapes in the same order, each with the same holes in the same order.
+bool sameShapes(const std::vector<Shape>& a, const std::vector<Shape>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (!sameCycle(a[i].outline, b[i].outline) || a[i].holes.size() != b[i].holes.size()) return false;
+    for (size_t h = 0; h < a[i].holes.size(); ++h) {
+      if (!sameCycle(a[i].holes[h], b[i].holes[h])) return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -119,30 +143,21 @@ TEST(Difference, CirclesAgainstASquareChunk) {
       {"circle across the middle, wider than the square", getHolePos({-1, 0.5f}, {2, 0.5f}, 0.2f, 100), 2, 2, 0},
       {"circle wholly inside", circleAt(0.5f, 0.5f, 0.2f), 2, 1, 1},
   };
-  ShapeCutter onePass(ShapeCutter::Passes::one), asPlain(ShapeCutter::Passes::asPlain);
+  ShapeCutter cutter;
   for (const auto& c : cases) {
     Paths plain = differencePaths(unitSquare, c.cut);
     EXPECT_EQ(plain.size(), c.paths) << c.name;
     std::vector<Shape> straight = subtractStraight(Shape{unitSquare, {}}, c.cut);
     ASSERT_EQ(straight.size(), c.shapes) << c.name;
-    for (ShapeCutter* cutter : {&onePass, &asPlain}) {
-      ShapeCutter::Result fast = cutter->subtract(Shape{unitSquare, {}}, c.cut);
-      EXPECT_TRUE(fast.changed) << c.name;
-      ASSERT_EQ(fast.shapes.size(), c.shapes) << c.name;
-      if (c.shapes) {
-        EXPECT_EQ(straight[0].holes.size(), c.holes) << c.name;
-        EXPECT_EQ(fast.shapes[0].holes.size(), c.holes) << c.name;
-      }
-      if (cutter == &asPlain) {
-        EXPECT_EQ(totalArea(straight), totalArea(fast.shapes)) << c.name;
-      } else {
-        // The plain path's second sweep can round a vertex differently.
-        EXPECT_NEAR(totalArea(straight), totalArea(fast.shapes), 1e-3 * 10000) << c.name;
-      }
-      for (const auto& s : fast.shapes) {
-        EXPECT_GT(signedAreaTwice(s.outline), 0) << c.name << ": outlines run counter-clockwise";
-        for (const auto& h : s.holes) EXPECT_LT(signedAreaTwice(h), 0) << c.name << ": holes clockwise";
-      }
+    ShapeCutter::Result fast = cutter.subtract(Shape{unitSquare, {}}, c.cut);
+    EXPECT_TRUE(fast.changed) << c.name;
+    EXPECT_TRUE(sameShapes(fast.shapes, straight)) << c.name;
+    if (c.shapes) {
+      EXPECT_EQ(fast.shapes[0].holes.size(), c.holes) << c.name;
+    }
+    for (const auto& s : fast.shapes) {
+      EXPECT_GT(signedAreaTwice(s.outline), 0) << c.name << ": outlines run counter-clockwise";
+      for (const auto& h : s.holes) EXPECT_LT(signedAreaTwice(h), 0) << c.name << ": holes clockwise";
     }
   }
 }
@@ -181,14 +196,13 @@ TEST(Difference, LaterCutsWorkOnOutlineAndHolesTogether) {
       {"a band below the hole: the hole goes with the upper piece", getHolePos({-1, 0.15f}, {2, 0.15f}, 0.05f, 100),
        2, {}},
   };
-  ShapeCutter cutter(ShapeCutter::Passes::asPlain);
+  ShapeCutter cutter;
   for (const auto& c : cases) {
     std::vector<Shape> straight = subtractStraight(holed, c.cut);
     ShapeCutter::Result fast = cutter.subtract(holed, c.cut);
     ASSERT_TRUE(fast.changed) << c.name;
     ASSERT_EQ(straight.size(), c.shapes) << c.name;
-    ASSERT_EQ(fast.shapes.size(), c.shapes) << c.name;
-    EXPECT_NEAR(totalArea(straight), totalArea(fast.shapes), 1e-4 * 10000) << c.name;
+    EXPECT_TRUE(sameShapes(fast.shapes, straight)) << c.name;
     EXPECT_LT(totalArea(straight), shapeArea(holed)) << c.name;
     if (!c.holes.empty()) {
       for (size_t i = 0; i < c.shapes; ++i) {
@@ -228,62 +242,59 @@ TEST(Difference, CutsThatMissLeaveTheShapeUnchanged) {
   }
 }
 
-TEST(Difference, RepeatedRandomCutsAgreeWithThePlainPath) {
-  // A grazing session on a 3 x 3 block of chunks: each cut applied to every piece it reaches, the
-  // pieces of a cut joining the field, through the plain path and both cutter forms side by side.
-  struct Run {
-    const char* name;
-    std::unique_ptr<ShapeCutter> cutter;  // none: the plain path
-    std::vector<Shape> field;
-  };
-  std::vector<Run> runs;
-  runs.push_back({"plain", nullptr, {}});
-  runs.push_back({"as plain", std::make_unique<ShapeCutter>(ShapeCutter::Passes::asPlain), {}});
-  runs.push_back({"one pass", std::make_unique<ShapeCutter>(ShapeCutter::Passes::one), {}});
-  for (auto& run : runs) {
-    for (int r = 0; r < 3; ++r) {
-      for (int c = 0; c < 3; ++c) run.field.push_back({cellOutline(c, r, 1, 1), {}});
+TEST(Difference, GrazingSessionAgreesWithThePlainPath) {
+  // A grazing session on a 3 x 3 block of chunks, every cut applied to every piece, the pieces of a
+  // cut joining the field. Cut by cut, the cutter must give exactly the plain path's shapes, in its
+  // order, for the same input; and a field kept by the cutter must hold the same grass as one kept
+  // by the plain path (they drift apart only where the plain path re-rounds pieces a cut missed).
+  std::vector<Shape> plainField, field;
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) {
+      plainField.push_back({cellOutline(c, r, 1, 1), {}});
+      field.push_back(plainField.back());
     }
   }
+  ShapeCutter cutter;
   platform::Rng rng(2024);
   Vector2 pos{0.2f, 0.3f};
-  size_t mostHoles = 0;
+  size_t mostHoles = 0, comparedCuts = 0, secondPasses = 0;
   for (int step = 0; step < 400; ++step) {
     float radius = step % 3 == 0 ? rng.range(0.05f, 0.3f) : 0.12f;
     pos = pos + Vector2{rng.range(-0.15f, 0.15f), rng.range(-0.15f, 0.15f)};
     pos = {std::fmin(std::fmax(pos.x, 0.0f), 3.0f), std::fmin(std::fmax(pos.y, 0.0f), 3.0f)};
     Path cut = circleAt(pos.x, pos.y, radius);
-    // Now and then a small bite somewhere else, which mostly lands inside a piece as a hole.
+    // Now and then a small bite somewhere else, which mostly lands inside a piece as a hole, or a
+    // thin stroke between two random points, which pinches pieces against their own edges.
     if (step % 7 == 0) cut = circleAt(rng.range(0.0f, 3.0f), rng.range(0.0f, 3.0f), 0.04f);
-    for (auto& run : runs) {
-      std::vector<Shape> next;
-      for (const Shape& s : run.field) {
-        if (run.cutter) {
-          ShapeCutter::Result res = run.cutter->subtract(s, cut);
-          if (!res.changed) {
-            next.push_back(s);
-            continue;
-          }
-          next.insert(next.end(), res.shapes.begin(), res.shapes.end());
-        } else {
-          auto res = subtractStraight(s, cut);
-          next.insert(next.end(), res.begin(), res.end());
-        }
+    if (step % 5 == 0) {
+      cut = getHolePos({rng.range(0.0f, 3.0f), rng.range(0.0f, 3.0f)}, {rng.range(0.0f, 3.0f), rng.range(0.0f, 3.0f)},
+                       0.03f, 100);
+    }
+    std::vector<Shape> next;
+    for (const Shape& s : field) {
+      ShapeCutter::Result res = cutter.subtract(s, cut);
+      if (!res.changed) {
+        next.push_back(s);
+        continue;
       }
-      run.field = std::move(next);
+      std::vector<Shape> plain = subtractStraight(s, cut);
+      ASSERT_TRUE(sameShapes(res.shapes, plain)) << "step " << step;
+      ++comparedCuts;
+      secondPasses += plain.size() > 1 || (plain.size() == 1 && !plain[0].holes.empty());
+      next.insert(next.end(), res.shapes.begin(), res.shapes.end());
+      for (const auto& out : res.shapes) mostHoles = std::max(mostHoles, out.holes.size());
     }
-    const double plainArea = totalArea(runs[0].field);
-    // Run side by side, the cutter that repeats the plain passes gives the very same pieces.
-    ASSERT_EQ(runs[1].field.size(), runs[0].field.size()) << "step " << step;
-    for (size_t i = 0; i < runs[0].field.size(); ++i) {
-      ASSERT_EQ(shapeArea(runs[1].field[i]), shapeArea(runs[0].field[i])) << "step " << step << " piece " << i;
-      ASSERT_EQ(runs[1].field[i].holes.size(), runs[0].field[i].holes.size()) << "step " << step;
+    field = std::move(next);
+    next.clear();
+    for (const Shape& s : plainField) {
+      auto res = subtractStraight(s, cut);
+      next.insert(next.end(), res.begin(), res.end());
     }
-    // The one-pass form rounds a few vertices differently, and the differences add up over a
-    // session this dense (every piece cut dozens of times); they stay far below what a cut removes.
-    ASSERT_NEAR(totalArea(runs[2].field), plainArea, 5e-4 * plainArea) << "step " << step;
-    for (const auto& s : runs[0].field) mostHoles = std::max(mostHoles, s.holes.size());
+    plainField = std::move(next);
+    ASSERT_NEAR(totalArea(field), totalArea(plainField), 1e-4 * totalArea(plainField)) << "step " << step;
   }
-  EXPECT_LT(totalArea(runs[0].field), 9 * 10000.0 * 0.8);
+  EXPECT_LT(totalArea(field), 9 * 10000.0 * 0.8);
+  EXPECT_GT(comparedCuts, 300u);
+  EXPECT_GT(secondPasses, 20u);
   EXPECT_GT(mostHoles, 1u) << "the session should cut holes inside pieces";
 }

@@ -167,7 +167,7 @@ TEST(ChunkShapeWithHole, PiecesOfAGrazingSessionFillExactlyTheirGrass) {
   for (int r = 0; r < 2; ++r) {
     for (int c = 0; c < 2; ++c) field.push_back({cellOutline(c, r, 1, 1), {}});
   }
-  ShapeCutter cutter(ShapeCutter::Passes::asPlain);
+  ShapeCutter cutter;
   ChunkMeshBuilder builder;
   SurfaceMeshData s;
   Vector2 pos{0.5f, 0.5f};
