@@ -55,10 +55,14 @@ std::u16string utf8ToUtf16(std::string_view s) {
 
 int templateIndexFor(char16_t ch) {
   switch (ch) {
-    case u'o': return -1;
-    case u'y': return 1;
-    case u'z': return 2;
-    default: return 0;
+    case u'o':
+      return -1;
+    case u'y':
+      return 1;
+    case u'z':
+      return 2;
+    default:
+      return 0;
   }
 }
 

@@ -1,9 +1,8 @@
 #pragma once
 // Outlines: the field's polygons in outline units (100 per world unit), as the clipper's own point
 // type, so that cut results go straight back into chunks without conversion.
-#include <polyclipping/clipper.hpp>
-
 #include <cstdint>
+#include <polyclipping/clipper.hpp>
 #include <vector>
 
 #include "platform/core/vector.h"

@@ -106,8 +106,8 @@ double gap(Span p, Span q) { return std::max({0.0, p.lo - q.hi, q.lo - p.hi}); }
 // lo and hi one of them ends, on whole units; at the whole heights in between, any of which may be
 // a scan line, both are rounded. The gap is linear in y, so the heights nearest the ends bound it.
 // Neighbours share a joint at lo or hi, which is not a contact; `skipLo` or `skipHi` leaves it out.
-bool nearContact(const IntPoint& a, const IntPoint& b, const IntPoint& c, const IntPoint& d, double lo, double hi,
-                 bool skipLo, bool skipHi) {
+bool nearContact(const IntPoint& a, const IntPoint& b, const IntPoint& c, const IntPoint& d, double lo,
+                 double hi, bool skipLo, bool skipHi) {
   auto gapAt = [&](double y) { return gap(spanAt(a, b, y), spanAt(c, d, y)); };
   if (!skipLo && gapAt(lo) <= kVertexReach) return true;
   if (!skipHi && gapAt(hi) <= kVertexReach) return true;

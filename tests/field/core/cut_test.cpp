@@ -56,7 +56,8 @@ TEST(HolePolygon, PointCountFollowsTheWholeRadius) {
     float radius;
     size_t points;
   };
-  for (auto c : std::vector<Case>{{0.12f, 16}, {0.4f, 16}, {1, 22}, {1.9f, 22}, {2, 28}, {2.9f, 28}, {3, 34}}) {
+  for (auto c :
+       std::vector<Case>{{0.12f, 16}, {0.4f, 16}, {1, 22}, {1.9f, 22}, {2, 28}, {2.9f, 28}, {3, 34}}) {
     Path p = circleAt(5, 5, c.radius);
     EXPECT_EQ(p.size(), c.points) << "radius " << c.radius;
     EXPECT_GT(signedAreaTwice(p), 0) << "radius " << c.radius << " runs counter-clockwise";
@@ -132,15 +133,16 @@ TEST(Difference, CirclesAgainstASquareChunk) {
   struct Case {
     const char* name;
     Path cut;
-    size_t paths;     // of the plain difference, in the library's order
-    size_t shapes;    // after holes go with their outline
-    size_t holes;     // of the first shape
+    size_t paths;   // of the plain difference, in the library's order
+    size_t shapes;  // after holes go with their outline
+    size_t holes;   // of the first shape
   };
   const std::vector<Case> cases = {
       {"covering circle leaves nothing", circleAt(0.5f, 0.5f, 1), 0, 0, 0},
       {"circle across the square splits it", circleAt(0.5f, 0.5f, 0.52f), 4, 4, 0},
       {"bite from one side", circleAt(0, 0.5f, 0.3f), 1, 1, 0},
-      {"circle across the middle, wider than the square", getHolePos({-1, 0.5f}, {2, 0.5f}, 0.2f, 100), 2, 2, 0},
+      {"circle across the middle, wider than the square", getHolePos({-1, 0.5f}, {2, 0.5f}, 0.2f, 100), 2, 2,
+       0},
       {"circle wholly inside", circleAt(0.5f, 0.5f, 0.2f), 2, 1, 1},
   };
   ShapeCutter cutter;
@@ -188,13 +190,19 @@ TEST(Difference, LaterCutsWorkOnOutlineAndHolesTogether) {
   const std::vector<Case> cases = {
       {"a second overlapping circle widens the hole", circleAt(0.6f, 0.5f, 0.2f), 1, {1}},
       {"a second apart circle adds a hole", circleAt(0.15f, 0.15f, 0.1f), 1, {2}},
-      {"a bite that reaches the hole opens it to the edge", getHolePos({0.5f, 0.5f}, {0.5f, -0.2f}, 0.1f, 100),
-       1, {0}},
+      {"a bite that reaches the hole opens it to the edge",
+       getHolePos({0.5f, 0.5f}, {0.5f, -0.2f}, 0.1f, 100),
+       1,
+       {0}},
       {"a cut beside the hole keeps it", circleAt(1, 1, 0.2f), 1, {1}},
       {"a band through the hole splits the chunk in two without holes",
-       getHolePos({-1, 0.5f}, {2, 0.5f}, 0.25f, 100), 2, {0, 0}},
-      {"a band below the hole: the hole goes with the upper piece", getHolePos({-1, 0.15f}, {2, 0.15f}, 0.05f, 100),
-       2, {}},
+       getHolePos({-1, 0.5f}, {2, 0.5f}, 0.25f, 100),
+       2,
+       {0, 0}},
+      {"a band below the hole: the hole goes with the upper piece",
+       getHolePos({-1, 0.15f}, {2, 0.15f}, 0.05f, 100),
+       2,
+       {}},
   };
   ShapeCutter cutter;
   for (const auto& c : cases) {
@@ -267,8 +275,8 @@ TEST(Difference, GrazingSessionAgreesWithThePlainPath) {
     // thin stroke between two random points, which pinches pieces against their own edges.
     if (step % 7 == 0) cut = circleAt(rng.range(0.0f, 3.0f), rng.range(0.0f, 3.0f), 0.04f);
     if (step % 5 == 0) {
-      cut = getHolePos({rng.range(0.0f, 3.0f), rng.range(0.0f, 3.0f)}, {rng.range(0.0f, 3.0f), rng.range(0.0f, 3.0f)},
-                       0.03f, 100);
+      cut = getHolePos({rng.range(0.0f, 3.0f), rng.range(0.0f, 3.0f)},
+                       {rng.range(0.0f, 3.0f), rng.range(0.0f, 3.0f)}, 0.03f, 100);
     }
     std::vector<Shape> next;
     for (const Shape& s : field) {

@@ -32,7 +32,7 @@ TEST(LevelLines, SplitAtEachKindOfBreak) {
       {u"", {}},
       {u"\n", {u""}},
       {u"ab", {u"ab"}},
-      {u"ab\n", {u"ab"}},           // a break at the very end adds no line
+      {u"ab\n", {u"ab"}},             // a break at the very end adds no line
       {u"ab\r\ncd", {u"ab", u"cd"}},  // CR LF is one break
       {u"ab\rcd", {u"ab", u"cd"}},
       {u"ab\n\ncd", {u"ab", u"", u"cd"}},
@@ -57,7 +57,8 @@ TEST(LevelLayout, CellsFollowTheTextInOrder) {
       {"o, y, z, space, x", "oyz x", {{1, 0, 1}, {2, 0, 2}, {3, 0, 0}, {4, 0, 0}}},
       {"comparison is case-sensitive", "OYZ", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}},
       {"digits and punctuation are template 0", "1.o", {{0, 0, 0}, {1, 0, 0}}},
-      {"CR LF gives no empty row; a final LF no extra row", "ab\r\ncd\n",
+      {"CR LF gives no empty row; a final LF no extra row",
+       "ab\r\ncd\n",
        {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}},
       {"rows may differ in length", "x\nxxo\nzy", {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {0, 2, 2}, {1, 2, 1}}},
   };

@@ -92,7 +92,8 @@ TEST(WallMesh, UnitSquareWalls) {
   EXPECT_TRUE(w.vertices[0].equals({0, 1, 0}));
   EXPECT_TRUE(w.vertices[4].equals({0, -0.5f, 0}));
   EXPECT_TRUE(w.vertices[6].equals({1, -0.5f, 1}));
-  EXPECT_EQ(w.triangles, (std::vector<int>{0, 1, 4, 1, 5, 4, 1, 2, 5, 2, 6, 5, 2, 3, 6, 3, 7, 6, 3, 0, 7, 0, 4, 7}));
+  EXPECT_EQ(w.triangles,
+            (std::vector<int>{0, 1, 4, 1, 5, 4, 1, 2, 5, 2, 6, 5, 2, 3, 6, 3, 7, 6, 3, 0, 7, 0, 4, 7}));
   expectNear(w.normals[0], {0.2641f, 0.9110f, 0.3169f});
   EXPECT_NEAR(w.uv[0].x, 0.2784f, 1e-4);
   EXPECT_FLOAT_EQ(w.uv[0].y, 1.0f);
@@ -137,7 +138,8 @@ TEST(ChunkShapeWithHole, SurfaceAndWallsLeaveTheHoleOpen) {
   // The hole's walls close on the hole's own points and face into the hole.
   EXPECT_EQ(std::vector<int>(w.triangles.begin() + 24, w.triangles.begin() + 30),
             (std::vector<int>{4, 5, 12, 5, 13, 12}));
-  EXPECT_EQ(std::vector<int>(w.triangles.begin() + 42, w.triangles.end()), (std::vector<int>{7, 4, 15, 4, 12, 15}));
+  EXPECT_EQ(std::vector<int>(w.triangles.begin() + 42, w.triangles.end()),
+            (std::vector<int>{7, 4, 15, 4, 12, 15}));
   for (size_t i = 24; i < w.triangles.size(); i += 3) {
     Vector3 f = faceNormal(w.vertices, w.triangles, i);
     Vector3 mid = (w.vertices[w.triangles[i]] + w.vertices[w.triangles[i + 1]]) * 0.5f;

@@ -1,8 +1,9 @@
+#include "field/core/triangulator.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "field/core/triangulator.h"
 #include "platform/core/random.h"
 
 using namespace field;
@@ -152,18 +153,29 @@ TEST(TriangulatorWithHoles, FillsAroundHolesAndLeavesThemOpen) {
   const Path square = {{0, 0}, {100, 0}, {100, 100}, {0, 100}};
   const Path big = {{0, 0}, {400, 0}, {400, 300}, {0, 300}};
   const std::vector<Case> cases = {
-      {"square with a round hole", square, {circle(50, 50, 20, 16, true)}, {{0.5f, 0.5f}, {0.4f, 0.55f}},
+      {"square with a round hole",
+       square,
+       {circle(50, 50, 20, 16, true)},
+       {{0.5f, 0.5f}, {0.4f, 0.55f}},
        {{0.1f, 0.1f}, {0.9f, 0.5f}, {0.5f, 0.95f}}},
-      {"hole given counter-clockwise is still a hole", square, {circle(50, 50, 20, 16, false)}, {{0.5f, 0.5f}},
+      {"hole given counter-clockwise is still a hole",
+       square,
+       {circle(50, 50, 20, 16, false)},
+       {{0.5f, 0.5f}},
        {{0.05f, 0.5f}}},
       {"three holes, one beside another on the same row",
        big,
-       {circle(100, 150, 40, 12, true), circle(200, 150, 40, 12, true), circle(300, 150, 40, 12, true),
+       {circle(100, 150, 40, 12, true),
+        circle(200, 150, 40, 12, true),
+        circle(300, 150, 40, 12, true),
         {{150, 20}, {150, 60}, {250, 60}, {250, 20}}},
        {{1, 1.5f}, {2, 1.5f}, {3, 1.5f}, {2, 0.4f}},
        {{0.3f, 1.5f}, {1.5f, 1.5f}, {2.5f, 1.5f}, {3.7f, 1.5f}, {2, 0.1f}, {2, 2.8f}}},
-      {"narrow hole near an edge", square, {{{10, 10}, {10, 90}, {20, 90}, {20, 10}}},
-       {{0.15f, 0.5f}}, {{0.05f, 0.5f}, {0.5f, 0.5f}}},
+      {"narrow hole near an edge",
+       square,
+       {{{10, 10}, {10, 90}, {20, 90}, {20, 10}}},
+       {{0.15f, 0.5f}},
+       {{0.05f, 0.5f}, {0.5f, 0.5f}}},
   };
   for (const auto& c : cases) {
     Triangulation t = triangulateWithHoles(c.outline, c.holes);
