@@ -151,6 +151,21 @@ void collectSubtree(GameObject* go, std::vector<GameObject*>& out) {
 }
 }  // namespace
 
+void Scene::leaveLiveWorld(Component* c) {
+  // Before a destroy: onDisable, routines and delayed calls end, colliders and renderers go.
+  if (auto* b = dynamic_cast<Behaviour*>(c)) {
+    if (b->liveNotified_) {
+      b->liveNotified_ = false;
+      detail::guarded("onDisable", b, [&] { b->onDisable(); });
+    }
+    scheduler_.stopAll(*b);
+    scheduler_.cancelInvoke(*b);
+  } else if (c->activeNotified_) {
+    c->activeNotified_ = false;
+    c->onActivationChanged(false);
+  }
+}
+
 void Scene::destroyNow(GameObject* root) {
   std::vector<GameObject*> all;
   collectSubtree(root, all);
@@ -160,20 +175,7 @@ void Scene::destroyNow(GameObject* root) {
     GameObject* go = r.get();
     if (!go) continue;
     go->destroyPending_ = true;
-    for (std::size_t i = 0; i < go->components_.size(); ++i) {
-      Component* c = go->components_[i].get();
-      if (auto* b = dynamic_cast<Behaviour*>(c)) {
-        if (b->liveNotified_) {
-          b->liveNotified_ = false;
-          detail::guarded("onDisable", b, [&] { b->onDisable(); });
-        }
-        scheduler_.stopAll(*b);
-        scheduler_.cancelInvoke(*b);
-      } else if (c->activeNotified_) {
-        c->activeNotified_ = false;
-        c->onActivationChanged(false);
-      }
-    }
+    for (std::size_t i = 0; i < go->components_.size(); ++i) leaveLiveWorld(go->components_[i].get());
   }
   for (auto& r : refs) {
     GameObject* go = r.get();
@@ -209,22 +211,14 @@ void Scene::destroyNow(GameObject* root) {
 
 void Scene::destroyComponentNow(Component* c) {
   GameObject* go = c->gameObject();
+  leaveLiveWorld(c);
   if (auto* b = dynamic_cast<Behaviour*>(c)) {
-    if (b->liveNotified_) {
-      b->liveNotified_ = false;
-      detail::guarded("onDisable", b, [&] { b->onDisable(); });
-    }
-    scheduler_.stopAll(*b);
-    scheduler_.cancelInvoke(*b);
     if (b->awoken_) {
       b->awoken_ = false;
       detail::guarded("onDestroy", b, [&] { b->onDestroy(); });
     }
     behaviours_[b->listIndex_] = nullptr;
     ++holes_;
-  } else if (c->activeNotified_) {
-    c->activeNotified_ = false;
-    c->onActivationChanged(false);
   }
   c->onRemoved();
   auto& comps = go->components_;

@@ -155,6 +155,7 @@ class Scene {
   void queueStart(Behaviour* b) { pendingStarts_.push_back(b); }
   void destroyNow(GameObject* go);
   void destroyComponentNow(Component* c);
+  void leaveLiveWorld(Component* c);
   void finishConstruction(GameObject* root);
   bool constructing() const { return constructionDepth_ > 0; }
   GameObject* instantiateImpl(const Template& t, Transform* parent, const Vector3* pos, const Quaternion* rot);
