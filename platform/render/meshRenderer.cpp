@@ -1,0 +1,126 @@
+#include "platform/render/meshRenderer.h"
+
+#include "platform/render/renderer.h"
+#include "platform/scene/scene.h"
+
+namespace platform {
+
+const MeshPtr& MeshFilter::mesh() {
+  if (!mesh_) mesh_ = std::make_shared<Mesh>();
+  return mesh_;
+}
+
+RendererComponent::RendererComponent() = default;
+RendererComponent::~RendererComponent() = default;
+
+void RendererComponent::setEnabled(bool e) {
+  if (enabled_ == e) return;
+  enabled_ = e;
+  refreshRegistration();
+}
+
+bool RendererComponent::isVisible() const { return enabled_ && gameObject() && gameObject()->activeInHierarchy(); }
+
+void RendererComponent::setSharedMaterial(MaterialPtr m) {
+  if (materials_.empty()) {
+    materials_.push_back(std::move(m));
+    ownInstance_.push_back(false);
+  } else {
+    materials_[0] = std::move(m);
+    ownInstance_[0] = false;
+  }
+}
+
+void RendererComponent::setSharedMaterials(std::vector<MaterialPtr> ms) {
+  materials_ = std::move(ms);
+  ownInstance_.assign(materials_.size(), false);
+}
+
+MaterialPtr RendererComponent::material() {
+  if (materials_.empty()) {
+    materials_.push_back(std::make_shared<Material>());
+    ownInstance_.push_back(true);
+    return materials_[0];
+  }
+  if (!ownInstance_[0]) {
+    materials_[0] = materials_[0] ? std::make_shared<Material>(*materials_[0]) : std::make_shared<Material>();
+    ownInstance_[0] = true;
+  }
+  return materials_[0];
+}
+
+std::vector<MaterialPtr> RendererComponent::materials() {
+  for (std::size_t i = 0; i < materials_.size(); ++i)
+    if (!ownInstance_[i]) {
+      materials_[i] = materials_[i] ? std::make_shared<Material>(*materials_[i]) : std::make_shared<Material>();
+      ownInstance_[i] = true;
+    }
+  return materials_;
+}
+
+void RendererComponent::onActivationChanged(bool) { refreshRegistration(); }
+
+void RendererComponent::onRemoved() {
+  if (registryIndex_ < 0) return;
+  if (Scene* s = scene())
+    if (auto* r = s->findSystem<Renderer>()) r->removeRenderer(this);
+  registryIndex_ = -1;
+}
+
+void RendererComponent::refreshRegistration() {
+  Scene* s = scene();
+  if (!s) return;
+  bool want = isVisible();
+  if (want == (registryIndex_ >= 0)) return;
+  Renderer& r = s->system<Renderer>();
+  if (want) r.addRenderer(this);
+  else r.removeRenderer(this);
+}
+
+MeshFilter* MeshRenderer::filter() const {
+  if (MeshFilter* f = filter_.get()) return f;
+  MeshFilter* f = gameObject() ? gameObject()->getComponent<MeshFilter>() : nullptr;
+  filter_ = f;
+  return f;
+}
+
+namespace {
+Bounds worldBounds(const Mesh* mesh, const Matrix4x4& world, Vector3 fallback) {
+  if (!mesh || mesh->vertices().empty()) return {fallback, {}};
+  const Bounds& b = mesh->bounds();
+  Vector3 mn = b.min(), mx = b.max();
+  Bounds out{world.multiplyPoint3x4(mn), {}};
+  for (int i = 0; i < 8; ++i)
+    out.encapsulate(world.multiplyPoint3x4({i & 1 ? mx.x : mn.x, i & 2 ? mx.y : mn.y, i & 4 ? mx.z : mn.z}));
+  return out;
+}
+}  // namespace
+
+Bounds MeshRenderer::bounds() const {
+  MeshFilter* f = filter();
+  return worldBounds(f ? f->sharedMesh().get() : nullptr, transform()->localToWorldMatrix(), transform()->position());
+}
+
+Bounds SkinnedMeshRenderer::bounds() const {
+  if (parts.empty()) {
+    Transform* bone = rootBone ? rootBone.get() : transform();
+    return worldBounds(sharedMesh.get(), bone->localToWorldMatrix(), bone->position());
+  }
+  bool any = false;
+  Bounds out{transform()->position(), {}};
+  for (const auto& p : parts) {
+    if (!p.mesh || p.mesh->vertices().empty()) continue;
+    Transform* bone = p.bone ? p.bone.get() : transform();
+    Bounds b = worldBounds(p.mesh.get(), bone->localToWorldMatrix(), bone->position());
+    if (!any) {
+      out = b;
+      any = true;
+    } else {
+      out.encapsulate(b.min());
+      out.encapsulate(b.max());
+    }
+  }
+  return out;
+}
+
+}  // namespace platform

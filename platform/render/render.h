@@ -1,0 +1,39 @@
+#pragma once
+// platform/render: meshes, materials, shaders, cameras, render textures, the renderer and its
+// backends, the window.
+//
+//   Scene scene;
+//   auto grass = std::make_shared<Material>(Shaders::grass());
+//   GameObject* chunk = scene.createObject("chunk");
+//   chunk->addComponent<MeshFilter>(mesh);                   // MeshPtr, shared with a collider
+//   chunk->addComponent<MeshRenderer>(grass);                // same material => same batch
+//   GameObject* camObj = scene.createObject("Main Camera");
+//   camObj->tag = "MainCamera";
+//   Camera* cam = camObj->addComponent<Camera>();            // Camera::main() finds it
+//   cam->orthographic = true;  cam->orthographicSize = 8;
+//   auto window = Window::open(WindowOptions{});             // or stay on the null backend
+//   scene.system<Renderer>().useWindow(*window);
+//   Runtime loop(scene, /*headless=*/false);                 // render() runs every frame
+//
+// Files: mesh.h (mesh data; its own target, platform_mesh), texture.h, image.h (PNG),
+// shader.h (built-in shaders), material.h, meshRenderer.h (MeshFilter, MeshRenderer,
+// SkinnedMeshRenderer), camera.h, screen.h, rect.h, immediate.h (GL::, Graphics::),
+// renderer.h (the system: batching, stats, screenshots), backend.h + nullBackend.h +
+// glBackend.h, window.h (SDL2 window and its events).
+// Conventions: left-handed world (+x right, +y up, +z forward); triangles clockwise seen from
+// the front; screen pixels from the bottom-left corner.
+#include "platform/render/backend.h"
+#include "platform/render/camera.h"
+#include "platform/render/glBackend.h"
+#include "platform/render/image.h"
+#include "platform/render/immediate.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh.h"
+#include "platform/render/meshRenderer.h"
+#include "platform/render/nullBackend.h"
+#include "platform/render/rect.h"
+#include "platform/render/renderer.h"
+#include "platform/render/screen.h"
+#include "platform/render/shader.h"
+#include "platform/render/texture.h"
+#include "platform/render/window.h"

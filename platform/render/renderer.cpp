@@ -1,0 +1,655 @@
+#include "platform/render/renderer.h"
+
+#include <algorithm>
+
+#include "platform/core/log.h"
+#include "platform/render/glBackend.h"
+#include "platform/render/nullBackend.h"
+#include "platform/render/screen.h"
+#include "platform/render/window.h"
+#include "platform/runtime/time.h"
+#include "platform/scene/scene.h"
+
+namespace platform {
+
+Renderer::Renderer(Scene& scene) : scene_(scene), backend_(std::make_unique<NullBackend>()) {
+  quadMaterial_ = std::make_shared<Material>(Shaders::drawTexture());
+  quadMaterial_->name = "drawTexture";
+}
+
+Renderer::~Renderer() {
+  // Components that outlive us (a renderer made outside a scene's teardown) must not call back.
+  for (auto& reg : registry_) reg.component->registryIndex_ = -1;
+  releaseAllGpu();
+}
+
+void Renderer::useBackend(std::unique_ptr<RenderBackend> backend) {
+  releaseAllGpu();
+  backend_ = backend ? std::move(backend) : std::make_unique<NullBackend>();
+  if (window_ && !dynamic_cast<GlBackend*>(backend_.get())) {
+    window_ = nullptr;
+    windowGone_.reset();
+  }
+}
+
+bool Renderer::useWindow(Window& window, std::string* error) {
+  std::unique_ptr<RenderBackend> gl;
+  try {
+    gl = std::make_unique<GlBackend>(window);
+  } catch (const std::exception& e) {
+    if (error) *error = e.what();
+    return false;
+  }
+  useBackend(std::move(gl));
+  window_ = &window;
+  // The window's context goes with it: fall back to the null backend while the context lives.
+  windowGone_ = window.beforeDestroy.subscribe([this] {
+    window_ = nullptr;
+    useBackend(std::make_unique<NullBackend>());
+  });
+  return true;
+}
+
+void Renderer::releaseAllGpu() {
+  if (!backend_) return;
+  for (Batch* b : batches_) b->releaseGpu(*backend_);
+  for (auto& [k, m] : meshes_) {
+    if (m.vbo) backend_->destroyBuffer(m.vbo);
+    if (m.ibo) backend_->destroyBuffer(m.ibo);
+  }
+  meshes_.clear();
+  for (auto& [k, t] : textures_) {
+    if (t.texture2d) backend_->destroyTexture(t.texture2d);
+    if (t.target) backend_->destroyTarget(t.target);
+  }
+  textures_.clear();
+  for (auto& [k, p] : programs_)
+    if (p.program) backend_->destroyProgram(p.program);
+  programs_.clear();
+  if (quadVbo_) backend_->destroyBuffer(quadVbo_);
+  if (quadIbo_) backend_->destroyBuffer(quadIbo_);
+  quadVbo_ = quadIbo_ = {};
+}
+
+// --- Registration ---
+
+void Renderer::addRenderer(RendererComponent* r) {
+  if (r->registryIndex_ >= 0) return;
+  r->registryIndex_ = static_cast<int>(registry_.size());
+  registry_.push_back({r, dynamic_cast<SkinnedMeshRenderer*>(r) != nullptr, {}});
+}
+
+void Renderer::removeRenderer(RendererComponent* r) {
+  int i = r->registryIndex_;
+  if (i < 0 || i >= static_cast<int>(registry_.size()) || registry_[i].component != r) return;
+  for (Entry& e : registry_[i].entries) releaseEntry(e);
+  if (i != static_cast<int>(registry_.size()) - 1) {
+    registry_[i] = std::move(registry_.back());
+    registry_[i].component->registryIndex_ = i;
+  }
+  registry_.pop_back();
+  r->registryIndex_ = -1;
+}
+
+void Renderer::addCamera(Camera* c) {
+  if (std::find(cameras_.begin(), cameras_.end(), c) == cameras_.end()) cameras_.push_back(c);
+}
+
+void Renderer::removeCamera(Camera* c) { std::erase(cameras_, c); }
+
+// --- Batches ---
+
+Batch* Renderer::batchFor(const MaterialPtr& material, int layer) {
+  BatchRec& rec = batchIndex_[material.get()][layer];
+  if (!rec.batch) {
+    rec.batch = std::make_unique<Batch>(material, layer);
+    rec.order = nextBatchOrder_++;
+    batches_.push_back(rec.batch.get());
+  }
+  return rec.batch.get();
+}
+
+void Renderer::releaseEntry(Entry& e) {
+  if (e.batch) {
+    e.batch->release(e.slot);
+    auto it = batchIndex_.find(e.batch->material().get());
+    if (it != batchIndex_.end()) {
+      auto jt = it->second.find(e.batch->layer());
+      if (jt != it->second.end()) --jt->second.users;
+    }
+  }
+  e = Entry{};
+}
+
+void Renderer::dropUnusedBatches() {
+  for (auto it = batchIndex_.begin(); it != batchIndex_.end();) {
+    for (auto jt = it->second.begin(); jt != it->second.end();) {
+      if (jt->second.users <= 0) {
+        Batch* b = jt->second.batch.get();
+        b->releaseGpu(*backend_);
+        std::erase(batches_, b);
+        jt = it->second.erase(jt);
+      } else {
+        ++jt;
+      }
+    }
+    it = it->second.empty() ? batchIndex_.erase(it) : std::next(it);
+  }
+}
+
+void Renderer::syncMeshRenderer(Registered& reg) {
+  auto* mr = static_cast<MeshRenderer*>(reg.component);
+  MeshFilter* f = mr->filter();
+  const Mesh* mesh = f ? f->sharedMesh().get() : nullptr;
+  const auto& mats = mr->materials_;
+  while (reg.entries.size() > mats.size()) {
+    releaseEntry(reg.entries.back());
+    reg.entries.pop_back();
+  }
+  reg.entries.resize(mats.size());
+  if (!mesh) {
+    for (Entry& e : reg.entries) releaseEntry(e);
+    return;
+  }
+  Transform* t = mr->transform();
+  std::uint64_t tv = t->worldVersion();
+  int layer = mr->gameObject()->layer();
+  for (std::size_t m = 0; m < mats.size(); ++m) {
+    Entry& e = reg.entries[m];
+    const Material* mat = mats[m].get();
+    if (!mat) {
+      releaseEntry(e);
+      continue;
+    }
+    Batch* b = e.batch;
+    if (!b || b->material().get() != mat || b->layer() != layer) {
+      releaseEntry(e);
+      b = batchFor(mats[m], layer);
+      e.batch = b;
+      ++batchIndex_[mat][layer].users;
+    } else if (e.mesh == mesh && e.meshVersion == mesh->version() && e.transformVersion == tv) {
+      continue;  // the common case: nothing changed
+    }
+    bool invalid = false;
+    e.slot = b->write(e.slot, *mesh, t->localToWorldMatrix(), &invalid);
+    if (invalid)
+      Log::error("Mesh '" + mesh->name + "' of " + mr->name() + " has a triangle index outside its " +
+                 std::to_string(mesh->vertexCount()) + " vertices; it is not drawn");
+    e.mesh = mesh;
+    e.meshVersion = mesh->version();
+    e.transformVersion = tv;
+    ++current_.meshesRebuilt;
+  }
+}
+
+void Renderer::sync() {
+  for (Registered& reg : registry_)
+    if (!reg.skinned) syncMeshRenderer(reg);
+  dropUnusedBatches();
+  for (Batch* b : batches_) current_.bytesUploaded += static_cast<std::int64_t>(b->upload(*backend_));
+}
+
+// --- GPU caches ---
+
+GpuProgram Renderer::programFor(const ShaderPtr& shader) {
+  if (!shader) return {};
+  auto it = programs_.find(shader.get());
+  if (it != programs_.end() && !it->second.shader.expired()) return it->second.program;
+  if (it != programs_.end() && it->second.program) backend_->destroyProgram(it->second.program);
+  GpuProg p;
+  p.shader = shader;
+  std::string err;
+  p.program = backend_->createProgram(*shader, &err);
+  if (!p.program) {
+    p.failed = true;
+    Log::error(err.empty() ? "shader " + shader->name() + " could not be built" : err);
+  }
+  programs_[shader.get()] = p;
+  return p.program;
+}
+
+GpuProgram Renderer::programFor(const Shader* shader) {
+  auto it = programs_.find(shader);
+  return it == programs_.end() ? GpuProgram{} : it->second.program;
+}
+
+GpuTexture Renderer::textureFor(const TexturePtr& texture) {
+  if (!texture) return {};
+  if (texture->isRenderTexture()) {
+    GpuTarget t = targetFor(std::static_pointer_cast<RenderTexture>(texture));
+    return backend_->targetTexture(t);
+  }
+  auto* t2 = static_cast<Texture2D*>(texture.get());
+  GpuTex& rec = textures_[texture->id()];
+  if (!rec.texture2d) {
+    rec.texture = texture;
+    rec.texture2d = backend_->createTexture(t2->width(), t2->height(), t2->pixels().data(), t2->filterMode, t2->wrapMode);
+    rec.version = t2->version();
+    current_.bytesUploaded += static_cast<std::int64_t>(t2->pixels().size() * sizeof(Color32));
+  } else if (rec.version != t2->version()) {
+    backend_->updateTexture(rec.texture2d, t2->width(), t2->height(), t2->pixels().data());
+    rec.version = t2->version();
+    current_.bytesUploaded += static_cast<std::int64_t>(t2->pixels().size() * sizeof(Color32));
+  }
+  return rec.texture2d;
+}
+
+GpuTarget Renderer::targetFor(const RenderTexturePtr& texture) {
+  if (!texture) return {};
+  GpuTex& rec = textures_[texture->id()];
+  if (!rec.target) {
+    rec.texture = texture;
+    rec.target = backend_->createTarget(texture->width(), texture->height(), texture->filterMode, texture->wrapMode);
+  }
+  return rec.target;
+}
+
+const Renderer::GpuMesh* Renderer::meshFor(const MeshPtr& mesh) {
+  if (!mesh) return nullptr;
+  GpuMesh& g = meshes_[mesh.get()];
+  std::shared_ptr<Mesh> held = g.mesh.lock();
+  bool fresh = held != mesh;  // a new mesh at the address of a freed one counts as new
+  g.lastUsed = frame_;
+  if (!fresh && g.version == mesh->version()) return g.indexCount ? &g : nullptr;
+  g.mesh = mesh;
+  g.version = mesh->version();
+  std::vector<Vertex> verts;
+  std::vector<std::uint32_t> idx;
+  if (!buildVertices(*mesh, Matrix4x4::identity(), verts, idx)) {
+    Log::error("Mesh '" + mesh->name + "' has a triangle index outside its " + std::to_string(mesh->vertexCount()) +
+               " vertices; it is not drawn");
+    g.indexCount = 0;
+    return nullptr;
+  }
+  if (verts.empty() || idx.empty()) {
+    g.indexCount = 0;
+    return nullptr;
+  }
+  if (!g.vbo || verts.size() > g.vertexCapacity) {
+    if (g.vbo) backend_->destroyBuffer(g.vbo);
+    g.vertexCapacity = verts.size();
+    g.vbo = backend_->createBuffer(BufferKind::Vertex, verts.size() * sizeof(Vertex));
+  }
+  if (!g.ibo || idx.size() > g.indexCapacity) {
+    if (g.ibo) backend_->destroyBuffer(g.ibo);
+    g.indexCapacity = idx.size();
+    g.ibo = backend_->createBuffer(BufferKind::Index, idx.size() * sizeof(std::uint32_t));
+  }
+  backend_->updateBuffer(g.vbo, 0, verts.data(), verts.size() * sizeof(Vertex));
+  backend_->updateBuffer(g.ibo, 0, idx.data(), idx.size() * sizeof(std::uint32_t));
+  current_.bytesUploaded += static_cast<std::int64_t>(verts.size() * sizeof(Vertex) + idx.size() * 4);
+  g.indexCount = static_cast<std::uint32_t>(idx.size());
+  return &g;
+}
+
+void Renderer::sweepCaches() {
+  for (auto it = meshes_.begin(); it != meshes_.end();) {
+    // Meshes not drawn for a few seconds give their buffers back; they come back if drawn again.
+    if (it->second.mesh.expired() || frame_ - it->second.lastUsed > 300) {
+      if (it->second.vbo) backend_->destroyBuffer(it->second.vbo);
+      if (it->second.ibo) backend_->destroyBuffer(it->second.ibo);
+      it = meshes_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto it = textures_.begin(); it != textures_.end();) {
+    if (it->second.texture.expired()) {
+      if (it->second.texture2d) backend_->destroyTexture(it->second.texture2d);
+      if (it->second.target) backend_->destroyTarget(it->second.target);
+      it = textures_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto it = programs_.begin(); it != programs_.end();) {
+    if (it->second.shader.expired()) {
+      if (it->second.program) backend_->destroyProgram(it->second.program);
+      it = programs_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+const Renderer::Binding& Renderer::bindingFor(const Material& material) {
+  auto it = bindings_.find(&material);
+  if (it != bindings_.end()) return it->second;
+  Binding b;
+  for (const auto& p : material.properties()) {
+    if (p.type == PropertyType::Texture) {
+      if (p.texture) b.textures.push_back({p.name, textureFor(p.texture)});
+    } else {
+      b.values.push_back({p.name, p.type, p.floatValue, p.colorValue});
+    }
+  }
+  return bindings_.emplace(&material, std::move(b)).first->second;
+}
+
+// --- Drawing ---
+
+void Renderer::issue(const DrawItem& item, const FrameUniforms& frame) {
+  GpuProgram prog = programFor(item.shader);
+  if (!prog) return;
+  const Binding& b = bindingFor(*item.material);
+  DrawCall c;
+  c.program = prog;
+  c.shader = item.shader;
+  c.vertices = item.vbo;
+  c.indices = item.ibo;
+  c.firstIndex = item.firstIndex;
+  c.indexCount = item.indexCount;
+  c.model = item.model;
+  c.normalMatrix = normalMatrixOf(item.model);
+  c.frame = &frame;
+  c.values = &b.values;
+  c.textures = &b.textures;
+  backend_->draw(c);
+  ++current_.drawCalls;
+  current_.triangles += item.triangles;
+}
+
+void Renderer::collectSkinned(Registered& reg, std::vector<DrawItem>& items) {
+  auto* sr = static_cast<SkinnedMeshRenderer*>(reg.component);
+  int layer = sr->gameObject()->layer();
+  auto add = [&](const MeshPtr& mesh, Transform* bone) {
+    const GpuMesh* g = meshFor(mesh);
+    if (!g) return;
+    Matrix4x4 model = bone->localToWorldMatrix();
+    for (const MaterialPtr& mat : sr->materials_) {
+      if (!mat || !mat->shader()) continue;
+      keepAlive_.push_back(mat);
+      programFor(mat->shader());
+      items.push_back({mat->shader()->queue, nextBatchOrder_, mat.get(), mat->shader().get(), g->vbo, g->ibo, 0,
+                       g->indexCount, g->indexCount / 3, model, layer, false});
+      if (mat->shader()->outline && mat->getFloat("_Outline") > 0) {
+        programFor(Shaders::outlinePass());
+        items.push_back({mat->shader()->queue, nextBatchOrder_, mat.get(), Shaders::outlinePass().get(), g->vbo,
+                         g->ibo, 0, g->indexCount, g->indexCount / 3, model, layer, false});
+      }
+    }
+  };
+  if (sr->parts.empty()) {
+    Transform* bone = sr->rootBone ? sr->rootBone.get() : sr->transform();
+    add(sr->sharedMesh, bone);
+  } else {
+    for (const auto& part : sr->parts) add(part.mesh, part.bone ? part.bone.get() : sr->transform());
+  }
+}
+
+void Renderer::render() {
+  ++frame_;
+  backend_->beginFrame(Screen::width(), Screen::height());
+  sync();
+
+  items_.clear();
+  keepAlive_.clear();
+  for (Batch* b : batches_) {
+    const MaterialPtr& mat = b->material();
+    if (!mat->shader()) continue;
+    programFor(mat->shader());
+    std::uint64_t order = batchIndex_[mat.get()][b->layer()].order;
+    bool outline = mat->shader()->outline && mat->getFloat("_Outline") > 0;
+    if (outline) programFor(Shaders::outlinePass());
+    for (const auto& p : b->pages()) {
+      if (!p->liveSlots() || !p->vertexBuffer()) continue;
+      items_.push_back({mat->shader()->queue, order, mat.get(), mat->shader().get(), p->vertexBuffer(),
+                        p->indexBuffer(), 0, p->drawIndexCount(), static_cast<std::int64_t>(p->liveTriangles()),
+                        Matrix4x4::identity(), b->layer(), true});
+      if (outline)
+        items_.push_back({mat->shader()->queue, order, mat.get(), Shaders::outlinePass().get(), p->vertexBuffer(),
+                          p->indexBuffer(), 0, p->drawIndexCount(), static_cast<std::int64_t>(p->liveTriangles()),
+                          Matrix4x4::identity(), b->layer(), true});
+    }
+  }
+  for (Registered& reg : registry_)
+    if (reg.skinned) collectSkinned(reg, items_);
+  std::stable_sort(items_.begin(), items_.end(), [](const DrawItem& a, const DrawItem& b) {
+    return a.queue != b.queue ? a.queue < b.queue : a.order < b.order;
+  });
+
+  std::vector<Camera*> cams = cameras_;
+  std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+  bool screenTouched = false;
+  FrameUniforms frame;
+  frame.lightDirection = Vector4{lightDirection.normalized().x, lightDirection.normalized().y,
+                                 lightDirection.normalized().z, 0};
+  frame.lightColor = lightColor;
+  frame.ambientColor = ambientColor;
+  frame.time = Time::time();
+  for (Camera* cam : cams) {
+    if (!cam->targetTexture && !screenTouched) {
+      screenTouched = true;
+      // Whatever the first camera leaves uncleared must not show the previous frame.
+      if (cam->clearFlags != CameraClearFlags::SolidColor) {
+        backend_->setTarget({});
+        backend_->clear(true, true, emptyColor);
+      }
+    }
+    backend_->setTarget(cam->targetTexture ? targetFor(cam->targetTexture) : GpuTarget{});
+    if (cam->clearFlags != CameraClearFlags::Nothing)
+      backend_->clear(cam->clearFlags == CameraClearFlags::SolidColor, true, cam->backgroundColor);
+    frame.viewProjection = cam->projectionMatrix() * cam->worldToCameraMatrix();
+    for (const DrawItem& item : items_) {
+      if (!(cam->cullingMask & (1 << item.layer))) continue;
+      issue(item, frame);
+      if (item.page) ++current_.batchPages;
+    }
+  }
+  if (!screenTouched) {
+    backend_->setTarget({});
+    backend_->clear(true, true, emptyColor);
+  }
+  // Overlays draw on the screen in its pixel space unless they load their own matrix.
+  backend_->setTarget({});
+  active_.reset();
+  matrixLoaded_ = false;
+  matrixStack_.clear();
+  onOverlay.raise();
+
+  if (!screenshotPath_.empty()) {
+    std::string path = std::move(screenshotPath_);
+    screenshotPath_.clear();
+    backend_->setTarget({});
+    Image img = backend_->readPixels();
+    std::string err;
+    bool ok = false;
+    if (img.empty())
+      err = "the " + std::string(backend_->name()) + " backend keeps no pixels";
+    else
+      ok = writePng(path, img, &err);
+    if (ok) Log::info("Screenshot written to " + path);
+    else Log::error("Screenshot " + path + " not written: " + err);
+    onScreenshot.raise(path, ok);
+  }
+
+  backend_->endFrame();
+  bindings_.clear();
+  keepAlive_.clear();
+  current_.renderers = static_cast<int>(registry_.size());
+  current_.cameras = static_cast<int>(cams.size());
+  last_ = current_;
+  current_ = RenderStats{};
+  if (frame_ % 60 == 0) sweepCaches();
+  if (window_) window_->pollEvents();
+}
+
+void Renderer::requestScreenshot(std::string path) {
+  if (path.empty()) {
+    Log::error("Screenshot requested without a file name; ignored");
+    return;
+  }
+  screenshotPath_ = std::move(path);
+}
+
+Image Renderer::readFrame() {
+  backend_->setTarget({});
+  Image img = backend_->readPixels();
+  selectTarget(active_);
+  return img;
+}
+
+Image Renderer::readPixels(const RenderTexturePtr& texture) {
+  if (!texture) return readFrame();
+  backend_->setTarget(targetFor(texture));
+  Image img = backend_->readPixels();
+  selectTarget(active_);
+  return img;
+}
+
+// --- Immediate mode ---
+
+void Renderer::selectTarget(const RenderTexturePtr& target) { backend_->setTarget(target ? targetFor(target) : GpuTarget{}); }
+
+void Renderer::setActiveTarget(RenderTexturePtr target) {
+  active_ = std::move(target);
+  selectTarget(active_);
+}
+
+void Renderer::clear(bool clearDepth, bool clearColor, Color color) {
+  selectTarget(active_);
+  backend_->clear(clearColor, clearDepth, color);
+}
+
+void Renderer::pushMatrix() { matrixStack_.emplace_back(matrix_, matrixLoaded_); }
+
+void Renderer::popMatrix() {
+  if (matrixStack_.empty()) {
+    Log::error("popMatrix without a matching pushMatrix; the drawing matrix is kept");
+    return;
+  }
+  matrix_ = matrixStack_.back().first;
+  matrixLoaded_ = matrixStack_.back().second;
+  matrixStack_.pop_back();
+}
+
+void Renderer::loadPixelMatrix(float left, float right, float bottom, float top) {
+  if (left == right || bottom == top) {
+    Log::error("loadPixelMatrix with an empty range; ignored");
+    return;
+  }
+  matrix_ = Matrix4x4::ortho(left, right, bottom, top, -1, 1);
+  matrixLoaded_ = true;
+}
+
+Matrix4x4 Renderer::pixelMatrixOfActive() const {
+  float w = static_cast<float>(active_ ? active_->width() : Screen::width());
+  float h = static_cast<float>(active_ ? active_->height() : Screen::height());
+  return Matrix4x4::ortho(0, w, 0, h, -1, 1);
+}
+
+void Renderer::loadPixelMatrix() {
+  matrix_ = pixelMatrixOfActive();
+  matrixLoaded_ = true;
+}
+
+void Renderer::loadOrtho() {
+  matrix_ = Matrix4x4::ortho(0, 1, 0, 1, -1, 1);
+  matrixLoaded_ = true;
+}
+
+void Renderer::loadProjectionMatrix(const Matrix4x4& m) {
+  matrix_ = m;
+  matrixLoaded_ = true;
+}
+
+const Matrix4x4& Renderer::drawingMatrix() {
+  if (!matrixLoaded_) matrix_ = pixelMatrixOfActive();
+  return matrix_;
+}
+
+void Renderer::drawTexture(Rect r, const TexturePtr& texture, const MaterialPtr& material) {
+  if (!texture) {
+    Log::error("drawTexture without a texture; nothing drawn");
+    return;
+  }
+  selectTarget(active_);
+  if (!quadVbo_) {
+    quadVbo_ = backend_->createBuffer(BufferKind::Vertex, 4 * sizeof(Vertex));
+    quadIbo_ = backend_->createBuffer(BufferKind::Index, 6 * sizeof(std::uint32_t));
+    // Corners 0..3 run around the rectangle; the same two triangles serve either y direction
+    // because the quad's shader does not cull.
+    const std::uint32_t idx[6] = {0, 1, 2, 2, 3, 0};
+    backend_->updateBuffer(quadIbo_, 0, idx, sizeof idx);
+    current_.bytesUploaded += sizeof idx;
+  }
+  Vertex v[4];
+  const float x0 = r.x, x1 = r.x + r.width, y0 = r.y, y1 = r.y + r.height;
+  // The rectangle's y edge gets the image's top row (v = 1).
+  v[0].position = {x0, y0, 0};
+  v[0].uv = {0, 1};
+  v[1].position = {x1, y0, 0};
+  v[1].uv = {1, 1};
+  v[2].position = {x1, y1, 0};
+  v[2].uv = {1, 0};
+  v[3].position = {x0, y1, 0};
+  v[3].uv = {0, 0};
+  for (Vertex& q : v) {
+    q.uv2 = q.uv;
+    q.color = {255, 255, 255, 255};
+    q.normal = {0, 0, -1};
+  }
+  backend_->updateBuffer(quadVbo_, 0, v, sizeof v);
+  current_.bytesUploaded += sizeof v;
+
+  const Material& mat = material ? *material : *quadMaterial_;
+  GpuProgram prog = programFor(mat.shader());
+  if (!prog) return;
+  Binding b;
+  for (const auto& p : mat.properties())
+    if (p.type != PropertyType::Texture) b.values.push_back({p.name, p.type, p.floatValue, p.colorValue});
+    else if (p.texture && p.name != "_MainTex") b.textures.push_back({p.name, textureFor(p.texture)});
+  b.textures.push_back({"_MainTex", textureFor(texture)});
+  selectTarget(active_);  // a render texture sampled for the first time may have just been made
+  FrameUniforms frame;
+  frame.viewProjection = drawingMatrix();
+  frame.time = Time::time();
+  DrawCall c;
+  c.program = prog;
+  c.shader = mat.shader().get();
+  c.vertices = quadVbo_;
+  c.indices = quadIbo_;
+  c.indexCount = 6;
+  c.frame = &frame;
+  c.values = &b.values;
+  c.textures = &b.textures;
+  backend_->draw(c);
+  ++current_.drawCalls;
+  current_.triangles += 2;
+}
+
+void Renderer::drawMesh(const MeshPtr& mesh, const MaterialPtr& material, const Matrix4x4& model) {
+  if (!mesh || !material) return;
+  const GpuMesh* g = meshFor(mesh);
+  if (!g) return;
+  GpuProgram prog = programFor(material->shader());
+  if (!prog) return;
+  Binding b;
+  for (const auto& p : material->properties())
+    if (p.type != PropertyType::Texture) b.values.push_back({p.name, p.type, p.floatValue, p.colorValue});
+    else if (p.texture) b.textures.push_back({p.name, textureFor(p.texture)});
+  selectTarget(active_);
+  FrameUniforms frame;
+  frame.viewProjection = drawingMatrix();
+  frame.lightDirection = Vector4{lightDirection.normalized().x, lightDirection.normalized().y,
+                                 lightDirection.normalized().z, 0};
+  frame.lightColor = lightColor;
+  frame.ambientColor = ambientColor;
+  frame.time = Time::time();
+  DrawCall c;
+  c.program = prog;
+  c.shader = material->shader().get();
+  c.vertices = g->vbo;
+  c.indices = g->ibo;
+  c.indexCount = g->indexCount;
+  c.model = model;
+  c.normalMatrix = normalMatrixOf(model);
+  c.frame = &frame;
+  c.values = &b.values;
+  c.textures = &b.textures;
+  backend_->draw(c);
+  ++current_.drawCalls;
+  current_.triangles += g->indexCount / 3;
+}
+
+}  // namespace platform

@@ -1,0 +1,229 @@
+#pragma once
+// The Renderer: the scene's drawing system (scene.system<Renderer>()). The frame loop calls
+// render() at the end of every frame that is not headless; it draws every enabled camera, from
+// the lowest depth up, into the screen or the camera's target texture, then the overlays (UI),
+// then shows the frame.
+//
+//   Renderer& r = scene.system<Renderer>();      // starts on the null backend
+//   r.useWindow(*window);                        // OpenGL from now on
+//   r.requestScreenshot("out.png");              // written at the end of the next frame
+//   r.stats().drawCalls;                         // what the last frame cost
+//
+// Batching: mesh renderers that share a Material object and a layer are packed, in world space,
+// into a few large buffers and drawn with one call per buffer. Every frame each renderer's mesh
+// version and transform version are compared with what its batch slot holds; only renderers
+// whose mesh or pose changed are rewritten, and only the bytes they wrote are uploaded.
+// Skinned renderers draw on their own, one call per part and material.
+//
+// Immediate mode (used between frames, e.g. in update()): an active target (a RenderTexture,
+// or the screen when none), clear, a drawing matrix with a push/pop stack and a pixel
+// projection, and textured rectangles. See immediate.h for the free-standing forms.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/render/backend.h"
+#include "platform/render/batcher.h"
+#include "platform/render/camera.h"
+#include "platform/render/material.h"
+#include "platform/render/meshRenderer.h"
+#include "platform/render/rect.h"
+#include "platform/runtime/callbacks.h"
+#include "platform/runtime/frameSystem.h"
+
+namespace platform {
+
+class Scene;
+class Window;
+
+struct RenderStats {
+  int drawCalls = 0;
+  std::int64_t triangles = 0;
+  std::int64_t bytesUploaded = 0;  // vertex, index and texture data sent to the GPU
+  int batchPages = 0;              // batched buffers drawn (per camera)
+  int meshesRebuilt = 0;           // batched renderers rewritten this frame
+  int renderers = 0;               // renderers registered (visible)
+  int cameras = 0;
+};
+
+class Renderer final : public FrameSystem {
+ public:
+  explicit Renderer(Scene& scene);
+  ~Renderer() override;
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // Replaces the backend; GPU resources are made again on the new one as they are needed.
+  void useBackend(std::unique_ptr<RenderBackend> backend);
+  // OpenGL on the window's context. False (reason in *error) if the backend cannot start.
+  bool useWindow(Window& window, std::string* error = nullptr);
+  RenderBackend& backend() { return *backend_; }
+  Window* window() const { return window_; }
+
+  void render() override;
+
+  // The last completed frame (render() call), including immediate drawing since the frame before.
+  const RenderStats& stats() const { return last_; }
+  // What has been counted since the last render() (immediate drawing between frames).
+  const RenderStats& currentStats() const { return current_; }
+
+  // One directional light for the lit shaders: the direction it shines in, its colour, and the
+  // ambient light added everywhere.
+  Vector3 lightDirection{0.3f, -0.85f, 0.42f};
+  Color lightColor{0.72f, 0.72f, 0.70f, 1};
+  Color ambientColor{0.36f, 0.37f, 0.40f, 1};
+  // What the screen shows where no camera draws.
+  Color emptyColor = Color::black();
+
+  // Screenshots: the frame is written as a PNG at the end of the next render(). onScreenshot
+  // reports each one (path, success).
+  void requestScreenshot(std::string path);
+  bool screenshotPending() const { return !screenshotPath_.empty(); }
+  CallbackList<const std::string&, bool> onScreenshot;
+  // The pixels of the frame last drawn (empty on a backend without pixels).
+  Image readFrame();
+  // A render texture's pixels (empty on a backend without pixels).
+  Image readPixels(const RenderTexturePtr& texture);
+
+  // Drawn after every camera, before the frame is shown: UI and other overlays draw here with
+  // drawMesh()/drawTexture() and the drawing matrix.
+  CallbackList<> onOverlay;
+
+  // --- Immediate mode ---
+  RenderTexturePtr activeTarget() const { return active_; }
+  // Null selects the screen.
+  void setActiveTarget(RenderTexturePtr target);
+  void clear(bool clearDepth, bool clearColor, Color color);
+  void pushMatrix();
+  // Pops the matrix pushed last; an unmatched pop logs an error and keeps the current matrix.
+  void popMatrix();
+  // Pixel space of the active target: x from left to right, y from bottom to top.
+  void loadPixelMatrix(float left, float right, float bottom, float top);
+  void loadPixelMatrix();  // 0..width, 0..height of the active target
+  void loadOrtho();        // 0..1 on both axes
+  void loadProjectionMatrix(const Matrix4x4& m);
+  const Matrix4x4& drawingMatrix();
+  // Draws the texture into the rectangle of the drawing space. The rectangle's y runs the way
+  // the drawing space's y runs; the image's top row lands at the rectangle's y edge, so in a
+  // y-down pixel space (loadPixelMatrix(0, w, h, 0)) the image shows upright. The material's
+  // shader draws it when given (it gets _MainTex); otherwise alpha-blended, no depth.
+  void drawTexture(Rect rect, const TexturePtr& texture, const MaterialPtr& material = nullptr);
+  // Draws a mesh with the drawing matrix as its view-projection, at once.
+  void drawMesh(const MeshPtr& mesh, const MaterialPtr& material, const Matrix4x4& model);
+
+  // --- Registration, called by the components ---
+  void addRenderer(RendererComponent* r);
+  void removeRenderer(RendererComponent* r);
+  void addCamera(Camera* c);
+  void removeCamera(Camera* c);
+  // Enabled, active cameras in the order they became so.
+  const std::vector<Camera*>& cameras() const { return cameras_; }
+  int rendererCount() const { return static_cast<int>(registry_.size()); }
+  int batchCount() const { return static_cast<int>(batches_.size()); }
+
+ private:
+  struct Entry {
+    Batch* batch = nullptr;
+    SlotRef slot;
+    const Mesh* mesh = nullptr;
+    std::uint64_t meshVersion = 0;
+    std::uint64_t transformVersion = 0;
+  };
+  struct Registered {
+    RendererComponent* component;
+    bool skinned;
+    std::vector<Entry> entries;
+  };
+  struct BatchRec {
+    std::unique_ptr<Batch> batch;
+    int users = 0;
+    std::uint64_t order = 0;
+  };
+  struct GpuMesh {
+    std::weak_ptr<Mesh> mesh;
+    std::uint64_t version = 0;
+    GpuBuffer vbo, ibo;
+    std::size_t vertexCapacity = 0, indexCapacity = 0;
+    std::uint32_t indexCount = 0;
+    int lastUsed = 0;
+  };
+  struct GpuTex {
+    std::weak_ptr<Texture> texture;
+    std::uint64_t version = 0;
+    GpuTexture texture2d;
+    GpuTarget target;
+  };
+  struct GpuProg {
+    std::weak_ptr<const Shader> shader;
+    GpuProgram program;
+    bool failed = false;
+  };
+  struct Binding {
+    std::vector<MaterialValue> values;
+    std::vector<TextureBinding> textures;
+  };
+  struct DrawItem {
+    int queue;
+    std::uint64_t order;
+    const Material* material;
+    const Shader* shader;
+    GpuBuffer vbo, ibo;
+    std::uint32_t firstIndex, indexCount;
+    std::int64_t triangles;
+    Matrix4x4 model;
+    int layer;
+    bool page;
+  };
+
+  void sync();
+  void syncMeshRenderer(Registered& reg);
+  void collectSkinned(Registered& reg, std::vector<DrawItem>& items);
+  void releaseEntry(Entry& e);
+  Batch* batchFor(const MaterialPtr& material, int layer);
+  void dropUnusedBatches();
+  void releaseAllGpu();
+  void sweepCaches();
+
+  GpuProgram programFor(const ShaderPtr& shader);
+  GpuProgram programFor(const Shader* shader);
+  GpuTexture textureFor(const TexturePtr& texture);
+  GpuTarget targetFor(const RenderTexturePtr& texture);
+  const GpuMesh* meshFor(const MeshPtr& mesh);
+  const Binding& bindingFor(const Material& material);
+  void issue(const DrawItem& item, const FrameUniforms& frame);
+  void selectTarget(const RenderTexturePtr& target);
+  Matrix4x4 pixelMatrixOfActive() const;
+
+  Scene& scene_;
+  std::unique_ptr<RenderBackend> backend_;
+  Window* window_ = nullptr;
+  CallbackList<>::Subscription windowGone_;
+
+  std::vector<Registered> registry_;
+  std::vector<Camera*> cameras_;
+  std::unordered_map<const Material*, std::unordered_map<int, BatchRec>> batchIndex_;
+  std::vector<Batch*> batches_;  // creation order
+  std::uint64_t nextBatchOrder_ = 0;
+
+  std::unordered_map<const Mesh*, GpuMesh> meshes_;
+  std::unordered_map<std::uint64_t, GpuTex> textures_;
+  std::unordered_map<const Shader*, GpuProg> programs_;
+  std::unordered_map<const Material*, Binding> bindings_;  // this frame's
+  std::vector<std::shared_ptr<const Material>> keepAlive_;  // materials bound this frame
+  std::vector<DrawItem> items_;
+
+  RenderTexturePtr active_;
+  Matrix4x4 matrix_;
+  bool matrixLoaded_ = false;
+  std::vector<std::pair<Matrix4x4, bool>> matrixStack_;
+  GpuBuffer quadVbo_, quadIbo_;
+  MaterialPtr quadMaterial_;
+
+  std::string screenshotPath_;
+  RenderStats current_, last_;
+  int frame_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,361 @@
+#include "platform/render/window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstdlib>
+
+#include "platform/core/log.h"
+#include "platform/render/screen.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int kMaxSide = 16384;
+// Queued input events beyond this are dropped: a stalled frame must not grow memory forever.
+constexpr std::size_t kMaxQueuedEvents = 4096;
+
+struct NamedKey {
+  std::string_view name;
+  KeyCode key;
+};
+constexpr NamedKey kKeyNames[] = {
+    {"backspace", KeyCode::Backspace}, {"tab", KeyCode::Tab},
+    {"return", KeyCode::Return},       {"enter", KeyCode::Return},
+    {"escape", KeyCode::Escape},       {"esc", KeyCode::Escape},
+    {"space", KeyCode::Space},         {"plus", KeyCode::Plus},
+    {"comma", KeyCode::Comma},         {"minus", KeyCode::Minus},
+    {"period", KeyCode::Period},       {"equals", KeyCode::Equals},
+    {"delete", KeyCode::Delete},       {"keypadplus", KeyCode::KeypadPlus},
+    {"keypadminus", KeyCode::KeypadMinus}, {"up", KeyCode::UpArrow},
+    {"uparrow", KeyCode::UpArrow},     {"down", KeyCode::DownArrow},
+    {"downarrow", KeyCode::DownArrow}, {"left", KeyCode::LeftArrow},
+    {"leftarrow", KeyCode::LeftArrow}, {"right", KeyCode::RightArrow},
+    {"rightarrow", KeyCode::RightArrow}, {"leftshift", KeyCode::LeftShift},
+    {"rightshift", KeyCode::RightShift}, {"leftcontrol", KeyCode::LeftControl},
+    {"rightcontrol", KeyCode::RightControl}, {"leftalt", KeyCode::LeftAlt},
+    {"rightalt", KeyCode::RightAlt},
+};
+
+KeyCode fromSdl(SDL_Keycode k) {
+  if (k >= SDLK_a && k <= SDLK_z) return static_cast<KeyCode>(k);
+  if (k >= SDLK_0 && k <= SDLK_9) return static_cast<KeyCode>(k);
+  if (k >= SDLK_F1 && k <= SDLK_F12) return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + (k - SDLK_F1));
+  switch (k) {
+    case SDLK_BACKSPACE: return KeyCode::Backspace;
+    case SDLK_TAB: return KeyCode::Tab;
+    case SDLK_RETURN: return KeyCode::Return;
+    case SDLK_KP_ENTER: return KeyCode::Return;
+    case SDLK_ESCAPE: return KeyCode::Escape;
+    case SDLK_SPACE: return KeyCode::Space;
+    case SDLK_PLUS: return KeyCode::Plus;
+    case SDLK_COMMA: return KeyCode::Comma;
+    case SDLK_MINUS: return KeyCode::Minus;
+    case SDLK_PERIOD: return KeyCode::Period;
+    case SDLK_EQUALS: return KeyCode::Equals;
+    case SDLK_DELETE: return KeyCode::Delete;
+    case SDLK_KP_PLUS: return KeyCode::KeypadPlus;
+    case SDLK_KP_MINUS: return KeyCode::KeypadMinus;
+    case SDLK_UP: return KeyCode::UpArrow;
+    case SDLK_DOWN: return KeyCode::DownArrow;
+    case SDLK_LEFT: return KeyCode::LeftArrow;
+    case SDLK_RIGHT: return KeyCode::RightArrow;
+    case SDLK_LSHIFT: return KeyCode::LeftShift;
+    case SDLK_RSHIFT: return KeyCode::RightShift;
+    case SDLK_LCTRL: return KeyCode::LeftControl;
+    case SDLK_RCTRL: return KeyCode::RightControl;
+    case SDLK_LALT: return KeyCode::LeftAlt;
+    case SDLK_RALT: return KeyCode::RightAlt;
+    default: return KeyCode::None;
+  }
+}
+
+bool parseSide(std::string_view s, int& out) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  if (s.empty()) return false;
+  int v = 0;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || p != s.data() + s.size() || v < 1 || v > kMaxSide) return false;
+  out = v;
+  return true;
+}
+
+}  // namespace
+
+KeyCode keyCodeFromName(std::string_view name) {
+  std::string n(name);
+  std::transform(n.begin(), n.end(), n.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (n.size() == 1) {
+    char c = n[0];
+    if (c >= 'a' && c <= 'z') return static_cast<KeyCode>(c);
+    if (c >= '0' && c <= '9') return static_cast<KeyCode>(c);
+    if (c == ' ') return KeyCode::Space;
+    if (c == '+') return KeyCode::Plus;
+    if (c == '-') return KeyCode::Minus;
+    if (c == '=') return KeyCode::Equals;
+  }
+  if (n.size() >= 2 && n.size() <= 3 && n[0] == 'f') {
+    int f = 0;
+    if (parseSide(std::string_view(n).substr(1), f) && f >= 1 && f <= 12)
+      return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + f - 1);
+  }
+  for (const auto& k : kKeyNames)
+    if (k.name == n) return k.key;
+  return KeyCode::None;
+}
+
+std::string_view keyName(KeyCode key) {
+  static constexpr std::string_view letters = "abcdefghijklmnopqrstuvwxyz", digits = "0123456789";
+  int v = static_cast<int>(key);
+  if (v >= 'a' && v <= 'z') return letters.substr(v - 'a', 1);
+  if (v >= '0' && v <= '9') return digits.substr(v - '0', 1);
+  for (const auto& k : kKeyNames)
+    if (k.key == key) return k.name;
+  return "none";
+}
+
+bool parseWindowSize(std::string_view text, int& width, int& height) {
+  std::size_t sep = text.find_first_of("xX*,");
+  if (sep == std::string_view::npos) return false;
+  int w = 0, h = 0;
+  if (!parseSide(text.substr(0, sep), w) || !parseSide(text.substr(sep + 1), h)) return false;
+  width = w;
+  height = h;
+  return true;
+}
+
+struct Window::Handles {
+  SDL_Window* window = nullptr;
+  SDL_GLContext context = nullptr;
+};
+
+bool Window::displayAvailable() {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  std::string d = driver ? driver : "";
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return !d.empty() && d != "dummy" && d != "offscreen";
+}
+
+std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string* error) {
+  auto fail = [&](std::string why) -> std::unique_ptr<Window> {
+    if (error) *error = std::move(why);
+    return nullptr;
+  };
+  if (o.width < 1 || o.height < 1 || o.width > kMaxSide || o.height > kMaxSide)
+    return fail("window size " + std::to_string(o.width) + "x" + std::to_string(o.height) + " is out of range");
+  // Touches must not also arrive as mouse clicks, nor clicks as touches: the input layer maps
+  // both onto the one primary pointer itself.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, o.highDpi ? "0" : "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(std::string("SDL video: ") + SDL_GetError());
+
+  std::unique_ptr<Window> w(new Window());
+  w->h_ = std::make_unique<Handles>();
+  w->gles_ = o.gles;
+  SDL_GL_ResetAttributes();
+  if (o.gles) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  } else {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  }
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  // The renderer draws into its own offscreen frame and copies it here, so the window's own
+  // buffer needs no depth.
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+
+  Uint32 flags = SDL_WINDOW_OPENGL;
+  if (o.resizable) flags |= SDL_WINDOW_RESIZABLE;
+  if (o.highDpi) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
+  if (o.hidden) flags |= SDL_WINDOW_HIDDEN;
+  if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  w->h_->window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
+                                   o.height, flags);
+  if (!w->h_->window) {
+    std::string why = std::string("SDL window: ") + SDL_GetError();
+    w.reset();
+    return fail(why);
+  }
+  w->h_->context = SDL_GL_CreateContext(w->h_->window);
+  if (!w->h_->context) {
+    std::string why = std::string(o.gles ? "OpenGL ES 3.0" : "OpenGL 3.3 core") + " context: " + SDL_GetError();
+    w.reset();
+    return fail(why);
+  }
+  SDL_GL_MakeCurrent(w->h_->window, w->h_->context);
+  if (o.vsync) w->vsync_ = SDL_GL_SetSwapInterval(1) == 0;
+  else SDL_GL_SetSwapInterval(0);
+  w->refreshScreen();
+  return w;
+}
+
+Window::~Window() {
+  if (!h_) return;
+  if (h_->context) {
+    SDL_GL_MakeCurrent(h_->window, h_->context);
+    beforeDestroy.raise();
+  }
+  if (h_->context) SDL_GL_DeleteContext(h_->context);
+  if (h_->window) SDL_DestroyWindow(h_->window);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+int Window::width() const {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(h_->window, &w, &h);
+  return w;
+}
+int Window::height() const {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(h_->window, &w, &h);
+  return h;
+}
+int Window::drawableWidth() const {
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(h_->window, &w, &h);
+  return w;
+}
+int Window::drawableHeight() const {
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(h_->window, &w, &h);
+  return h;
+}
+
+bool Window::setSize(int width, int height) {
+  if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) {
+    Log::error("Window size " + std::to_string(width) + "x" + std::to_string(height) + " is out of range; ignored");
+    return false;
+  }
+  SDL_SetWindowSize(h_->window, width, height);
+  refreshScreen();
+  return true;
+}
+
+void Window::setFullscreen(bool fullscreen) {
+  SDL_SetWindowFullscreen(h_->window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  refreshScreen();
+}
+
+bool Window::fullscreen() const { return (SDL_GetWindowFlags(h_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
+
+void Window::setTitle(const std::string& title) { SDL_SetWindowTitle(h_->window, title.c_str()); }
+
+void Window::refreshScreen() {
+  int dw = drawableWidth(), dh = drawableHeight();
+  Screen::setSize(dw, dh);
+  Screen::setFullScreenFlag(fullscreen());
+  float ddpi = 0;
+  int display = SDL_GetWindowDisplayIndex(h_->window);
+  if (display >= 0 && SDL_GetDisplayDPI(display, &ddpi, nullptr, nullptr) == 0 && ddpi > 0) {
+    Screen::setDpi(ddpi);
+  } else {
+    int ww = std::max(1, width());
+    Screen::setDpi(96.0f * static_cast<float>(dw) / static_cast<float>(ww));
+  }
+}
+
+void Window::pollEvents() {
+  SDL_Event e;
+  float sx = 1, sy = 1;
+  int ww = std::max(1, width()), wh = std::max(1, height());
+  int dw = drawableWidth(), dh = drawableHeight();
+  sx = static_cast<float>(dw) / static_cast<float>(ww);
+  sy = static_cast<float>(dh) / static_cast<float>(wh);
+  auto push = [&](WindowEvent ev) {
+    if (events_.size() < kMaxQueuedEvents) events_.push_back(ev);
+  };
+  auto mousePos = [&](int x, int y) { return Vector2{x * sx, static_cast<float>(dh) - y * sy}; };
+  auto touchPos = [&](float x, float y) { return Vector2{x * dw, (1.0f - y) * dh}; };
+  auto button = [](Uint8 b) { return b == SDL_BUTTON_LEFT ? 0 : (b == SDL_BUTTON_RIGHT ? 1 : (b == SDL_BUTTON_MIDDLE ? 2 : -1)); };
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT:
+        if (!closeRequested_) {
+          closeRequested_ = true;
+          onClose.raise();
+        }
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE && !closeRequested_) {
+          closeRequested_ = true;
+          onClose.raise();
+        } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
+          refreshScreen();
+          ww = std::max(1, width());
+          wh = std::max(1, height());
+          dw = drawableWidth();
+          dh = drawableHeight();
+          sx = static_cast<float>(dw) / static_cast<float>(ww);
+          sy = static_cast<float>(dh) / static_cast<float>(wh);
+          onResize.raise(dw, dh);
+        }
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        if (e.button.which == SDL_TOUCH_MOUSEID) break;
+        int b = button(e.button.button);
+        if (b < 0) break;
+        WindowEvent ev;
+        ev.kind = e.type == SDL_MOUSEBUTTONDOWN ? WindowEvent::Kind::MouseDown : WindowEvent::Kind::MouseUp;
+        ev.button = b;
+        ev.position = mousePos(e.button.x, e.button.y);
+        push(ev);
+        break;
+      }
+      case SDL_MOUSEMOTION: {
+        if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+        WindowEvent ev;
+        ev.kind = WindowEvent::Kind::MouseMove;
+        ev.position = mousePos(e.motion.x, e.motion.y);
+        push(ev);
+        break;
+      }
+      case SDL_FINGERDOWN:
+      case SDL_FINGERUP:
+      case SDL_FINGERMOTION: {
+        WindowEvent ev;
+        ev.kind = e.type == SDL_FINGERDOWN ? WindowEvent::Kind::TouchDown
+                                           : (e.type == SDL_FINGERUP ? WindowEvent::Kind::TouchUp : WindowEvent::Kind::TouchMove);
+        ev.finger = static_cast<std::int64_t>(e.tfinger.fingerId);
+        ev.position = touchPos(e.tfinger.x, e.tfinger.y);
+        push(ev);
+        break;
+      }
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        if (e.key.repeat) break;
+        KeyCode k = fromSdl(e.key.keysym.sym);
+        if (k == KeyCode::None) break;
+        WindowEvent ev;
+        ev.kind = e.type == SDL_KEYDOWN ? WindowEvent::Kind::KeyDown : WindowEvent::Kind::KeyUp;
+        ev.key = k;
+        push(ev);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+}
+
+std::vector<WindowEvent> Window::takeEvents() {
+  std::vector<WindowEvent> out;
+  out.swap(events_);
+  return out;
+}
+
+void Window::swapBuffers() { SDL_GL_SwapWindow(h_->window); }
+
+void Window::makeCurrent() { SDL_GL_MakeCurrent(h_->window, h_->context); }
+
+}  // namespace platform
