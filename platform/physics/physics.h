@@ -1,0 +1,28 @@
+#pragma once
+// platform/physics: colliders, rigid bodies, layers and masks, queries and trigger contacts.
+//
+//   auto* chunk = go->addComponent<MeshCollider>();  chunk->setSharedMesh(surface);
+//   go->setLayer(8);
+//   for (RaycastHit& h : Physics::sphereCastAll(pos, 0.5f, Vector3::right(), 0, 1 << 8))
+//     h.collider->getComponent<soilChunk>();           // every chunk the sphere touches now
+//   RaycastHit hit;
+//   if (Physics::raycast(p, Vector3::down(), hit)) use(hit.lightmapCoord);
+//
+//   auto* body = animal->addComponent<Rigidbody>();  body->setIsKinematic(true);
+//   animal->addComponent<SphereCollider>()->setIsTrigger(true);
+//   body->movePosition(p);                              // applied in the next physics step
+//   // behaviours on both objects of a new trigger pair get onTriggerEnter(other collider)
+//
+// - The world (PhysicsWorld) is a FrameSystem of the scene; the frame loop runs its physics
+//   step and then its trigger contacts in every fixed step.
+// - Poses reach physics at each step (Physics::syncTransforms forces it); collider setters and
+//   a new shared mesh apply at once; a mesh rebuilt in place is followed through its version.
+// - A grid on the x-z plane keeps queries local among tens of thousands of colliders.
+// - The planar box sweep and its 2D colliders are in physics2d.h.
+#include "platform/physics/collider.h"
+#include "platform/physics/hits.h"
+#include "platform/physics/layers.h"
+#include "platform/physics/physics2d.h"
+#include "platform/physics/queries.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/physics/world.h"

@@ -1,0 +1,697 @@
+#include "platform/physics/world.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/mathf.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics2d.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/render/mesh.h"
+#include "platform/scene/guarded.h"
+#include "platform/scene/scene.h"
+
+namespace platform {
+
+namespace {
+
+constexpr float kSkin = geom::kSkin;
+
+bool finite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+bool boundsMeet(Vector3 amn, Vector3 amx, Vector3 bmn, Vector3 bmx) {
+  return amn.x <= bmx.x && bmn.x <= amx.x && amn.y <= bmx.y && bmn.y <= amx.y && amn.z <= bmx.z &&
+         bmn.z <= amx.z;
+}
+
+template <class T>
+void sortBySerial(std::vector<std::pair<std::uint64_t, T>>& v) {
+  std::sort(v.begin(), v.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+}  // namespace
+
+PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene) {}
+
+PhysicsWorld::~PhysicsWorld() {
+  // Components that outlive the world (a scene torn down in an unusual order) must not call
+  // back into it.
+  for (Entry& e : entries_)
+    if (e.collider) {
+      e.collider->entry_ = -1;
+      e.collider->world_ = nullptr;
+    }
+  for (Rigidbody* b : bodies_) b->world_ = nullptr;
+  for (Collider2D* c : colliders2D_) c->world_ = nullptr;
+}
+
+// ---- membership ----
+
+void PhysicsWorld::addCollider(Collider* c) {
+  std::uint32_t id;
+  if (!freeEntries_.empty()) {
+    id = freeEntries_.back();
+    freeEntries_.pop_back();
+  } else {
+    id = static_cast<std::uint32_t>(entries_.size());
+    entries_.emplace_back();
+  }
+  Entry& e = entries_[id];
+  e = Entry{};
+  e.collider = c;
+  e.registration = ++registrations_;
+  c->entry_ = static_cast<int>(id);
+  c->world_ = this;
+  ++liveEntries_;
+  refresh(id);  // a fresh entry counts as moved, so this also finds its body
+}
+
+void PhysicsWorld::removeCollider(Collider* c) {
+  if (c->entry_ < 0 || c->world_ != this) return;
+  auto id = static_cast<std::uint32_t>(c->entry_);
+  Entry& e = entries_[id];
+  grid_.remove(id);
+  if (e.dynamicSlot >= 0) {
+    std::uint32_t last = dynamic_.back();
+    dynamic_[e.dynamicSlot] = last;
+    entries_[last].dynamicSlot = e.dynamicSlot;
+    dynamic_.pop_back();
+  }
+  e = Entry{};
+  freeEntries_.push_back(id);
+  c->entry_ = -1;
+  c->world_ = nullptr;
+  --liveEntries_;
+}
+
+void PhysicsWorld::refreshCollider(Collider* c) {
+  if (c->entry_ >= 0 && c->world_ == this) refresh(static_cast<std::uint32_t>(c->entry_));
+}
+
+void PhysicsWorld::refresh(std::uint32_t id) {
+  Entry& e = entries_[id];
+  Collider* c = e.collider;
+  Transform* t = c->transform();
+  std::uint64_t version = t->worldVersion();
+  bool moved = version != e.transformVersion;
+  e.transformVersion = version;
+  c->buildShape(t->localToWorldMatrix(), c->shape_);
+  e.mesh = c->followedMesh();
+  e.meshVersion = e.mesh ? e.mesh->version() : 0;
+  const geom::Shape& s = c->shape_;
+  if (s.valid) {
+    Vector3 skin{kSkin, kSkin, kSkin};
+    e.mn = s.mn - skin;
+    e.mx = s.mx + skin;
+    grid_.update(id, e.mn.x, e.mn.z, e.mx.x, e.mx.z);
+    e.indexed = true;
+  } else {
+    grid_.remove(id);
+    e.indexed = false;
+  }
+  // Only a move (re-parenting counts) can change which body carries the collider; new and
+  // departing bodies re-check their own subtree.
+  if (moved) updateBody(id);
+}
+
+Rigidbody* PhysicsWorld::findBody(const Collider* c) const {
+  for (Transform* t = c->transform(); t; t = t->parent())
+    for (const auto& comp : t->gameObject()->components())
+      if (auto* b = dynamic_cast<Rigidbody*>(comp.get()); b && b->world_ == this) return b;
+  return nullptr;
+}
+
+void PhysicsWorld::updateBody(std::uint32_t id) {
+  Entry& e = entries_[id];
+  e.body = findBody(e.collider);
+  if (e.body && e.dynamicSlot < 0) {
+    e.dynamicSlot = static_cast<int>(dynamic_.size());
+    dynamic_.push_back(id);
+  } else if (!e.body && e.dynamicSlot >= 0) {
+    std::uint32_t last = dynamic_.back();
+    dynamic_[e.dynamicSlot] = last;
+    entries_[last].dynamicSlot = e.dynamicSlot;
+    dynamic_.pop_back();
+    e.dynamicSlot = -1;
+  }
+}
+
+void PhysicsWorld::rebodySubtree(Rigidbody* b) {
+  for (Collider* c : b->gameObject()->getComponentsInChildren<Collider>(true))
+    if (c->entry_ >= 0 && c->world_ == this) updateBody(static_cast<std::uint32_t>(c->entry_));
+}
+
+void PhysicsWorld::addBody(Rigidbody* b) {
+  b->world_ = this;
+  bodies_.push_back(b);
+  rebodySubtree(b);
+}
+
+void PhysicsWorld::removeBody(Rigidbody* b) {
+  if (b->world_ != this) return;
+  b->world_ = nullptr;
+  bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), b), bodies_.end());
+  rebodySubtree(b);
+}
+
+void PhysicsWorld::addCollider2D(Collider2D* c) {
+  c->world_ = this;
+  colliders2D_.push_back(c);
+}
+
+void PhysicsWorld::removeCollider2D(Collider2D* c) {
+  if (c->world_ != this) return;
+  c->world_ = nullptr;
+  colliders2D_.erase(std::remove(colliders2D_.begin(), colliders2D_.end(), c), colliders2D_.end());
+}
+
+// ---- settings ----
+
+void PhysicsWorld::ignoreLayerCollision(int a, int b, bool ignore) {
+  if (a < 0 || a > 31 || b < 0 || b > 31) return;
+  if (ignore) {
+    ignoredLayers_[a] |= 1u << b;
+    ignoredLayers_[b] |= 1u << a;
+  } else {
+    ignoredLayers_[a] &= ~(1u << b);
+    ignoredLayers_[b] &= ~(1u << a);
+  }
+}
+
+bool PhysicsWorld::getIgnoreLayerCollision(int a, int b) const {
+  if (a < 0 || a > 31 || b < 0 || b > 31) return false;
+  return (ignoredLayers_[a] >> b) & 1u;
+}
+
+void PhysicsWorld::setCellSize(float size) {
+  grid_ = detail::SpatialGrid(size);
+  for (std::uint32_t id = 0; id < entries_.size(); ++id) {
+    Entry& e = entries_[id];
+    if (e.collider && e.indexed) grid_.update(id, e.mn.x, e.mn.z, e.mx.x, e.mx.z);
+  }
+}
+
+// ---- frame phases ----
+
+void PhysicsWorld::physicsStep(float dt) {
+  for (Rigidbody* b : bodies_) b->step(dt, gravity_);
+  syncTransforms();
+}
+
+void PhysicsWorld::syncTransforms() {
+  for (std::uint32_t id = 0; id < entries_.size(); ++id) {
+    Entry& e = entries_[id];
+    if (!e.collider) continue;
+    if (e.collider->transform()->worldVersion() != e.transformVersion ||
+        (e.mesh && e.mesh->version() != e.meshVersion))
+      refresh(id);
+  }
+}
+
+void PhysicsWorld::triggerContacts() {
+  struct Found {
+    Pair key;
+    std::uint64_t serialLo, serialHi;
+    Collider* lo;
+    Collider* hi;
+  };
+  std::vector<Found> found;
+  // Body-carried colliders look for partners; a pair without a body never reports.
+  std::vector<std::uint32_t> movers = dynamic_;
+  for (std::uint32_t id : movers) {
+    Entry& d = entries_[id];
+    if (!d.collider || !d.indexed) continue;
+    std::uint32_t stamp = nextStamp();
+    d.stamp = stamp;
+    gather(d.mn.x, d.mn.z, d.mx.x, d.mx.z, stamp);
+    std::vector<std::uint32_t> cands = scratch_;
+    for (std::uint32_t cid : cands) {
+      Entry& c = entries_[cid];
+      Entry& dd = entries_[id];
+      if (!c.collider || !c.indexed || c.body == dd.body) continue;
+      // A pair of two body-carried colliders is found from the older side only.
+      if (c.body && c.collider->serial() < dd.collider->serial()) continue;
+      if (!c.collider->isTrigger() && !dd.collider->isTrigger()) continue;
+      if (getIgnoreLayerCollision(c.collider->gameObject()->layer(), dd.collider->gameObject()->layer()))
+        continue;
+      ensureFresh(cid);
+      if (!c.indexed || !boundsMeet(dd.mn, dd.mx, c.mn, c.mx)) continue;
+      if (!geom::overlap(dd.collider->shape_, c.collider->shape_)) continue;
+      Collider* a = dd.collider;
+      Collider* b = c.collider;
+      if (b->serial() < a->serial()) std::swap(a, b);
+      std::uint64_t ra = dd.registration, rb = c.registration;
+      found.push_back({{std::min(ra, rb), std::max(ra, rb)}, a->serial(), b->serial(), a, b});
+    }
+  }
+  std::sort(found.begin(), found.end(), [](const Found& x, const Found& y) { return x.key < y.key; });
+  found.erase(
+      std::unique(found.begin(), found.end(), [](const Found& x, const Found& y) { return x.key == y.key; }),
+      found.end());
+
+  std::vector<Found> fresh;
+  for (const Found& f : found)
+    if (!std::binary_search(touching_.begin(), touching_.end(), f.key)) fresh.push_back(f);
+  touching_.clear();
+  for (const Found& f : found) touching_.push_back(f.key);
+  if (fresh.empty()) return;
+
+  std::sort(fresh.begin(), fresh.end(), [](const Found& x, const Found& y) {
+    return x.serialLo != y.serialLo ? x.serialLo < y.serialLo : x.serialHi < y.serialHi;
+  });
+  // Handlers may disable, move or deactivate anything; every report of the step still goes
+  // out, as the platform buffers them, but never to a receiver that has gone.
+  struct Report {
+    Ref<Collider> lo, hi;
+  };
+  std::vector<Report> reports;
+  reports.reserve(fresh.size());
+  for (const Found& f : fresh) reports.push_back({f.lo, f.hi});
+
+  auto deliver = [this](Collider* self, const Ref<Collider>& other) {
+    std::vector<Ref<Behaviour>> receivers;
+    GameObject* go = self->gameObject();
+    for (const auto& comp : go->components())
+      if (auto* b = dynamic_cast<Behaviour*>(comp.get())) receivers.emplace_back(b);
+    Rigidbody* body = findBody(self);
+    if (!body) body = self->attachedRigidbody();
+    if (body && body->gameObject() != go)
+      for (const auto& comp : body->gameObject()->components())
+        if (auto* b = dynamic_cast<Behaviour*>(comp.get())) receivers.emplace_back(b);
+    for (const Ref<Behaviour>& r : receivers) {
+      Behaviour* b = r.get();
+      if (!b || !b->gameObject() || !b->gameObject()->activeInHierarchy()) continue;
+      Collider* o = other.get();
+      if (!o) return;
+      detail::guarded("onTriggerEnter", b, [&] { b->onTriggerEnter(*o); });
+    }
+  };
+  for (const Report& r : reports) {
+    if (Collider* lo = r.lo.get()) deliver(lo, r.hi);
+    if (Collider* hi = r.hi.get()) deliver(hi, r.lo);
+  }
+}
+
+// ---- query plumbing ----
+
+bool PhysicsWorld::hitTriggers(QueryTriggerInteraction q) const {
+  return q == QueryTriggerInteraction::Collide ||
+         (q == QueryTriggerInteraction::UseGlobal && queriesHitTriggers_);
+}
+
+bool PhysicsWorld::passes(const Entry& e, int layerMask, bool triggers) const {
+  if (!e.collider) return false;
+  int layer = e.collider->gameObject()->layer();
+  if (((static_cast<unsigned>(layerMask) >> layer) & 1u) == 0) return false;
+  return triggers || !e.collider->isTrigger();
+}
+
+std::uint32_t PhysicsWorld::nextStamp() {
+  if (++stamp_ == 0) {
+    for (Entry& e : entries_) e.stamp = 0;
+    stamp_ = 1;
+  }
+  return stamp_;
+}
+
+void PhysicsWorld::gatherAll(std::uint32_t stamp) {
+  for (std::uint32_t id = 0; id < entries_.size(); ++id) {
+    Entry& e = entries_[id];
+    if (e.collider && e.indexed && e.stamp != stamp) {
+      e.stamp = stamp;
+      scratch_.push_back(id);
+    }
+  }
+}
+
+void PhysicsWorld::gather(float minX, float minZ, float maxX, float maxZ, std::uint32_t stamp) {
+  scratch_.clear();
+  if (useIndex_) {
+    bool walked = grid_.query(minX, minZ, maxX, maxZ, [&](std::uint32_t id) {
+      Entry& e = entries_[id];
+      if (e.stamp != stamp) {
+        e.stamp = stamp;
+        scratch_.push_back(id);
+      }
+    });
+    if (walked) return;
+  }
+  gatherAll(stamp);
+}
+
+void PhysicsWorld::ensureFresh(std::uint32_t id) {
+  Entry& e = entries_[id];
+  if (e.mesh && e.mesh->version() != e.meshVersion) refresh(id);
+}
+
+template <class Visit>
+void PhysicsWorld::walk(Vector3 origin, Vector3 dir, float maxDistance, float radius, Visit&& visit) {
+  std::uint32_t stamp = nextStamp();
+  float grow = radius + kSkin;
+  auto single = [&] {
+    gather(origin.x - grow, origin.z - grow, origin.x + grow, origin.z + grow, stamp);
+    visit(scratch_, PhysicsWorld::infinity);
+  };
+  float ox0, oz0, ox1, oz1;
+  if (!useIndex_ || !grid_.occupied(ox0, oz0, ox1, oz1)) {
+    if (!useIndex_) {
+      scratch_.clear();
+      gatherAll(stamp);
+      visit(scratch_, PhysicsWorld::infinity);
+    } else {
+      single();  // only the oversize list can answer
+    }
+    return;
+  }
+  float dx = dir.x, dz = dir.z;
+  float flat = std::sqrt(dx * dx + dz * dz);
+  if (maxDistance == 0 || flat < 1e-6f) {
+    single();
+    return;
+  }
+  // Clip [0, maxDistance] to the stretch where the path crosses the occupied cells.
+  float t0 = 0, t1 = maxDistance;
+  float lo[2] = {ox0 - grow, oz0 - grow}, hi[2] = {ox1 + grow, oz1 + grow};
+  float o[2] = {origin.x, origin.z}, d[2] = {dx, dz};
+  for (int i = 0; i < 2; ++i) {
+    if (std::fabs(d[i]) < 1e-12f) {
+      if (o[i] < lo[i] || o[i] > hi[i]) t1 = -1;
+      continue;
+    }
+    float a = (lo[i] - o[i]) / d[i], b = (hi[i] - o[i]) / d[i];
+    if (a > b) std::swap(a, b);
+    t0 = std::max(t0, a);
+    t1 = std::min(t1, b);
+  }
+  if (!(t0 <= t1)) {
+    single();  // misses every cell; the oversize list may still answer
+    return;
+  }
+  float span = t1 - t0;
+  double pieces = std::ceil(double(span) * flat / grid_.cellSize());
+  int n = static_cast<int>(std::clamp(pieces, 1.0, 1e6));
+  for (int k = 0; k < n; ++k) {
+    float ta = t0 + span * float(k) / float(n);
+    float tb = k + 1 == n ? t1 : t0 + span * float(k + 1) / float(n);
+    float ax = origin.x + dx * ta, az = origin.z + dz * ta;
+    float bx = origin.x + dx * tb, bz = origin.z + dz * tb;
+    gather(std::min(ax, bx) - grow, std::min(az, bz) - grow, std::max(ax, bx) + grow, std::max(az, bz) + grow,
+           stamp);
+    if (!visit(scratch_, k + 1 == n ? PhysicsWorld::infinity : tb)) return;
+  }
+}
+
+void PhysicsWorld::fillHit(const Entry& e, const geom::RayResult& r, RaycastHit& hit) const {
+  hit = RaycastHit{};
+  Collider* c = e.collider;
+  hit.collider = c;
+  hit.rigidbody = e.body;
+  hit.transform = e.body ? e.body->transform() : c->transform();
+  hit.point = r.point;
+  hit.normal = r.normal;
+  hit.distance = r.distance;
+  if (r.triangle < 0 || !e.mesh) return;
+  const geom::Shape& s = c->shape_;
+  hit.triangleIndex = s.triOrigin.empty() ? r.triangle : s.triOrigin[r.triangle];
+  float w = 1 - r.u - r.v;
+  hit.barycentricCoordinate = {w, r.u, r.v};
+  int ia = s.tris[r.triangle * 3], ib = s.tris[r.triangle * 3 + 1], ic = s.tris[r.triangle * 3 + 2];
+  auto blend = [&](const std::vector<Vector2>& uv, Vector2& out) {
+    int n = static_cast<int>(uv.size());
+    if (ia >= n || ib >= n || ic >= n) return false;
+    out = uv[ia] * w + uv[ib] * r.u + uv[ic] * r.v;
+    return true;
+  };
+  bool has1 = blend(e.mesh->uv(), hit.textureCoord);
+  bool has2 = blend(e.mesh->uv2(), hit.textureCoord2);
+  hit.lightmapCoord = has2 ? hit.textureCoord2 : (has1 ? hit.textureCoord : Vector2{});
+}
+
+// ---- queries ----
+
+bool PhysicsWorld::raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance,
+                           int layerMask, QueryTriggerInteraction q) {
+  stats_ = {};
+  Vector3 d = direction.normalized();
+  if (d.sqrMagnitude() == 0 || !(maxDistance >= 0) || !finite(origin)) return false;
+  bool triggers = hitTriggers(q);
+  float best = maxDistance;
+  int bestId = -1;
+  geom::RayResult bestResult;
+  walk(origin, d, maxDistance, 0, [&](const std::vector<std::uint32_t>& cands, float nextStart) {
+    for (std::uint32_t id : cands) {
+      ++stats_.candidates;
+      if (!passes(entries_[id], layerMask, triggers)) continue;
+      ensureFresh(id);
+      Entry& e = entries_[id];
+      if (!e.indexed || !geom::rayMeetsBounds(origin, d, best, e.mn, e.mx)) continue;
+      ++stats_.exactTests;
+      geom::RayResult r;
+      if (!geom::raycast(e.collider->shape_, origin, d, best, r)) continue;
+      // Equal distances go to the older collider, so ties resolve the same way every run.
+      if (bestId < 0 || r.distance < bestResult.distance ||
+          (r.distance == bestResult.distance && e.collider->serial() < entries_[bestId].collider->serial())) {
+        bestId = static_cast<int>(id);
+        bestResult = r;
+        best = r.distance;
+      }
+    }
+    return !(bestId >= 0 && best <= nextStart);
+  });
+  if (bestId < 0) return false;
+  fillHit(entries_[bestId], bestResult, hit);
+  return true;
+}
+
+std::vector<RaycastHit> PhysicsWorld::raycastAll(Vector3 origin, Vector3 direction, float maxDistance,
+                                                 int layerMask, QueryTriggerInteraction q) {
+  stats_ = {};
+  std::vector<std::pair<std::uint64_t, RaycastHit>> hits;
+  Vector3 d = direction.normalized();
+  if (d.sqrMagnitude() == 0 || !(maxDistance >= 0) || !finite(origin)) return {};
+  bool triggers = hitTriggers(q);
+  walk(origin, d, maxDistance, 0, [&](const std::vector<std::uint32_t>& cands, float) {
+    for (std::uint32_t id : cands) {
+      ++stats_.candidates;
+      if (!passes(entries_[id], layerMask, triggers)) continue;
+      ensureFresh(id);
+      Entry& e = entries_[id];
+      if (!e.indexed || !geom::rayMeetsBounds(origin, d, maxDistance, e.mn, e.mx)) continue;
+      ++stats_.exactTests;
+      geom::RayResult r;
+      if (!geom::raycast(e.collider->shape_, origin, d, maxDistance, r)) continue;
+      RaycastHit h;
+      fillHit(e, r, h);
+      hits.emplace_back(e.collider->serial(), h);
+    }
+    return true;
+  });
+  sortBySerial(hits);
+  std::vector<RaycastHit> out;
+  out.reserve(hits.size());
+  for (auto& h : hits) out.push_back(h.second);
+  return out;
+}
+
+std::vector<RaycastHit> PhysicsWorld::sphereCastAll(Vector3 origin, float radius, Vector3 direction,
+                                                    float maxDistance, int layerMask,
+                                                    QueryTriggerInteraction q) {
+  stats_ = {};
+  if (!(maxDistance >= 0) || !finite(origin) || std::isnan(radius)) return {};
+  float r = radius > 0 ? radius : 0;
+  Vector3 d = direction.normalized();
+  // Without a direction the sweep goes nowhere: what it touches at the start is the answer.
+  float reach = d.sqrMagnitude() == 0 ? 0 : maxDistance;
+  bool triggers = hitTriggers(q);
+  std::vector<std::pair<std::uint64_t, RaycastHit>> hits;
+  Vector3 grow{r, r, r};
+  walk(origin, d, reach, r, [&](const std::vector<std::uint32_t>& cands, float) {
+    for (std::uint32_t id : cands) {
+      ++stats_.candidates;
+      if (!passes(entries_[id], layerMask, triggers)) continue;
+      ensureFresh(id);
+      Entry& e = entries_[id];
+      if (!e.indexed || !geom::rayMeetsBounds(origin, d, reach, e.mn - grow, e.mx + grow)) continue;
+      ++stats_.exactTests;
+      geom::RayResult res;
+      geom::Sweep s = geom::sweepSphere(e.collider->shape_, origin, r, d, reach, res);
+      if (s == geom::Sweep::Miss) continue;
+      RaycastHit h;
+      if (s == geom::Sweep::StartOverlap) {
+        h.collider = e.collider;
+        h.rigidbody = e.body;
+        h.transform = e.body ? e.body->transform() : e.collider->transform();
+        h.normal = -d;
+      } else {
+        fillHit(e, res, h);
+      }
+      hits.emplace_back(e.collider->serial(), h);
+    }
+    return true;
+  });
+  sortBySerial(hits);
+  std::vector<RaycastHit> out;
+  out.reserve(hits.size());
+  for (auto& h : hits) out.push_back(h.second);
+  return out;
+}
+
+bool PhysicsWorld::sphereCast(Vector3 origin, float radius, Vector3 direction, RaycastHit& hit,
+                              float maxDistance, int layerMask, QueryTriggerInteraction q) {
+  stats_ = {};
+  Vector3 d = direction.normalized();
+  if (d.sqrMagnitude() == 0 || !(maxDistance > 0) || !finite(origin) || std::isnan(radius)) return false;
+  float r = radius > 0 ? radius : 0;
+  bool triggers = hitTriggers(q);
+  float best = maxDistance;
+  int bestId = -1;
+  geom::RayResult bestResult;
+  Vector3 grow{r, r, r};
+  walk(origin, d, maxDistance, r, [&](const std::vector<std::uint32_t>& cands, float nextStart) {
+    for (std::uint32_t id : cands) {
+      ++stats_.candidates;
+      if (!passes(entries_[id], layerMask, triggers)) continue;
+      ensureFresh(id);
+      Entry& e = entries_[id];
+      if (!e.indexed || !geom::rayMeetsBounds(origin, d, best, e.mn - grow, e.mx + grow)) continue;
+      ++stats_.exactTests;
+      geom::RayResult res;
+      if (geom::sweepSphere(e.collider->shape_, origin, r, d, best, res) != geom::Sweep::Hit) continue;
+      if (bestId < 0 || res.distance < bestResult.distance ||
+          (res.distance == bestResult.distance &&
+           e.collider->serial() < entries_[bestId].collider->serial())) {
+        bestId = static_cast<int>(id);
+        bestResult = res;
+        best = res.distance;
+      }
+    }
+    return !(bestId >= 0 && best <= nextStart);
+  });
+  if (bestId < 0) return false;
+  fillHit(entries_[bestId], bestResult, hit);
+  return true;
+}
+
+std::vector<Collider*> PhysicsWorld::overlapSphere(Vector3 position, float radius, int layerMask,
+                                                   QueryTriggerInteraction q) {
+  stats_ = {};
+  if (!(radius >= 0) || !finite(position)) return {};
+  bool triggers = hitTriggers(q);
+  float g = radius + kSkin;
+  std::uint32_t stamp = nextStamp();
+  gather(position.x - g, position.z - g, position.x + g, position.z + g, stamp);
+  std::vector<std::uint32_t> cands = scratch_;
+  std::vector<std::pair<std::uint64_t, Collider*>> found;
+  Vector3 ext{g, g, g};
+  for (std::uint32_t id : cands) {
+    ++stats_.candidates;
+    if (!passes(entries_[id], layerMask, triggers)) continue;
+    ensureFresh(id);
+    Entry& e = entries_[id];
+    if (!e.indexed || !boundsMeet(position - ext, position + ext, e.mn, e.mx)) continue;
+    ++stats_.exactTests;
+    if (geom::overlapSphere(e.collider->shape_, position, radius))
+      found.emplace_back(e.collider->serial(), e.collider);
+  }
+  sortBySerial(found);
+  std::vector<Collider*> out;
+  out.reserve(found.size());
+  for (auto& f : found) out.push_back(f.second);
+  return out;
+}
+
+bool PhysicsWorld::checkSphere(Vector3 position, float radius, int layerMask, QueryTriggerInteraction q) {
+  stats_ = {};
+  if (!(radius >= 0) || !finite(position)) return false;
+  bool triggers = hitTriggers(q);
+  float g = radius + kSkin;
+  std::uint32_t stamp = nextStamp();
+  gather(position.x - g, position.z - g, position.x + g, position.z + g, stamp);
+  std::vector<std::uint32_t> cands = scratch_;
+  Vector3 ext{g, g, g};
+  for (std::uint32_t id : cands) {
+    ++stats_.candidates;
+    if (!passes(entries_[id], layerMask, triggers)) continue;
+    ensureFresh(id);
+    Entry& e = entries_[id];
+    if (!e.indexed || !boundsMeet(position - ext, position + ext, e.mn, e.mx)) continue;
+    ++stats_.exactTests;
+    if (geom::overlapSphere(e.collider->shape_, position, radius)) return true;
+  }
+  return false;
+}
+
+// ---- planar ----
+
+std::vector<RaycastHit2D> PhysicsWorld::boxCastAll2D(Vector2 origin, Vector2 size, float angleDegrees,
+                                                     Vector2 direction, float distance, int layerMask) {
+  if (!(distance >= 0) || !std::isfinite(origin.x) || !std::isfinite(origin.y) ||
+      !std::isfinite(angleDegrees) || !std::isfinite(size.x) || !std::isfinite(size.y))
+    return {};
+  geom2d::Box2 box;
+  float a = angleDegrees * Mathf::deg2Rad;
+  box.center = origin;
+  box.u = {std::cos(a), std::sin(a)};
+  box.v = {-std::sin(a), std::cos(a)};
+  box.half = {std::fabs(size.x) * 0.5f, std::fabs(size.y) * 0.5f};
+  Vector2 d = direction.normalized();
+  float reach = d.sqrMagnitude() == 0 ? 0 : distance;
+  // The swept box's bounds, for a cheap first test per collider.
+  float ex = box.half.x * std::fabs(box.u.x) + box.half.y * std::fabs(box.v.x);
+  float ey = box.half.x * std::fabs(box.u.y) + box.half.y * std::fabs(box.v.y);
+  Vector2 end = std::isfinite(reach) ? origin + d * reach : origin + d * 1e30f;
+  float bx0 = std::fmin(origin.x, end.x) - ex - kSkin, bx1 = std::fmax(origin.x, end.x) + ex + kSkin;
+  float by0 = std::fmin(origin.y, end.y) - ey - kSkin, by1 = std::fmax(origin.y, end.y) + ey + kSkin;
+
+  std::vector<std::pair<std::uint64_t, RaycastHit2D>> hits;
+  std::vector<Collider2D*> list = colliders2D_;
+  for (Collider2D* c : list) {
+    int layer = c->gameObject()->layer();
+    if (((static_cast<unsigned>(layerMask) >> layer) & 1u) == 0) continue;
+    auto paths = c->worldPaths();
+    float mnx = Mathf::infinity, mny = Mathf::infinity, mxx = -Mathf::infinity, mxy = -Mathf::infinity;
+    for (auto& p : paths)
+      for (Vector2 v : p) {
+        mnx = std::fmin(mnx, v.x);
+        mny = std::fmin(mny, v.y);
+        mxx = std::fmax(mxx, v.x);
+        mxy = std::fmax(mxy, v.y);
+      }
+    if (mnx > bx1 || mxx < bx0 || mny > by1 || mxy < by0) continue;
+    float dist;
+    Vector2 point, normal;
+    geom2d::Sweep2 s = geom2d::sweepBox(box, d, reach, paths, dist, point, normal);
+    if (s == geom2d::Sweep2::Miss) continue;
+    RaycastHit2D h;
+    h.collider = c;
+    h.transform = c->transform();
+    if (s == geom2d::Sweep2::StartOverlap) {
+      h.point = origin;
+      h.normal = -d;
+      h.centroid = origin;
+    } else {
+      h.point = point;
+      h.normal = normal;
+      h.distance = dist;
+      h.centroid = origin + d * dist;
+      h.fraction = std::isfinite(distance) && distance > 0 ? dist / distance : 0;
+    }
+    hits.emplace_back(c->serial(), h);
+  }
+  std::sort(hits.begin(), hits.end(), [](const auto& x, const auto& y) {
+    return x.second.distance != y.second.distance ? x.second.distance < y.second.distance : x.first < y.first;
+  });
+  std::vector<RaycastHit2D> out;
+  out.reserve(hits.size());
+  for (auto& h : hits) out.push_back(h.second);
+  return out;
+}
+
+std::vector<Collider2D*> PhysicsWorld::overlapBoxAll2D(Vector2 point, Vector2 size, float angleDegrees,
+                                                       int layerMask) {
+  std::vector<Collider2D*> out;
+  for (auto& h : boxCastAll2D(point, size, angleDegrees, Vector2{}, 0, layerMask)) out.push_back(h.collider);
+  return out;
+}
+
+}  // namespace platform

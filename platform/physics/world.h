@@ -1,0 +1,170 @@
+#pragma once
+// PhysicsWorld: the scene's physics, a FrameSystem made on first use (scene.system<PhysicsWorld>())
+// by the first collider or body that becomes active. The frame loop calls physicsStep (bodies
+// move, poses are read) and then triggerContacts (new trigger pairs are reported) once per
+// fixed step. Behaviours normally go through the flat Physics / Physics2D calls in queries.h and
+// physics2d.h, which reach the world of Scene::current().
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "platform/core/vector.h"
+#include "platform/physics/geometry.h"
+#include "platform/physics/hits.h"
+#include "platform/physics/layers.h"
+#include "platform/physics/spatialGrid.h"
+#include "platform/runtime/frameSystem.h"
+#include "platform/scene/ref.h"
+
+namespace platform {
+
+class Scene;
+class Collider;
+class Collider2D;
+class Mesh;
+class Rigidbody;
+struct RaycastHit2D;
+
+class PhysicsWorld final : public FrameSystem {
+ public:
+  static constexpr float infinity = std::numeric_limits<float>::infinity();
+
+  explicit PhysicsWorld(Scene& scene);
+  ~PhysicsWorld() override;
+  PhysicsWorld(const PhysicsWorld&) = delete;
+  PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+  // Frame-loop phases.
+  void physicsStep(float dt) override;
+  void triggerContacts() override;
+
+  // Queries. Directions are normalised here; a zero direction meets nothing (sweeps still
+  // report what the start sphere touches). Results of the "all" forms come in the colliders'
+  // creation order; each collider appears once.
+  bool raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance = infinity,
+               int layerMask = LayerMask::defaultRaycastLayers,
+               QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+  std::vector<RaycastHit> raycastAll(Vector3 origin, Vector3 direction, float maxDistance = infinity,
+                                     int layerMask = LayerMask::defaultRaycastLayers,
+                                     QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+  // The nearest collider the sweep meets after leaving the start; start overlaps are skipped.
+  bool sphereCast(Vector3 origin, float radius, Vector3 direction, RaycastHit& hit,
+                  float maxDistance = infinity, int layerMask = LayerMask::defaultRaycastLayers,
+                  QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+  // Every collider the sweep meets. Those the sphere already touches at the start come with
+  // distance 0, point (0, 0, 0) and normal -direction; with maxDistance 0 that is all it reports.
+  std::vector<RaycastHit> sphereCastAll(
+      Vector3 origin, float radius, Vector3 direction, float maxDistance = infinity,
+      int layerMask = LayerMask::defaultRaycastLayers,
+      QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+  std::vector<Collider*> overlapSphere(Vector3 position, float radius, int layerMask = LayerMask::allLayers,
+                                       QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+  bool checkSphere(Vector3 position, float radius, int layerMask = LayerMask::allLayers,
+                   QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+
+  // The planar physics: colliders on the x-y plane (see physics2d.h). Results by distance.
+  std::vector<RaycastHit2D> boxCastAll2D(Vector2 origin, Vector2 size, float angleDegrees, Vector2 direction,
+                                         float distance = infinity,
+                                         int layerMask = LayerMask::defaultRaycastLayers);
+  std::vector<Collider2D*> overlapBoxAll2D(Vector2 point, Vector2 size, float angleDegrees,
+                                           int layerMask = LayerMask::defaultRaycastLayers);
+
+  // Brings every collider up to its transform's pose and its mesh's content now.
+  void syncTransforms();
+
+  Vector3 gravity() const { return gravity_; }
+  void setGravity(Vector3 g) { gravity_ = g; }
+  bool queriesHitTriggers() const { return queriesHitTriggers_; }
+  void setQueriesHitTriggers(bool hit) { queriesHitTriggers_ = hit; }
+  // Pairs of colliders on ignored layer pairs make no contacts (queries are unaffected).
+  void ignoreLayerCollision(int layerA, int layerB, bool ignore = true);
+  bool getIgnoreLayerCollision(int layerA, int layerB) const;
+
+  // Tuning and inspection. The grid's cell size suits colliders of about that size; changing
+  // it re-indexes everything. With the index off every query tests every collider, which is
+  // what the benchmarks and agreement tests compare against.
+  float cellSize() const { return grid_.cellSize(); }
+  void setCellSize(float size);
+  bool useSpatialIndex() const { return useIndex_; }
+  void setUseSpatialIndex(bool use) { useIndex_ = use; }
+  struct QueryStats {
+    int candidates = 0;  // colliders looked at
+    int exactTests = 0;  // colliders whose shape was tested after their bounds matched
+  };
+  const QueryStats& lastQueryStats() const { return stats_; }
+  int colliderCount() const { return liveEntries_; }
+  int bodyCount() const { return static_cast<int>(bodies_.size()); }
+  Scene& scene() const { return scene_; }
+
+ private:
+  friend class Collider;
+  friend class Rigidbody;
+  friend class Collider2D;
+
+  struct Entry {
+    Collider* collider = nullptr;
+    Vector3 mn, mx;  // bounds grown by the skin
+    bool indexed = false;
+    bool trigger = false;
+    std::uint32_t stamp = 0;
+    std::uint64_t transformVersion = 0;
+    const Mesh* mesh = nullptr;
+    std::uint64_t meshVersion = 0;
+    std::uint64_t registration = 0;  // unique per joining: a re-enabled collider is a new partner
+    Rigidbody* body = nullptr;
+    int dynamicSlot = -1;
+  };
+  struct Pair {
+    std::uint64_t lo, hi;  // registrations
+    bool operator<(const Pair& o) const { return lo != o.lo ? lo < o.lo : hi < o.hi; }
+    bool operator==(const Pair& o) const { return lo == o.lo && hi == o.hi; }
+  };
+
+  // Membership, called by the components.
+  void addCollider(Collider* c);
+  void removeCollider(Collider* c);
+  void refreshCollider(Collider* c);
+  void addBody(Rigidbody* b);
+  void removeBody(Rigidbody* b);
+  void addCollider2D(Collider2D* c);
+  void removeCollider2D(Collider2D* c);
+
+  void refresh(std::uint32_t id);
+  void updateBody(std::uint32_t id);
+  void rebodySubtree(Rigidbody* b);
+  Rigidbody* findBody(const Collider* c) const;
+  bool passes(const Entry& e, int layerMask, bool hitTriggers) const;
+  bool hitTriggers(QueryTriggerInteraction q) const;
+  std::uint32_t nextStamp();
+  // Gathers the candidates whose cells meet the x-z box (or every entry) into scratch_.
+  void gather(float minX, float minZ, float maxX, float maxZ, std::uint32_t stamp);
+  void gatherAll(std::uint32_t stamp);
+  // Fresh mesh content for a candidate before it is tested.
+  void ensureFresh(std::uint32_t id);
+  void fillHit(const Entry& e, const geom::RayResult& r, RaycastHit& hit) const;
+  // Walks a ray or sweep through the grid in pieces of about a cell, nearest first; visit
+  // gets the candidates of each piece and the distance where the next piece starts, and
+  // returns false to stop.
+  template <class Visit>
+  void walk(Vector3 origin, Vector3 dir, float maxDistance, float radius, Visit&& visit);
+
+  Scene& scene_;
+  std::vector<Entry> entries_;
+  std::vector<std::uint32_t> freeEntries_;
+  int liveEntries_ = 0;
+  std::vector<std::uint32_t> dynamic_;  // entries with a body
+  std::vector<Rigidbody*> bodies_;      // joining order
+  std::vector<Collider2D*> colliders2D_;
+  detail::SpatialGrid grid_;
+  bool useIndex_ = true;
+  std::vector<std::uint32_t> scratch_;
+  std::uint32_t stamp_ = 0;
+  std::uint64_t registrations_ = 0;
+  std::vector<Pair> touching_;  // sorted
+  Vector3 gravity_{0, -9.81f, 0};
+  bool queriesHitTriggers_ = true;
+  std::uint32_t ignoredLayers_[32] = {};
+  QueryStats stats_;
+};
+
+}  // namespace platform
