@@ -16,9 +16,13 @@ void Camera::setEnabled(bool e) {
 
 bool Camera::isActiveAndEnabled() const { return enabled_ && gameObject() && gameObject()->activeInHierarchy(); }
 
-void Camera::onActivationChanged(bool) { refreshRegistration(); }
+void Camera::onActivationChanged(bool activeInHierarchy) {
+  live_ = activeInHierarchy;
+  refreshRegistration();
+}
 
 void Camera::onRemoved() {
+  live_ = false;
   if (!registered_) return;
   if (Scene* s = scene())
     if (auto* r = s->findSystem<Renderer>()) r->removeCamera(this);
@@ -26,7 +30,7 @@ void Camera::onRemoved() {
 }
 
 void Camera::refreshRegistration() {
-  bool want = isActiveAndEnabled();
+  bool want = enabled_ && live_;
   if (want == registered_ || !scene()) return;
   Renderer& r = scene()->system<Renderer>();
   if (want) r.addCamera(this);

@@ -69,6 +69,7 @@ class Camera final : public Component {
  private:
   void refreshRegistration();
   bool enabled_ = true;
+  bool live_ = false;  // the object is in the live world, as the scene last told us
   bool registered_ = false;
 };
 

@@ -6,6 +6,7 @@
 
 #include "platform/core/log.h"
 #include "platform/render/window.h"
+#include "platform/runtime/callbacks.h"
 
 namespace platform {
 
@@ -59,7 +60,8 @@ std::string programLog(GLuint p) {
 }  // namespace
 
 struct GlBackend::State {
-  Window* window = nullptr;
+  Window* window = nullptr;  // null once the window (and its context) is gone
+  CallbackList<>::Subscription windowGone;
   bool gles = false;
   std::uint32_t next = 1;
   std::unordered_map<std::uint32_t, GlBufferRec> buffers;
@@ -156,9 +158,14 @@ GlBackend::GlBackend(Window& window) : s_(std::make_unique<State>()) {
   // Front faces run clockwise as the viewer sees them (the left-handed convention of the meshes).
   glFrontFace(GL_CW);
   s_->ensureFrame(window.drawableWidth(), window.drawableHeight());
+  // A backend left behind by its window must not touch the dead context.
+  s_->windowGone = window.beforeDestroy.subscribe([this] { releaseAll(); });
 }
 
-GlBackend::~GlBackend() {
+GlBackend::~GlBackend() { releaseAll(); }
+
+void GlBackend::releaseAll() {
+  if (!s_->window) return;
   s_->window->makeCurrent();
   for (auto& [k, v] : s_->vaos) glDeleteVertexArrays(1, &v);
   for (auto& [k, b] : s_->buffers) glDeleteBuffers(1, &b.name);
@@ -174,11 +181,19 @@ GlBackend::~GlBackend() {
     glDeleteRenderbuffers(1, &s_->frame.depth);
   }
   glDeleteTextures(1, &s_->white);
+  s_->vaos.clear();
+  s_->buffers.clear();
+  s_->targets.clear();
+  s_->textures.clear();
+  s_->programs.clear();
+  s_->frame = {};
+  s_->window = nullptr;
 }
 
 std::string_view GlBackend::name() const { return s_->gles ? "OpenGL ES 3.0" : "OpenGL 3.3"; }
 
 std::string GlBackend::driverDescription() const {
+  if (!s_->window) return "no context";
   auto str = [](GLenum e) {
     const GLubyte* s = glGetString(e);
     return s ? std::string(reinterpret_cast<const char*>(s)) : std::string("?");
@@ -187,6 +202,7 @@ std::string GlBackend::driverDescription() const {
 }
 
 GpuBuffer GlBackend::createBuffer(BufferKind kind, std::size_t bytes) {
+  if (!s_->window) return {};
   GlBufferRec b;
   b.kind = kind;
   b.size = bytes;
@@ -201,6 +217,7 @@ GpuBuffer GlBackend::createBuffer(BufferKind kind, std::size_t bytes) {
 }
 
 void GlBackend::updateBuffer(GpuBuffer buffer, std::size_t offset, const void* data, std::size_t bytes) {
+  if (!s_->window) return;
   auto it = s_->buffers.find(buffer.id);
   if (it == s_->buffers.end()) {
     Log::error("render backend: update of unknown buffer " + std::to_string(buffer.id));
@@ -216,6 +233,7 @@ void GlBackend::updateBuffer(GpuBuffer buffer, std::size_t offset, const void* d
 }
 
 void GlBackend::destroyBuffer(GpuBuffer buffer) {
+  if (!s_->window) return;
   auto it = s_->buffers.find(buffer.id);
   if (it == s_->buffers.end()) return;
   s_->dropVaosOf(buffer.id);
@@ -224,6 +242,7 @@ void GlBackend::destroyBuffer(GpuBuffer buffer) {
 }
 
 GpuTexture GlBackend::createTexture(int width, int height, const Color32* pixels, FilterMode filter, WrapMode wrap) {
+  if (!s_->window) return {};
   GlTextureRec t;
   t.width = width;
   t.height = height;
@@ -240,6 +259,7 @@ GpuTexture GlBackend::createTexture(int width, int height, const Color32* pixels
 }
 
 void GlBackend::updateTexture(GpuTexture texture, int width, int height, const Color32* pixels) {
+  if (!s_->window) return;
   auto it = s_->textures.find(texture.id);
   if (it == s_->textures.end()) {
     Log::error("render backend: update of unknown texture " + std::to_string(texture.id));
@@ -256,6 +276,7 @@ void GlBackend::updateTexture(GpuTexture texture, int width, int height, const C
 }
 
 void GlBackend::destroyTexture(GpuTexture texture) {
+  if (!s_->window) return;
   auto it = s_->textures.find(texture.id);
   if (it == s_->textures.end()) return;
   glDeleteTextures(1, &it->second.name);
@@ -263,6 +284,7 @@ void GlBackend::destroyTexture(GpuTexture texture) {
 }
 
 GpuTarget GlBackend::createTarget(int width, int height, FilterMode filter, WrapMode wrap) {
+  if (!s_->window) return {};
   GpuTexture color = createTexture(width, height, nullptr, filter, wrap);
   GlTargetRec t;
   t.texture = color.id;
@@ -290,6 +312,7 @@ GpuTexture GlBackend::targetTexture(GpuTarget target) {
 }
 
 void GlBackend::destroyTarget(GpuTarget target) {
+  if (!s_->window) return;
   auto it = s_->targets.find(target.id);
   if (it == s_->targets.end()) return;
   glDeleteFramebuffers(1, &it->second.fbo);
@@ -301,6 +324,10 @@ void GlBackend::destroyTarget(GpuTarget target) {
 }
 
 GpuProgram GlBackend::createProgram(const Shader& shader, std::string* error) {
+  if (!s_->window) {
+    if (error) *error = "the window of the OpenGL backend is gone";
+    return {};
+  }
   std::string prelude = s_->gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
   auto compile = [&](GLenum kind, const std::string& body, std::string& why) -> GLuint {
     GLuint sh = glCreateShader(kind);
@@ -375,6 +402,7 @@ GpuProgram GlBackend::createProgram(const Shader& shader, std::string* error) {
 }
 
 void GlBackend::destroyProgram(GpuProgram program) {
+  if (!s_->window) return;
   auto it = s_->programs.find(program.id);
   if (it == s_->programs.end()) return;
   if (s_->boundProgram == it->second.name) {
@@ -386,14 +414,18 @@ void GlBackend::destroyProgram(GpuProgram program) {
 }
 
 void GlBackend::beginFrame(int width, int height) {
+  if (!s_->window) return;
   s_->window->makeCurrent();
   s_->ensureFrame(width, height);
   s_->bindTarget(0);
 }
 
-void GlBackend::setTarget(GpuTarget target) { s_->bindTarget(target.id); }
+void GlBackend::setTarget(GpuTarget target) {
+  if (s_->window) s_->bindTarget(target.id);
+}
 
 void GlBackend::clear(bool color, bool depth, Color value) {
+  if (!s_->window) return;
   GLbitfield bits = 0;
   if (color) {
     glClearColor(value.r, value.g, value.b, value.a);
@@ -411,6 +443,7 @@ void GlBackend::clear(bool color, bool depth, Color value) {
 }
 
 void GlBackend::draw(const DrawCall& c) {
+  if (!s_->window) return;
   auto pit = s_->programs.find(c.program.id);
   auto vit = s_->buffers.find(c.vertices.id);
   auto iit = s_->buffers.find(c.indices.id);
@@ -513,6 +546,7 @@ void GlBackend::draw(const DrawCall& c) {
 }
 
 Image GlBackend::readPixels() {
+  if (!s_->window) return {};
   Image img;
   img.width = s_->viewW;
   img.height = s_->viewH;
@@ -523,6 +557,7 @@ Image GlBackend::readPixels() {
 }
 
 void GlBackend::endFrame() {
+  if (!s_->window) return;
   int dw = s_->window->drawableWidth(), dh = s_->window->drawableHeight();
   glBindFramebuffer(GL_READ_FRAMEBUFFER, s_->frame.fbo);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);

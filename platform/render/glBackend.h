@@ -13,7 +13,8 @@ class Window;
 
 class GlBackend final : public RenderBackend {
  public:
-  // The window's context must stay alive (and current) as long as the backend.
+  // Draws on the window's context. When the window goes first, the backend frees what it made
+  // while the context still exists and draws nothing from then on.
   explicit GlBackend(Window& window);
   ~GlBackend() override;
 
@@ -42,6 +43,7 @@ class GlBackend final : public RenderBackend {
   std::string driverDescription() const;
 
  private:
+  void releaseAll();
   struct State;
   std::unique_ptr<State> s_;
 };

@@ -58,9 +58,13 @@ std::vector<MaterialPtr> RendererComponent::materials() {
   return materials_;
 }
 
-void RendererComponent::onActivationChanged(bool) { refreshRegistration(); }
+void RendererComponent::onActivationChanged(bool activeInHierarchy) {
+  live_ = activeInHierarchy;
+  refreshRegistration();
+}
 
 void RendererComponent::onRemoved() {
+  live_ = false;
   if (registryIndex_ < 0) return;
   if (Scene* s = scene())
     if (auto* r = s->findSystem<Renderer>()) r->removeRenderer(this);
@@ -70,7 +74,9 @@ void RendererComponent::onRemoved() {
 void RendererComponent::refreshRegistration() {
   Scene* s = scene();
   if (!s) return;
-  bool want = isVisible();
+  // The scene's notification, not the object's flag: an object being destroyed is still active
+  // while it leaves the live world.
+  bool want = enabled_ && live_;
   if (want == (registryIndex_ >= 0)) return;
   Renderer& r = s->system<Renderer>();
   if (want) r.addRenderer(this);

@@ -71,6 +71,7 @@ class RendererComponent : public Component {
   std::vector<MaterialPtr> materials_;
   std::vector<bool> ownInstance_;
   bool enabled_ = true;
+  bool live_ = false;       // the object is in the live world, as the scene last told us
   int registryIndex_ = -1;  // place in the Renderer's list while registered
 };
 
