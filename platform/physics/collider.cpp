@@ -165,18 +165,22 @@ void MeshCollider::setSharedMesh(MeshPtr mesh) {
 
 void MeshCollider::buildShape(const Matrix4x4& m, geom::Shape& out) const {
   out.kind = geom::Shape::Kind::Mesh;
-  out.verts.clear();
+  out.corners.clear();
   out.tris.clear();
   out.triOrigin.clear();
   if (mesh_) {
     const auto& v = mesh_->vertices();
     const auto& t = mesh_->triangles();
-    out.verts.resize(v.size());
-    for (std::size_t i = 0; i < v.size(); ++i) out.verts[i] = m.multiplyPoint3x4(v[i]);
+    // Each vertex is moved once; the triangles then copy their corners.
+    static thread_local std::vector<Vector3> world;
+    world.resize(v.size());
+    for (std::size_t i = 0; i < v.size(); ++i) world[i] = m.multiplyPoint3x4(v[i]);
     // A mirroring matrix turns clockwise into counter-clockwise: swap to keep front faces.
     Vector3 c0 = column(m, 0), c1 = column(m, 1), c2 = column(m, 2);
     bool mirrored = Vector3::dot(Vector3::cross(c0, c1), c2) < 0;
-    out.tris.reserve(t.size() - t.size() % 3);
+    std::size_t whole = t.size() - t.size() % 3;
+    out.corners.reserve(whole);
+    out.tris.reserve(whole);
     int n = static_cast<int>(v.size());
     bool bad = false;
     for (std::size_t i = 0; i + 2 < t.size(); i += 3) {
@@ -188,9 +192,11 @@ void MeshCollider::buildShape(const Matrix4x4& m, geom::Shape& out) const {
         continue;
       }
       if (bad) out.triOrigin.push_back(static_cast<int>(i / 3));
-      out.tris.push_back(a);
-      out.tris.push_back(mirrored ? c : b);
-      out.tris.push_back(mirrored ? b : c);
+      if (mirrored) std::swap(b, c);
+      for (int k : {a, b, c}) {
+        out.tris.push_back(k);
+        out.corners.push_back(world[k]);
+      }
     }
     if (bad && !warned_) {
       warned_ = true;

@@ -4,9 +4,9 @@
 //
 // Poses reach physics at each physics step (and at Physics::syncTransforms): a query right after
 // moving a transform still sees the old pose, as on the platform the game was written for.
-// Shape changes made through a collider's own setters, and a new shared mesh, apply at once;
-// a shared mesh that is rebuilt in place is picked up at the next step, or by the first query
-// that meets it.
+// Shape changes made through a collider's own setters, and handing a mesh to a mesh collider
+// (also the mesh it already holds), apply at once; a held mesh that is rebuilt in place without
+// being handed over again is picked up at the next step, through its version.
 #include <cstdint>
 
 #include "platform/physics/geometry.h"

@@ -14,6 +14,13 @@ float dot(Vector3 a, Vector3 b) { return Vector3::dot(a, b); }
 Vector3 cross(Vector3 a, Vector3 b) { return Vector3::cross(a, b); }
 float dist2(Vector3 a, Vector3 b) { return (a - b).sqrMagnitude(); }
 
+// Plain comparisons: std::fmin and std::fmax are library calls here, and no input is NaN by
+// the time it reaches a test.
+inline float fmin2(float a, float b) { return a < b ? a : b; }
+inline float fmax2(float a, float b) { return a > b ? a : b; }
+inline Vector3 vmin(Vector3 a, Vector3 b) { return {fmin2(a.x, b.x), fmin2(a.y, b.y), fmin2(a.z, b.z)}; }
+inline Vector3 vmax(Vector3 a, Vector3 b) { return {fmax2(a.x, b.x), fmax2(a.y, b.y), fmax2(a.z, b.z)}; }
+
 bool finite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // Unit normal of a direction, or zero when it is too short to have one.
@@ -28,8 +35,8 @@ bool boundsMeet(Vector3 amn, Vector3 amx, Vector3 bmn, Vector3 bmx) {
 }
 
 void triangleBounds(Vector3 a, Vector3 b, Vector3 c, Vector3& mn, Vector3& mx) {
-  mn = Vector3::min(Vector3::min(a, b), c);
-  mx = Vector3::max(Vector3::max(a, b), c);
+  mn = vmin(vmin(a, b), c);
+  mx = vmax(vmax(a, b), c);
 }
 
 // Segment p-q against a triangle, both sides: does it pass through?
@@ -74,8 +81,8 @@ void finishBounds(Shape& s) {
     }
     case Shape::Kind::Capsule: {
       Vector3 r{s.radius, s.radius, s.radius};
-      mn = Vector3::min(s.p0, s.p1) - r;
-      mx = Vector3::max(s.p0, s.p1) + r;
+      mn = vmin(s.p0, s.p1) - r;
+      mx = vmax(s.p0, s.p1) + r;
       break;
     }
     case Shape::Kind::Box: {
@@ -90,14 +97,14 @@ void finishBounds(Shape& s) {
       break;
     }
     case Shape::Kind::Mesh: {
-      if (s.tris.empty()) {
+      if (s.corners.empty()) {
         any = false;
         break;
       }
-      mn = mx = s.verts[s.tris[0]];
-      for (int i : s.tris) {
-        mn = Vector3::min(mn, s.verts[i]);
-        mx = Vector3::max(mx, s.verts[i]);
+      mn = mx = s.corners[0];
+      for (const Vector3& p : s.corners) {
+        mn = vmin(mn, p);
+        mx = vmax(mx, p);
       }
       break;
     }
@@ -491,11 +498,16 @@ bool overlapSphere(const Shape& s, Vector3 c, float r) {
     case Shape::Kind::Box:
       return dist2(c, closestOnBox(c, s.box)) <= rr * rr;
     case Shape::Kind::Mesh: {
+      // A sphere that holds the mesh's whole box holds every triangle.
+      Vector3 far{fmax2(std::fabs(c.x - s.mn.x), std::fabs(c.x - s.mx.x)),
+                  fmax2(std::fabs(c.y - s.mn.y), std::fabs(c.y - s.mx.y)),
+                  fmax2(std::fabs(c.z - s.mn.z), std::fabs(c.z - s.mx.z))};
+      if (far.sqrMagnitude() <= rr * rr) return true;
       Vector3 qmn = c - e, qmx = c + e;
-      for (std::size_t i = 0; i + 2 < s.tris.size(); i += 3) {
-        const Vector3& a = s.verts[s.tris[i]];
-        const Vector3& b = s.verts[s.tris[i + 1]];
-        const Vector3& cc = s.verts[s.tris[i + 2]];
+      for (std::size_t i = 0; i + 2 < s.corners.size(); i += 3) {
+        const Vector3& a = s.corners[i];
+        const Vector3& b = s.corners[i + 1];
+        const Vector3& cc = s.corners[i + 2];
         Vector3 tmn, tmx;
         triangleBounds(a, b, cc, tmn, tmx);
         if (!boundsMeet(qmn, qmx, tmn, tmx)) continue;
@@ -512,11 +524,11 @@ namespace {
 bool capsuleMeetsMesh(Vector3 p, Vector3 q, float r, const Shape& m) {
   float rr = r + kSkin;
   Vector3 e{rr, rr, rr};
-  Vector3 qmn = Vector3::min(p, q) - e, qmx = Vector3::max(p, q) + e;
-  for (std::size_t i = 0; i + 2 < m.tris.size(); i += 3) {
-    const Vector3& a = m.verts[m.tris[i]];
-    const Vector3& b = m.verts[m.tris[i + 1]];
-    const Vector3& c = m.verts[m.tris[i + 2]];
+  Vector3 qmn = vmin(p, q) - e, qmx = vmax(p, q) + e;
+  for (std::size_t i = 0; i + 2 < m.corners.size(); i += 3) {
+    const Vector3& a = m.corners[i];
+    const Vector3& b = m.corners[i + 1];
+    const Vector3& c = m.corners[i + 2];
     Vector3 tmn, tmx;
     triangleBounds(a, b, c, tmn, tmx);
     if (!boundsMeet(qmn, qmx, tmn, tmx)) continue;
@@ -526,10 +538,10 @@ bool capsuleMeetsMesh(Vector3 p, Vector3 q, float r, const Shape& m) {
 }
 
 bool boxMeetsMesh(const Box& box, Vector3 bmn, Vector3 bmx, const Shape& m) {
-  for (std::size_t i = 0; i + 2 < m.tris.size(); i += 3) {
-    const Vector3& a = m.verts[m.tris[i]];
-    const Vector3& b = m.verts[m.tris[i + 1]];
-    const Vector3& c = m.verts[m.tris[i + 2]];
+  for (std::size_t i = 0; i + 2 < m.corners.size(); i += 3) {
+    const Vector3& a = m.corners[i];
+    const Vector3& b = m.corners[i + 1];
+    const Vector3& c = m.corners[i + 2];
     Vector3 tmn, tmx;
     triangleBounds(a, b, c, tmn, tmx);
     if (!boundsMeet(bmn, bmx, tmn, tmx)) continue;
@@ -602,11 +614,9 @@ bool raycast(const Shape& s, Vector3 o, Vector3 d, float maxDistance, RayResult&
       float best = maxDistance;
       int tri = -1;
       float bu = 0, bv = 0;
-      for (std::size_t i = 0; i + 2 < s.tris.size(); i += 3) {
+      for (std::size_t i = 0; i + 2 < s.corners.size(); i += 3) {
         float u, v;
-        if (rayTriangle(o, d, s.verts[s.tris[i]], s.verts[s.tris[i + 1]], s.verts[s.tris[i + 2]], true, t, u,
-                        v) &&
-            t <= best) {
+        if (rayTriangle(o, d, s.corners[i], s.corners[i + 1], s.corners[i + 2], true, t, u, v) && t <= best) {
           best = t;
           tri = static_cast<int>(i / 3);
           bu = u;
@@ -614,9 +624,9 @@ bool raycast(const Shape& s, Vector3 o, Vector3 d, float maxDistance, RayResult&
         }
       }
       if (tri < 0) return false;
-      const Vector3& a = s.verts[s.tris[tri * 3]];
-      const Vector3& b = s.verts[s.tris[tri * 3 + 1]];
-      const Vector3& c = s.verts[s.tris[tri * 3 + 2]];
+      const Vector3& a = s.corners[tri * 3];
+      const Vector3& b = s.corners[tri * 3 + 1];
+      const Vector3& c = s.corners[tri * 3 + 2];
       out.distance = best;
       out.point = o + d * best;
       out.normal = unit(cross(b - a, c - a));
@@ -666,12 +676,12 @@ Sweep sweepSphere(const Shape& s, Vector3 o, float r, Vector3 d, float maxDistan
       float reach = std::isfinite(maxDistance) ? maxDistance : 1e30f;
       Vector3 e{r + kSkin, r + kSkin, r + kSkin};
       Vector3 end = o + d * std::min(reach, 1e30f);
-      Vector3 qmn = Vector3::min(o, end) - e, qmx = Vector3::max(o, end) + e;
+      Vector3 qmn = vmin(o, end) - e, qmx = vmax(o, end) + e;
       int tri = -1;
-      for (std::size_t i = 0; i + 2 < s.tris.size(); i += 3) {
-        const Vector3& a = s.verts[s.tris[i]];
-        const Vector3& b = s.verts[s.tris[i + 1]];
-        const Vector3& c = s.verts[s.tris[i + 2]];
+      for (std::size_t i = 0; i + 2 < s.corners.size(); i += 3) {
+        const Vector3& a = s.corners[i];
+        const Vector3& b = s.corners[i + 1];
+        const Vector3& c = s.corners[i + 2];
         Vector3 tmn, tmx;
         triangleBounds(a, b, c, tmn, tmx);
         if (!boundsMeet(qmn, qmx, tmn, tmx)) continue;
@@ -685,9 +695,9 @@ Sweep sweepSphere(const Shape& s, Vector3 o, float r, Vector3 d, float maxDistan
         }
       }
       if (tri < 0 || t > maxDistance) return Sweep::Miss;
-      const Vector3& a = s.verts[s.tris[tri * 3]];
-      const Vector3& b = s.verts[s.tris[tri * 3 + 1]];
-      const Vector3& c = s.verts[s.tris[tri * 3 + 2]];
+      const Vector3& a = s.corners[tri * 3];
+      const Vector3& b = s.corners[tri * 3 + 1];
+      const Vector3& c = s.corners[tri * 3 + 2];
       Vector3 at = o + d * t;
       out.point = closestOnTriangle(at, a, b, c);
       out.normal = unit(at - out.point);

@@ -28,8 +28,10 @@ struct Shape {
   Vector3 p0, p1;  // sphere: centre p0; capsule: segment p0-p1
   float radius = 0;
   Box box;
-  std::vector<Vector3> verts;  // mesh: every vertex, world space, same indices as the mesh
-  std::vector<int> tris;       // mesh: checked index triples, front faces clockwise
+  // Mesh: the corners of every kept triangle in world space, three apiece, front faces
+  // clockwise; stored flat so that a test walks one block of memory.
+  std::vector<Vector3> corners;
+  std::vector<int> tris;       // mesh: the mesh's vertex indices of those corners (texture lookups)
   std::vector<int> triOrigin;  // mesh: the mesh's triangle number of each kept one, when some were dropped
   Vector3 mn, mx;              // world bounds
   bool valid = false;          // something to hit, with finite bounds

@@ -16,7 +16,7 @@
 // - The world (PhysicsWorld) is a FrameSystem of the scene; the frame loop runs its physics
 //   step and then its trigger contacts in every fixed step.
 // - Poses reach physics at each step (Physics::syncTransforms forces it); collider setters and
-//   a new shared mesh apply at once; a mesh rebuilt in place is followed through its version.
+//   setSharedMesh apply at once; a held mesh rebuilt in place is followed at the next step.
 // - A grid on the x-z plane keeps queries local among tens of thousands of colliders.
 // - The planar box sweep and its 2D colliders are in physics2d.h.
 #include "platform/physics/collider.h"

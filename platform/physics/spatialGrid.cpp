@@ -13,41 +13,65 @@ constexpr double kCellLimit = 1 << 28;
 
 SpatialGrid::SpatialGrid(float cellSize) : cell_(cellSize > 1e-3f ? cellSize : 1e-3f), inv_(1.0f / cell_) {}
 
-int SpatialGrid::cellOf(float v) const {
-  double c = std::floor(double(v) * inv_);
+int SpatialGrid::cellOf(float v, bool up) const {
+  double c = up ? std::ceil(double(v) * inv_) : std::floor(double(v) * inv_);
   if (!(c > -kCellLimit)) return -(1 << 28);
   if (!(c < kCellLimit)) return 1 << 28;
   return static_cast<int>(c);
 }
 
+void SpatialGrid::Cell::add(std::uint32_t id) {
+  if (count < 3)
+    near[count] = id;
+  else
+    more.push_back(id);
+  ++count;
+}
+
+void SpatialGrid::Cell::drop(std::uint32_t id) {
+  std::uint32_t n = count < 3 ? count : 3;
+  for (std::uint32_t i = 0; i < n; ++i)
+    if (near[i] == id) {
+      // Refill the hole from the end: the spill first, else the last inline id.
+      if (!more.empty()) {
+        near[i] = more.back();
+        more.pop_back();
+      } else {
+        near[i] = near[n - 1];
+      }
+      --count;
+      return;
+    }
+  auto it = std::find(more.begin(), more.end(), id);
+  if (it == more.end()) return;
+  *it = more.back();
+  more.pop_back();
+  --count;
+}
+
 void SpatialGrid::grow() {
-  std::size_t cap = keys_.empty() ? 1024 : keys_.size() * 2;
-  std::vector<std::uint64_t> oldKeys = std::move(keys_);
-  std::vector<std::uint32_t> oldSlots = std::move(slots_);
-  keys_.assign(cap, 0);
-  slots_.assign(cap, kNone);
+  std::size_t cap = slots_.empty() ? 1024 : slots_.size() * 2;
+  std::vector<Slot> old = std::move(slots_);
+  slots_.clear();
+  slots_.resize(cap);
   mask_ = cap - 1;
-  for (std::size_t i = 0; i < oldKeys.size(); ++i) {
-    if (oldSlots[i] == kNone) continue;
-    std::uint64_t h = oldKeys[i] * 0x9E3779B97F4A7C15ull;
-    std::size_t j = (h >> 32) & mask_;
-    while (slots_[j] != kNone) j = (j + 1) & mask_;
-    keys_[j] = oldKeys[i];
-    slots_[j] = oldSlots[i];
+  for (Slot& s : old) {
+    if (!s.used) continue;
+    std::size_t j = hash(s.key) & mask_;
+    while (slots_[j].used) j = (j + 1) & mask_;
+    slots_[j] = std::move(s);
   }
 }
 
-std::uint32_t SpatialGrid::cellFor(int x, int z) {
-  std::uint32_t found = findCell(x, z);
-  if (found != kNone) return found;
-  if ((cells_.size() + 1) * 2 > keys_.size()) grow();
+SpatialGrid::Cell& SpatialGrid::cellFor(int x, int z) {
+  if (Cell* found = findCell(x, z)) return *found;
+  if ((usedSlots_ + 1) * 2 > slots_.size()) grow();
   std::uint64_t k = key(x, z);
-  std::uint64_t h = k * 0x9E3779B97F4A7C15ull;
-  std::size_t i = (h >> 32) & mask_;
-  while (slots_[i] != kNone) i = (i + 1) & mask_;
-  keys_[i] = k;
-  slots_[i] = static_cast<std::uint32_t>(cells_.size());
-  cells_.emplace_back();
+  std::size_t i = hash(k) & mask_;
+  while (slots_[i].used) i = (i + 1) & mask_;
+  slots_[i].key = k;
+  slots_[i].used = true;
+  ++usedSlots_;
   if (bx0_ > bx1_) {
     bx0_ = bx1_ = x;
     bz0_ = bz1_ = z;
@@ -57,7 +81,7 @@ std::uint32_t SpatialGrid::cellFor(int x, int z) {
     bz0_ = std::min(bz0_, z);
     bz1_ = std::max(bz1_, z);
   }
-  return slots_[i];
+  return slots_[i].cell;
 }
 
 void SpatialGrid::place(std::uint32_t id, const Range& r) {
@@ -66,25 +90,21 @@ void SpatialGrid::place(std::uint32_t id, const Range& r) {
     return;
   }
   for (int x = r.x0; x <= r.x1; ++x)
-    for (int z = r.z0; z <= r.z1; ++z) cells_[cellFor(x, z)].push_back(id);
+    for (int z = r.z0; z <= r.z1; ++z) cellFor(x, z).add(id);
 }
 
 void SpatialGrid::unplace(std::uint32_t id, const Range& r) {
-  auto drop = [id](std::vector<std::uint32_t>& v) {
-    auto it = std::find(v.begin(), v.end(), id);
-    if (it != v.end()) {
-      *it = v.back();
-      v.pop_back();
-    }
-  };
   if (r.big) {
-    drop(big_);
+    auto it = std::find(big_.begin(), big_.end(), id);
+    if (it != big_.end()) {
+      *it = big_.back();
+      big_.pop_back();
+    }
     return;
   }
   for (int x = r.x0; x <= r.x1; ++x)
     for (int z = r.z0; z <= r.z1; ++z) {
-      std::uint32_t c = findCell(x, z);
-      if (c != kNone) drop(cells_[c]);
+      if (Cell* c = findCell(x, z)) c->drop(id);
     }
 }
 
@@ -93,8 +113,10 @@ void SpatialGrid::update(std::uint32_t id, float minX, float minZ, float maxX, f
   Range r;
   r.x0 = cellOf(minX);
   r.z0 = cellOf(minZ);
-  r.x1 = cellOf(maxX);
-  r.z1 = cellOf(maxZ);
+  // Half-open: a box ending exactly on a cell line stays out of the next cell, so aligned unit
+  // chunks in unit cells sit in one cell each. Queries grow their boxes a little to make up.
+  r.x1 = std::max(r.x0, cellOf(maxX, true) - 1);
+  r.z1 = std::max(r.z0, cellOf(maxZ, true) - 1);
   r.placed = true;
   r.big = double(r.x1 - r.x0 + 1) * double(r.z1 - r.z0 + 1) > kBigCells;
   Range& old = ranges_[id];
@@ -118,9 +140,8 @@ void SpatialGrid::remove(std::uint32_t id) {
 
 void SpatialGrid::clear() {
   ranges_.clear();
-  cells_.clear();
-  keys_.clear();
   slots_.clear();
+  usedSlots_ = 0;
   mask_ = 0;
   big_.clear();
   count_ = 0;

@@ -14,7 +14,8 @@ class SpatialGrid {
   explicit SpatialGrid(float cellSize = 1.0f);
 
   float cellSize() const { return cell_; }
-  // Places id over the x-z box, or moves it; costs nothing more when its cells stay the same.
+  // Places id over the x-z box [min, max), or moves it; costs nothing more when its cells stay
+  // the same. A query box must reach past a cell line to see what ends on it.
   void update(std::uint32_t id, float minX, float minZ, float maxX, float maxZ);
   void remove(std::uint32_t id);
   void clear();
@@ -34,14 +35,40 @@ class SpatialGrid {
     bool placed = false;
     bool big = false;
   };
-  static constexpr std::uint32_t kNone = 0xffffffffu;
+  // Most cells hold a chunk or two: those ids live in the cell itself, one memory touch away
+  // from the lookup; the rest spill into a vector.
+  struct Cell {
+    std::uint32_t count = 0;
+    std::uint32_t near[3] = {};
+    std::vector<std::uint32_t> more;
+    void add(std::uint32_t id);
+    void drop(std::uint32_t id);
+    template <class F>
+    void each(F&& f) const {
+      std::uint32_t n = count < 3 ? count : 3;
+      for (std::uint32_t i = 0; i < n; ++i) f(near[i]);
+      for (std::uint32_t id : more) f(id);
+    }
+  };
+  // The cell sits in its hash slot, so a lookup and the ids it finds share a cache line.
+  struct Slot {
+    std::uint64_t key = 0;
+    bool used = false;
+    Cell cell;
+  };
 
-  int cellOf(float v) const;
+  int cellOf(float v, bool up = false) const;
   static std::uint64_t key(int x, int z) {
     return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) | static_cast<std::uint32_t>(z);
   }
-  std::uint32_t findCell(int x, int z) const;
-  std::uint32_t cellFor(int x, int z);
+  static std::size_t hash(std::uint64_t k) {
+    return static_cast<std::size_t>((k * 0x9E3779B97F4A7C15ull) >> 32);
+  }
+  const Cell* findCell(int x, int z) const;
+  Cell* findCell(int x, int z) {
+    return const_cast<Cell*>(static_cast<const SpatialGrid*>(this)->findCell(x, z));
+  }
+  Cell& cellFor(int x, int z);
   void grow();
   void unplace(std::uint32_t id, const Range& r);
   void place(std::uint32_t id, const Range& r);
@@ -49,24 +76,22 @@ class SpatialGrid {
   float cell_;
   float inv_;
   std::vector<Range> ranges_;  // by id
-  std::vector<std::vector<std::uint32_t>> cells_;
-  // Open addressing from cell key to cells_ index; cells are never freed, so no tombstones.
-  std::vector<std::uint64_t> keys_;
-  std::vector<std::uint32_t> slots_;
+  // Open addressing by cell key; cells are never freed, so no tombstones.
+  std::vector<Slot> slots_;
+  std::size_t usedSlots_ = 0;
   std::size_t mask_ = 0;
   std::vector<std::uint32_t> big_;
   std::size_t count_ = 0;
   int bx0_ = 1, bz0_ = 1, bx1_ = 0, bz1_ = 0;  // occupied cells, empty while bx0_ > bx1_
 };
 
-inline std::uint32_t SpatialGrid::findCell(int x, int z) const {
-  if (keys_.empty()) return kNone;
+inline const SpatialGrid::Cell* SpatialGrid::findCell(int x, int z) const {
+  if (slots_.empty()) return nullptr;
   std::uint64_t k = key(x, z);
-  std::uint64_t h = k * 0x9E3779B97F4A7C15ull;
-  for (std::size_t i = (h >> 32) & mask_;; i = (i + 1) & mask_) {
-    std::uint32_t s = slots_[i];
-    if (s == kNone) return kNone;
-    if (keys_[i] == k) return s;
+  for (std::size_t i = hash(k) & mask_;; i = (i + 1) & mask_) {
+    const Slot& s = slots_[i];
+    if (!s.used) return nullptr;
+    if (s.key == k) return &s.cell;
   }
 }
 
@@ -84,9 +109,7 @@ bool SpatialGrid::query(float minX, float minZ, float maxX, float maxZ, F&& f) c
       if (cells > 256.0 && cells > 2.0 * double(count_)) return false;
       for (int x = x0; x <= x1; ++x)
         for (int z = z0; z <= z1; ++z) {
-          std::uint32_t c = findCell(x, z);
-          if (c == kNone) continue;
-          for (std::uint32_t id : cells_[c]) f(id);
+          if (const Cell* c = findCell(x, z)) c->each(f);
         }
     }
   }

@@ -24,9 +24,12 @@ bool boundsMeet(Vector3 amn, Vector3 amx, Vector3 bmn, Vector3 bmx) {
          bmn.z <= amx.z;
 }
 
-template <class T>
-void sortBySerial(std::vector<std::pair<std::uint64_t, T>>& v) {
-  std::sort(v.begin(), v.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+// Results come in the colliders' creation order, the same every run.
+void sortBySerial(std::vector<RaycastHit>& hits) {
+  if (hits.size() > 1)
+    std::sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) {
+      return a.collider->serial() < b.collider->serial();
+    });
 }
 
 }  // namespace
@@ -59,6 +62,7 @@ void PhysicsWorld::addCollider(Collider* c) {
   Entry& e = entries_[id];
   e = Entry{};
   e.collider = c;
+  e.transform = c->transform();
   e.registration = ++registrations_;
   c->entry_ = static_cast<int>(id);
   c->world_ = this;
@@ -103,7 +107,7 @@ void PhysicsWorld::refresh(std::uint32_t id) {
     Vector3 skin{kSkin, kSkin, kSkin};
     e.mn = s.mn - skin;
     e.mx = s.mx + skin;
-    grid_.update(id, e.mn.x, e.mn.z, e.mx.x, e.mx.z);
+    grid_.update(id, s.mn.x, s.mn.z, s.mx.x, s.mx.z);
     e.indexed = true;
   } else {
     grid_.remove(id);
@@ -187,7 +191,10 @@ void PhysicsWorld::setCellSize(float size) {
   grid_ = detail::SpatialGrid(size);
   for (std::uint32_t id = 0; id < entries_.size(); ++id) {
     Entry& e = entries_[id];
-    if (e.collider && e.indexed) grid_.update(id, e.mn.x, e.mn.z, e.mx.x, e.mx.z);
+    if (e.collider && e.indexed) {
+      const geom::Shape& s = e.collider->shape_;
+      grid_.update(id, s.mn.x, s.mn.z, s.mx.x, s.mx.z);
+    }
   }
 }
 
@@ -202,8 +209,7 @@ void PhysicsWorld::syncTransforms() {
   for (std::uint32_t id = 0; id < entries_.size(); ++id) {
     Entry& e = entries_[id];
     if (!e.collider) continue;
-    if (e.collider->transform()->worldVersion() != e.transformVersion ||
-        (e.mesh && e.mesh->version() != e.meshVersion))
+    if (e.transform->worldVersion() != e.transformVersion || (e.mesh && e.mesh->version() != e.meshVersion))
       refresh(id);
   }
 }
@@ -234,8 +240,7 @@ void PhysicsWorld::triggerContacts() {
       if (!c.collider->isTrigger() && !dd.collider->isTrigger()) continue;
       if (getIgnoreLayerCollision(c.collider->gameObject()->layer(), dd.collider->gameObject()->layer()))
         continue;
-      ensureFresh(cid);
-      if (!c.indexed || !boundsMeet(dd.mn, dd.mx, c.mn, c.mx)) continue;
+      if (!boundsMeet(dd.mn, dd.mx, c.mn, c.mx)) continue;
       if (!geom::overlap(dd.collider->shape_, c.collider->shape_)) continue;
       Collider* a = dd.collider;
       Collider* b = c.collider;
@@ -327,7 +332,10 @@ void PhysicsWorld::gatherAll(std::uint32_t stamp) {
 void PhysicsWorld::gather(float minX, float minZ, float maxX, float maxZ, std::uint32_t stamp) {
   scratch_.clear();
   if (useIndex_) {
-    bool walked = grid_.query(minX, minZ, maxX, maxZ, [&](std::uint32_t id) {
+    // Entries sit in the cells of their exact bounds, half-open; the margin reaches what only
+    // touches the box.
+    constexpr float m = 2 * kSkin;
+    bool walked = grid_.query(minX - m, minZ - m, maxX + m, maxZ + m, [&](std::uint32_t id) {
       Entry& e = entries_[id];
       if (e.stamp != stamp) {
         e.stamp = stamp;
@@ -339,9 +347,14 @@ void PhysicsWorld::gather(float minX, float minZ, float maxX, float maxZ, std::u
   gatherAll(stamp);
 }
 
-void PhysicsWorld::ensureFresh(std::uint32_t id) {
+template <class Meets>
+bool PhysicsWorld::admit(std::uint32_t id, int layerMask, bool triggers, Meets&& meets) {
+  // Cheapest first: the entry's own bounds, then the layer and trigger flag.
+  ++stats_.candidates;
   Entry& e = entries_[id];
-  if (e.mesh && e.mesh->version() != e.meshVersion) refresh(id);
+  if (!e.indexed || !meets(e) || !passes(e, layerMask, triggers)) return false;
+  ++stats_.exactTests;
+  return true;
 }
 
 template <class Visit>
@@ -440,12 +453,10 @@ bool PhysicsWorld::raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, f
   geom::RayResult bestResult;
   walk(origin, d, maxDistance, 0, [&](const std::vector<std::uint32_t>& cands, float nextStart) {
     for (std::uint32_t id : cands) {
-      ++stats_.candidates;
-      if (!passes(entries_[id], layerMask, triggers)) continue;
-      ensureFresh(id);
+      if (!admit(id, layerMask, triggers,
+                 [&](const Entry& e) { return geom::rayMeetsBounds(origin, d, best, e.mn, e.mx); }))
+        continue;
       Entry& e = entries_[id];
-      if (!e.indexed || !geom::rayMeetsBounds(origin, d, best, e.mn, e.mx)) continue;
-      ++stats_.exactTests;
       geom::RayResult r;
       if (!geom::raycast(e.collider->shape_, origin, d, best, r)) continue;
       // Equal distances go to the older collider, so ties resolve the same way every run.
@@ -466,31 +477,24 @@ bool PhysicsWorld::raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, f
 std::vector<RaycastHit> PhysicsWorld::raycastAll(Vector3 origin, Vector3 direction, float maxDistance,
                                                  int layerMask, QueryTriggerInteraction q) {
   stats_ = {};
-  std::vector<std::pair<std::uint64_t, RaycastHit>> hits;
+  std::vector<RaycastHit> hits;
   Vector3 d = direction.normalized();
   if (d.sqrMagnitude() == 0 || !(maxDistance >= 0) || !finite(origin)) return {};
   bool triggers = hitTriggers(q);
   walk(origin, d, maxDistance, 0, [&](const std::vector<std::uint32_t>& cands, float) {
     for (std::uint32_t id : cands) {
-      ++stats_.candidates;
-      if (!passes(entries_[id], layerMask, triggers)) continue;
-      ensureFresh(id);
+      if (!admit(id, layerMask, triggers,
+                 [&](const Entry& e) { return geom::rayMeetsBounds(origin, d, maxDistance, e.mn, e.mx); }))
+        continue;
       Entry& e = entries_[id];
-      if (!e.indexed || !geom::rayMeetsBounds(origin, d, maxDistance, e.mn, e.mx)) continue;
-      ++stats_.exactTests;
       geom::RayResult r;
       if (!geom::raycast(e.collider->shape_, origin, d, maxDistance, r)) continue;
-      RaycastHit h;
-      fillHit(e, r, h);
-      hits.emplace_back(e.collider->serial(), h);
+      fillHit(e, r, hits.emplace_back());
     }
     return true;
   });
   sortBySerial(hits);
-  std::vector<RaycastHit> out;
-  out.reserve(hits.size());
-  for (auto& h : hits) out.push_back(h.second);
-  return out;
+  return hits;
 }
 
 std::vector<RaycastHit> PhysicsWorld::sphereCastAll(Vector3 origin, float radius, Vector3 direction,
@@ -503,20 +507,19 @@ std::vector<RaycastHit> PhysicsWorld::sphereCastAll(Vector3 origin, float radius
   // Without a direction the sweep goes nowhere: what it touches at the start is the answer.
   float reach = d.sqrMagnitude() == 0 ? 0 : maxDistance;
   bool triggers = hitTriggers(q);
-  std::vector<std::pair<std::uint64_t, RaycastHit>> hits;
+  std::vector<RaycastHit> hits;
   Vector3 grow{r, r, r};
   walk(origin, d, reach, r, [&](const std::vector<std::uint32_t>& cands, float) {
     for (std::uint32_t id : cands) {
-      ++stats_.candidates;
-      if (!passes(entries_[id], layerMask, triggers)) continue;
-      ensureFresh(id);
+      if (!admit(id, layerMask, triggers, [&](const Entry& e) {
+            return geom::rayMeetsBounds(origin, d, reach, e.mn - grow, e.mx + grow);
+          }))
+        continue;
       Entry& e = entries_[id];
-      if (!e.indexed || !geom::rayMeetsBounds(origin, d, reach, e.mn - grow, e.mx + grow)) continue;
-      ++stats_.exactTests;
       geom::RayResult res;
       geom::Sweep s = geom::sweepSphere(e.collider->shape_, origin, r, d, reach, res);
       if (s == geom::Sweep::Miss) continue;
-      RaycastHit h;
+      RaycastHit& h = hits.emplace_back();
       if (s == geom::Sweep::StartOverlap) {
         h.collider = e.collider;
         h.rigidbody = e.body;
@@ -525,15 +528,11 @@ std::vector<RaycastHit> PhysicsWorld::sphereCastAll(Vector3 origin, float radius
       } else {
         fillHit(e, res, h);
       }
-      hits.emplace_back(e.collider->serial(), h);
     }
     return true;
   });
   sortBySerial(hits);
-  std::vector<RaycastHit> out;
-  out.reserve(hits.size());
-  for (auto& h : hits) out.push_back(h.second);
-  return out;
+  return hits;
 }
 
 bool PhysicsWorld::sphereCast(Vector3 origin, float radius, Vector3 direction, RaycastHit& hit,
@@ -549,12 +548,11 @@ bool PhysicsWorld::sphereCast(Vector3 origin, float radius, Vector3 direction, R
   Vector3 grow{r, r, r};
   walk(origin, d, maxDistance, r, [&](const std::vector<std::uint32_t>& cands, float nextStart) {
     for (std::uint32_t id : cands) {
-      ++stats_.candidates;
-      if (!passes(entries_[id], layerMask, triggers)) continue;
-      ensureFresh(id);
+      if (!admit(id, layerMask, triggers, [&](const Entry& e) {
+            return geom::rayMeetsBounds(origin, d, best, e.mn - grow, e.mx + grow);
+          }))
+        continue;
       Entry& e = entries_[id];
-      if (!e.indexed || !geom::rayMeetsBounds(origin, d, best, e.mn - grow, e.mx + grow)) continue;
-      ++stats_.exactTests;
       geom::RayResult res;
       if (geom::sweepSphere(e.collider->shape_, origin, r, d, best, res) != geom::Sweep::Hit) continue;
       if (bestId < 0 || res.distance < bestResult.distance ||
@@ -581,23 +579,18 @@ std::vector<Collider*> PhysicsWorld::overlapSphere(Vector3 position, float radiu
   std::uint32_t stamp = nextStamp();
   gather(position.x - g, position.z - g, position.x + g, position.z + g, stamp);
   std::vector<std::uint32_t> cands = scratch_;
-  std::vector<std::pair<std::uint64_t, Collider*>> found;
+  std::vector<Collider*> found;
   Vector3 ext{g, g, g};
   for (std::uint32_t id : cands) {
-    ++stats_.candidates;
-    if (!passes(entries_[id], layerMask, triggers)) continue;
-    ensureFresh(id);
+    if (!admit(id, layerMask, triggers,
+               [&](const Entry& e) { return boundsMeet(position - ext, position + ext, e.mn, e.mx); }))
+      continue;
     Entry& e = entries_[id];
-    if (!e.indexed || !boundsMeet(position - ext, position + ext, e.mn, e.mx)) continue;
-    ++stats_.exactTests;
-    if (geom::overlapSphere(e.collider->shape_, position, radius))
-      found.emplace_back(e.collider->serial(), e.collider);
+    if (geom::overlapSphere(e.collider->shape_, position, radius)) found.push_back(e.collider);
   }
-  sortBySerial(found);
-  std::vector<Collider*> out;
-  out.reserve(found.size());
-  for (auto& f : found) out.push_back(f.second);
-  return out;
+  std::sort(found.begin(), found.end(),
+            [](const Collider* a, const Collider* b) { return a->serial() < b->serial(); });
+  return found;
 }
 
 bool PhysicsWorld::checkSphere(Vector3 position, float radius, int layerMask, QueryTriggerInteraction q) {
@@ -610,12 +603,10 @@ bool PhysicsWorld::checkSphere(Vector3 position, float radius, int layerMask, Qu
   std::vector<std::uint32_t> cands = scratch_;
   Vector3 ext{g, g, g};
   for (std::uint32_t id : cands) {
-    ++stats_.candidates;
-    if (!passes(entries_[id], layerMask, triggers)) continue;
-    ensureFresh(id);
+    if (!admit(id, layerMask, triggers,
+               [&](const Entry& e) { return boundsMeet(position - ext, position + ext, e.mn, e.mx); }))
+      continue;
     Entry& e = entries_[id];
-    if (!e.indexed || !boundsMeet(position - ext, position + ext, e.mn, e.mx)) continue;
-    ++stats_.exactTests;
     if (geom::overlapSphere(e.collider->shape_, position, radius)) return true;
   }
   return false;

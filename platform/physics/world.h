@@ -22,6 +22,7 @@ class Scene;
 class Collider;
 class Collider2D;
 class Mesh;
+class Transform;
 class Rigidbody;
 struct RaycastHit2D;
 
@@ -107,6 +108,8 @@ class PhysicsWorld final : public FrameSystem {
     bool indexed = false;
     bool trigger = false;
     std::uint32_t stamp = 0;
+    // Read every step for every collider: kept here to spare a walk through the collider.
+    Transform* transform = nullptr;
     std::uint64_t transformVersion = 0;
     const Mesh* mesh = nullptr;
     std::uint64_t meshVersion = 0;
@@ -139,8 +142,10 @@ class PhysicsWorld final : public FrameSystem {
   // Gathers the candidates whose cells meet the x-z box (or every entry) into scratch_.
   void gather(float minX, float minZ, float maxX, float maxZ, std::uint32_t stamp);
   void gatherAll(std::uint32_t stamp);
-  // Fresh mesh content for a candidate before it is tested.
-  void ensureFresh(std::uint32_t id);
+  // Whether candidate id deserves an exact test: meets(entry) checks its bounds against the
+  // query's. Counts the statistics.
+  template <class Meets>
+  bool admit(std::uint32_t id, int layerMask, bool triggers, Meets&& meets);
   void fillHit(const Entry& e, const geom::RayResult& r, RaycastHit& hit) const;
   // Walks a ray or sweep through the grid in pieces of about a cell, nearest first; visit
   // gets the candidates of each piece and the distance where the next piece starts, and

@@ -13,9 +13,11 @@ using Index = PhysicsTest;
 std::vector<MeshCollider*> field(Scene& s, int side) {
   std::vector<MeshCollider*> out;
   for (int i = 0; i < side; ++i)
-    for (int j = 0; j < side; ++j)
-      out.push_back(addMesh(s, "c" + std::to_string(i) + "_" + std::to_string(j),
-                            quadMesh(float(i), float(j), float(i + 1), float(j + 1)), 8));
+    for (int j = 0; j < side; ++j) {
+      char name[32];
+      std::snprintf(name, sizeof name, "c%d_%d", i, j);
+      out.push_back(addMesh(s, name, quadMesh(float(i), float(j), float(i + 1), float(j + 1)), 8));
+    }
   return out;
 }
 
@@ -63,7 +65,8 @@ TEST_F(Index, AgreesWithTestingEveryColliderThroughChanges) {
   std::vector<Collider*> all;
   for (int i = 0; i < 400; ++i) {
     Vector3 p{rng.range(-20.0f, 20.0f), rng.range(-1.0f, 3.0f), rng.range(-20.0f, 20.0f)};
-    std::string name = "k" + std::to_string(i);
+    char name[16];
+    std::snprintf(name, sizeof name, "k%d", i);
     switch (i % 4) {
       case 0:
         all.push_back(addSphere(scene, name, p, rng.range(0.1f, 2.0f)));

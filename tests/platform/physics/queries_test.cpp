@@ -554,11 +554,12 @@ TEST_F(QueryTest, MeshColliderFollowsItsSharedMesh) {
   EXPECT_TRUE(at(0.25f, 0.25f));
   EXPECT_FALSE(at(0.75f, 0.75f)) << "the cut-away part no longer answers";
 
-  // Rebuilt in place without handing over: queries that meet it see the new content, and the
-  // next step puts it where it now is.
+  // Rebuilt in place without handing over: the next step reads it through its version.
   mesh->setVertices({{3, 1, 3}, {3, 1, 4}, {4, 1, 4}, {4, 1, 3}});
+  EXPECT_TRUE(at(0.25f, 0.25f));
+  Runtime loop(scene);
+  loop.frame(0.02f);
   EXPECT_FALSE(at(0.25f, 0.25f));
-  Physics::syncTransforms();
   EXPECT_TRUE(at(3.5f, 3.5f));
 
   // Emptied: nothing to hit, and no harm.
@@ -608,4 +609,25 @@ TEST_F(QueryTest, FlatCallsWithoutASceneFindNothing) {
   EXPECT_FALSE(Physics::raycast({0, 0, 0}, Vector3::forward()));
   EXPECT_TRUE(Physics::sphereCastAll({0, 0, 0}, 1, Vector3::forward(), 0).empty());
   EXPECT_TRUE(Physics2D::boxCastAll({0, 0}, {1, 1}, 0, {1, 0}, 0).empty());
+}
+
+TEST_F(QueryTest, ColliderRaycastSeesThatColliderAlone) {
+  Scene scene;
+  addSphere(scene, "front", {0.5f, 0.5f, 2}, 0.5f);
+  MeshCollider* canvas = addMesh(scene, "canvas", quadMesh(-1, -1, 1, 1, 0));
+  canvas->transform()->setPositionAndRotation({0, 0, 5},
+                                              Quaternion::euler(-90, 0, 0));  // stood up, facing -z
+  Physics::syncTransforms();
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::raycast({0.5f, 0.5f, -10}, Vector3::forward(), hit));
+  EXPECT_EQ(hit.collider->gameObject()->name, "front");
+  ASSERT_TRUE(canvas->raycast(Ray({0.5f, 0.5f, -10}, Vector3::forward()), hit, 100));
+  EXPECT_EQ(hit.collider, canvas);
+  EXPECT_NEAR(hit.distance, 15, 1e-4f);
+  expectNear(hit.normal, {0, 0, -1});
+  EXPECT_GE(hit.triangleIndex, 0);
+  EXPECT_FALSE(canvas->raycast(Ray({0.5f, 0.5f, -10}, Vector3::forward()), hit, 5)) << "too short";
+  EXPECT_FALSE(canvas->raycast(Ray({0.5f, 0.5f, 10}, Vector3::back()), hit, 100)) << "its back";
+  canvas->setEnabled(false);
+  EXPECT_FALSE(canvas->raycast(Ray({0.5f, 0.5f, -10}, Vector3::forward()), hit, 100));
 }
