@@ -113,6 +113,8 @@ std::string_view keyName(KeyCode key) {
   int v = static_cast<int>(key);
   if (v >= 'a' && v <= 'z') return letters.substr(v - 'a', 1);
   if (v >= '0' && v <= '9') return digits.substr(v - '0', 1);
+  static constexpr std::string_view fkeys[] = {"f1", "f2", "f3", "f4", "f5", "f6", "f7", "f8", "f9", "f10", "f11", "f12"};
+  if (key >= KeyCode::F1 && key <= KeyCode::F12) return fkeys[v - static_cast<int>(KeyCode::F1)];
   for (const auto& k : kKeyNames)
     if (k.key == key) return k.name;
   return "none";

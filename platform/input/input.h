@@ -1,0 +1,42 @@
+#pragma once
+// platform/input: the pointer, keys, joystick axes, press and drag on colliders, scripted input.
+//
+//   if (Input::getMouseButtonDown(0)) ...          // the primary pointer went down this frame
+//   if (Input::getMouseButtonUp(0)) ...            // ... or was released (both may be true)
+//   Vector3 p = Input::mousePosition();            // pixels from the bottom-left, z = 0
+//   float h = Input::getAxis("Horizontal");        // the on-screen joystick (or arrows/WASD)
+//   if (Input::getKeyDown(KeyCode::Space)) ...
+//
+// The scene's InputSystem (inputSystem.h) samples everything once at the start of each frame
+// from the window, a script (scriptedInput.h) or calls made by tests. Objects with a collider
+// hear presses and drags through PointerHandler (pointerHandler.h). These static calls read the
+// current scene's system (made on first use); without a scene they read nothing pressed.
+#include <string_view>
+
+#include "platform/input/inputSystem.h"
+#include "platform/input/pointerHandler.h"
+#include "platform/input/scriptedInput.h"
+
+namespace platform {
+
+class Input {
+ public:
+  static bool getMouseButton(int button);
+  static bool getMouseButtonDown(int button);
+  static bool getMouseButtonUp(int button);
+  static Vector3 mousePosition();
+  static bool getKey(KeyCode key);
+  static bool getKeyDown(KeyCode key);
+  static bool getKeyUp(KeyCode key);
+  static float getAxis(std::string_view name);
+  // The joystick's axes have no smoothing, so the raw value is the same.
+  static float getAxisRaw(std::string_view name) { return getAxis(name); }
+  static int touchCount();
+  static Touch getTouch(int index);
+  static bool anyKey();
+
+  // The current scene's input system (made on first use); null without a scene.
+  static InputSystem* system();
+};
+
+}  // namespace platform
