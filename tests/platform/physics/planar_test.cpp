@@ -127,3 +127,20 @@ TEST_F(Planar, MasksStateAndOrder) {
   EXPECT_EQ(Physics2D::boxCastAll({0, 0}, {0.5f, 0.5f}, 0, {1, 0}, 10, 1 << 8).size(), 4u);
   EXPECT_TRUE(Physics2D::boxCastAll({0, 0}, {0.5f, 0.5f}, 0, {1, 0}, -1, 1 << 8).empty());
 }
+
+TEST_F(Planar, TurnsAreCounterClockwiseForCollidersAndCastsAlike) {
+  // A thin bar turned +30 degrees about z reaches up and to the right, as does a cast box
+  // turned the same way: the angle means the same thing on both sides.
+  Scene scene;
+  addBox2D(scene, "bar", {0, 0}, {4, 0.1f}, 30);
+  const float c = std::cos(30 * Mathf::deg2Rad), s = std::sin(30 * Mathf::deg2Rad);
+  auto touches = [](Vector2 p, Vector2 size, float angle) {
+    return Physics2D::boxCastAll(p, size, angle, {1, 0}, 0, 1 << 8).size() == 1;
+  };
+  EXPECT_TRUE(touches({1.9f * c, 1.9f * s}, {0.05f, 0.05f}, 0));
+  EXPECT_FALSE(touches({1.9f * c, -1.9f * s}, {0.05f, 0.05f}, 0));
+  // A cast bar lying parallel just above it touches only when turned the same way.
+  Vector2 above{-0.2f * s, 0.2f * c};
+  EXPECT_FALSE(touches(above, {3, 0.1f}, 30));
+  EXPECT_TRUE(touches(above, {3, 0.1f}, -30));
+}
