@@ -48,7 +48,7 @@ bool BatchPage::allocate(std::uint32_t vCount, std::uint32_t iCount, std::uint32
     slotId = static_cast<std::uint32_t>(slots_.size());
     slots_.emplace_back();
   }
-  slots_[slotId] = Slot{vo, vertexClassSize(vc), 0, io, indexClassSize(ic), 0, true};
+  slots_[slotId] = Slot{vo, vertexClassSize(vc), 0, io, indexClassSize(ic), 0, true, true};
   ++liveSlots_;
   return true;
 }
@@ -91,7 +91,11 @@ void BatchPage::write(std::uint32_t id, const Vertex* vertices, std::uint32_t vC
   std::uint32_t oldI = s.iCount;
   if (oldI > iCount) std::fill(indices_.begin() + s.iOffset + iCount, indices_.begin() + s.iOffset + oldI, 0u);
   if (vCount) markDirty(vDirty_, s.vOffset, s.vOffset + vCount);
-  if (std::max(iCount, oldI)) markDirty(iDirty_, s.iOffset, s.iOffset + std::max(iCount, oldI));
+  // A new block's unused tail must reach the GPU as zeros too: a fresh GPU buffer holds
+  // anything, and a reused range holds what was drawn there before.
+  std::uint32_t end = s.fresh ? s.iCap : std::max(iCount, oldI);
+  if (end) markDirty(iDirty_, s.iOffset, s.iOffset + end);
+  s.fresh = false;
   liveVertices_ += vCount;
   liveVertices_ -= s.vCount;
   liveIndices_ += iCount;

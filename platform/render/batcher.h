@@ -33,6 +33,7 @@ class BatchPage {
     std::uint32_t vOffset = 0, vCap = 0, vCount = 0;
     std::uint32_t iOffset = 0, iCap = 0, iCount = 0;
     bool live = false;
+    bool fresh = false;  // not written yet: its whole index block still has to reach the GPU
   };
 
   // A slot with room for the counts, or false when the page is full.

@@ -6,8 +6,30 @@
 namespace platform {
 
 const MeshPtr& MeshFilter::mesh() {
-  if (!mesh_) mesh_ = std::make_shared<Mesh>();
+  if (!mesh_) {
+    mesh_ = std::make_shared<Mesh>();
+    tellRenderer();
+  }
   return mesh_;
+}
+
+void MeshFilter::setSharedMesh(MeshPtr m) {
+  mesh_ = std::move(m);
+  tellRenderer();
+}
+
+void MeshFilter::onActivationChanged(bool) { tellRenderer(); }
+void MeshFilter::onRemoved() {
+  if (GameObject* go = gameObject())
+    if (auto* r = go->getComponent<MeshRenderer>()) {
+      r->filterGone(this);
+      r->markChanged();
+    }
+}
+
+void MeshFilter::tellRenderer() {
+  if (GameObject* go = gameObject())
+    if (auto* r = go->getComponent<MeshRenderer>()) r->markChanged();
 }
 
 RendererComponent::RendererComponent() = default;
@@ -21,7 +43,14 @@ void RendererComponent::setEnabled(bool e) {
 
 bool RendererComponent::isVisible() const { return enabled_ && gameObject() && gameObject()->activeInHierarchy(); }
 
+void RendererComponent::markChanged() {
+  if (registryIndex_ < 0) return;
+  if (Scene* s = scene())
+    if (auto* r = s->findSystem<Renderer>()) r->rendererChanged(this);
+}
+
 void RendererComponent::setSharedMaterial(MaterialPtr m) {
+  markChanged();
   if (materials_.empty()) {
     materials_.push_back(std::move(m));
     ownInstance_.push_back(false);
@@ -32,11 +61,13 @@ void RendererComponent::setSharedMaterial(MaterialPtr m) {
 }
 
 void RendererComponent::setSharedMaterials(std::vector<MaterialPtr> ms) {
+  markChanged();
   materials_ = std::move(ms);
   ownInstance_.assign(materials_.size(), false);
 }
 
 MaterialPtr RendererComponent::material() {
+  markChanged();
   if (materials_.empty()) {
     materials_.push_back(std::make_shared<Material>());
     ownInstance_.push_back(true);
@@ -50,6 +81,7 @@ MaterialPtr RendererComponent::material() {
 }
 
 std::vector<MaterialPtr> RendererComponent::materials() {
+  markChanged();
   for (std::size_t i = 0; i < materials_.size(); ++i)
     if (!ownInstance_[i]) {
       materials_[i] = materials_[i] ? std::make_shared<Material>(*materials_[i]) : std::make_shared<Material>();
@@ -81,6 +113,12 @@ void RendererComponent::refreshRegistration() {
   Renderer& r = s->system<Renderer>();
   if (want) r.addRenderer(this);
   else r.removeRenderer(this);
+}
+
+void MeshRenderer::filterGone(MeshFilter* f) {
+  // The filter is erased right after this; the next look-up, at the next frame, finds whatever
+  // is left.
+  if (filter_.get() == f) filter_.reset();
 }
 
 MeshFilter* MeshRenderer::filter() const {

@@ -26,12 +26,17 @@ class MeshFilter final : public Component {
   explicit MeshFilter(MeshPtr m) : mesh_(std::move(m)) {}
 
   const MeshPtr& sharedMesh() const { return mesh_; }
-  void setSharedMesh(MeshPtr m) { mesh_ = std::move(m); }
+  void setSharedMesh(MeshPtr m);
   // The held mesh; an empty one is made if there is none yet, so callers can fill it.
   const MeshPtr& mesh();
-  void setMesh(MeshPtr m) { mesh_ = std::move(m); }
+  void setMesh(MeshPtr m) { setSharedMesh(std::move(m)); }
+
+  void onActivationChanged(bool activeInHierarchy) override;
+  void onRemoved() override;
 
  private:
+  // The renderer on this object draws what we hold: tell it when that changes.
+  void tellRenderer();
   MeshPtr mesh_;
 };
 
@@ -64,7 +69,10 @@ class RendererComponent : public Component {
   void onRemoved() override;
 
  protected:
+  friend class MeshFilter;
   void refreshRegistration();
+  // Materials or the mesh holder changed.
+  void markChanged();
 
  private:
   friend class Renderer;
@@ -85,6 +93,8 @@ class MeshRenderer final : public RendererComponent {
   Bounds bounds() const override;
 
  private:
+  friend class MeshFilter;
+  void filterGone(MeshFilter* f);
   mutable Ref<MeshFilter> filter_;
 };
 

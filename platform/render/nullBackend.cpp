@@ -15,7 +15,9 @@ bool NullBackend::refuse(const std::string& why) {
 GpuBuffer NullBackend::createBuffer(BufferKind kind, std::size_t bytes) {
   std::uint32_t id = next_++;
   Buffer b{kind, bytes, {}};
-  if (keepContents_) b.data.assign(bytes, 0);
+  // A new GPU buffer's contents are undefined: fill it with a pattern that no valid index or
+  // vertex has, so anything drawn from bytes never written shows up.
+  if (keepContents_) b.data.assign(bytes, 0xAB);
   buffers_.emplace(id, std::move(b));
   return GpuBuffer{id};
 }

@@ -76,7 +76,13 @@ void Renderer::releaseAllGpu() {
 void Renderer::addRenderer(RendererComponent* r) {
   if (r->registryIndex_ >= 0) return;
   r->registryIndex_ = static_cast<int>(registry_.size());
-  registry_.push_back({r, dynamic_cast<SkinnedMeshRenderer*>(r) != nullptr, {}});
+  Registered reg{r, r->transform(), r->gameObject(), dynamic_cast<SkinnedMeshRenderer*>(r) != nullptr, true, nullptr, 0, 0, 0, {}};
+  registry_.push_back(std::move(reg));
+}
+
+void Renderer::rendererChanged(RendererComponent* r) {
+  int i = r->registryIndex_;
+  if (i >= 0 && i < static_cast<int>(registry_.size()) && registry_[i].component == r) registry_[i].dirty = true;
 }
 
 void Renderer::removeRenderer(RendererComponent* r) {
@@ -138,48 +144,53 @@ void Renderer::dropUnusedBatches() {
 }
 
 void Renderer::syncMeshRenderer(Registered& reg) {
+  std::uint64_t tv = reg.transform->worldVersion();
+  if (!reg.dirty && tv == reg.transformVersion && (!reg.mesh || reg.mesh->version() == reg.meshVersion) &&
+      reg.object->layer() == reg.layer)
+    return;  // the common case: nothing changed
+
   auto* mr = static_cast<MeshRenderer*>(reg.component);
   MeshFilter* f = mr->filter();
   const Mesh* mesh = f ? f->sharedMesh().get() : nullptr;
+  const int layer = reg.object->layer();
+  const bool contentChanged =
+      mesh != reg.mesh || (mesh && mesh->version() != reg.meshVersion) || tv != reg.transformVersion;
   const auto& mats = mr->materials_;
   while (reg.entries.size() > mats.size()) {
     releaseEntry(reg.entries.back());
     reg.entries.pop_back();
   }
   reg.entries.resize(mats.size());
-  if (!mesh) {
-    for (Entry& e : reg.entries) releaseEntry(e);
-    return;
-  }
-  Transform* t = mr->transform();
-  std::uint64_t tv = t->worldVersion();
-  int layer = mr->gameObject()->layer();
+  bool reported = false;
   for (std::size_t m = 0; m < mats.size(); ++m) {
     Entry& e = reg.entries[m];
     const Material* mat = mats[m].get();
-    if (!mat) {
+    if (!mat || !mesh) {
       releaseEntry(e);
       continue;
     }
-    Batch* b = e.batch;
-    if (!b || b->material().get() != mat || b->layer() != layer) {
+    bool rewrite = contentChanged;
+    if (!e.batch || e.batch->material().get() != mat || e.batch->layer() != layer) {
       releaseEntry(e);
-      b = batchFor(mats[m], layer);
-      e.batch = b;
+      e.batch = batchFor(mats[m], layer);
       ++batchIndex_[mat][layer].users;
-    } else if (e.mesh == mesh && e.meshVersion == mesh->version() && e.transformVersion == tv) {
-      continue;  // the common case: nothing changed
+      rewrite = true;
     }
+    if (!rewrite) continue;
     bool invalid = false;
-    e.slot = b->write(e.slot, *mesh, t->localToWorldMatrix(), &invalid);
-    if (invalid)
+    e.slot = e.batch->write(e.slot, *mesh, reg.transform->localToWorldMatrix(), &invalid);
+    if (invalid && !reported) {
+      reported = true;
       Log::error("Mesh '" + mesh->name + "' of " + mr->name() + " has a triangle index outside its " +
                  std::to_string(mesh->vertexCount()) + " vertices; it is not drawn");
-    e.mesh = mesh;
-    e.meshVersion = mesh->version();
-    e.transformVersion = tv;
+    }
     ++current_.meshesRebuilt;
   }
+  reg.mesh = mesh;
+  reg.meshVersion = mesh ? mesh->version() : 0;
+  reg.transformVersion = tv;
+  reg.layer = layer;
+  reg.dirty = false;
 }
 
 void Renderer::sync() {

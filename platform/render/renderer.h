@@ -116,25 +116,35 @@ class Renderer final : public FrameSystem {
   // --- Registration, called by the components ---
   void addRenderer(RendererComponent* r);
   void removeRenderer(RendererComponent* r);
+  // The renderer's materials or mesh holder changed: it is looked at in full next frame.
+  void rendererChanged(RendererComponent* r);
   void addCamera(Camera* c);
   void removeCamera(Camera* c);
   // Enabled, active cameras in the order they became so.
   const std::vector<Camera*>& cameras() const { return cameras_; }
   int rendererCount() const { return static_cast<int>(registry_.size()); }
   int batchCount() const { return static_cast<int>(batches_.size()); }
+  // The batches, in the order they were made (for tests and tools).
+  const std::vector<Batch*>& batches() const { return batches_; }
 
  private:
   struct Entry {
     Batch* batch = nullptr;
     SlotRef slot;
-    const Mesh* mesh = nullptr;
-    std::uint64_t meshVersion = 0;
-    std::uint64_t transformVersion = 0;
   };
+  // Kept flat, with the pointers the per-frame check needs, so checking tens of thousands of
+  // unchanged renderers reads three small fields each instead of walking their objects.
   struct Registered {
     RendererComponent* component;
+    Transform* transform;
+    GameObject* object;
     bool skinned;
-    std::vector<Entry> entries;
+    bool dirty = true;  // materials or the mesh holder changed: look at everything again
+    const Mesh* mesh = nullptr;  // what the batch slots hold
+    std::uint64_t meshVersion = 0;
+    std::uint64_t transformVersion = 0;
+    int layer = 0;
+    std::vector<Entry> entries;  // one per material
   };
   struct BatchRec {
     std::unique_ptr<Batch> batch;

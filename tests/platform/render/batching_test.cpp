@@ -114,7 +114,9 @@ TEST_F(Batching, DrawnTrianglesMatchTheVisibleRenderersThroughEveryKindOfChange)
       if (!o) continue;
       auto* mf = o->getComponent<MeshFilter>();
       auto* mr = o->getComponent<MeshRenderer>();
-      switch (pick(11)) {
+      int kind = pick(13);
+      if (!mf && kind <= 1) kind = 12;
+      switch (kind) {
         case 0: {  // the mesh is rebuilt with a different size, sometimes to nothing drawable
           auto fresh = test::polygonMesh(pick(45), static_cast<float>(pick(20)), static_cast<float>(pick(20)), 0.7f);
           mf->sharedMesh()->clear();
@@ -135,6 +137,15 @@ TEST_F(Batching, DrawnTrianglesMatchTheVisibleRenderersThroughEveryKindOfChange)
           f.scene.destroy(o);
           f.scene.flushDestroyed();
           make();
+          break;
+        case 11:  // the mesh holder goes; the renderer is left with nothing to draw
+          if (mf) {
+            f.scene.destroy(mf);
+            f.scene.flushDestroyed();
+          }
+          break;
+        case 12:  // and comes back, after the renderer
+          if (!mf) o->addComponent<MeshFilter>(meshes[pick(static_cast<int>(meshes.size()))]);
           break;
       }
     }
