@@ -12,6 +12,8 @@
 //
 //   ./build/<dir>/bench/bench_render                      # null backend; GL skips without a display
 //   xvfb-run -a -s "-screen 0 1280x1024x24" ./build/<dir>/bench/bench_render
+#include "platform/render/render.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -20,7 +22,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/render/render.h"
 #include "platform/runtime/time.h"
 #include "platform/scene/scene.h"
 
@@ -120,7 +121,8 @@ void runFrames(benchmark::State& state, Window* window, int changesPerFrame) {
   for (auto _ : state) {
     for (int k = 0; k < changesPerFrame; ++k) {
       std::size_t i = (next += 7919) % f.surfaces.size();  // a stride prime to the field's size
-      cut(*f.surfaces[i], static_cast<float>(i % kColumns), static_cast<float>(i / kColumns), 24 + (step++ % 41));
+      cut(*f.surfaces[i], static_cast<float>(i % kColumns), static_cast<float>(i / kColumns),
+          24 + (step++ % 41));
     }
     auto t0 = Clock::now();
     f.renderer.render();
@@ -139,7 +141,9 @@ void runFrames(benchmark::State& state, Window* window, int changesPerFrame) {
   state.SetLabel(std::string(f.renderer.backend().name()));
 }
 
-void BM_FieldFrameNull(benchmark::State& state) { runFrames(state, nullptr, static_cast<int>(state.range(0))); }
+void BM_FieldFrameNull(benchmark::State& state) {
+  runFrames(state, nullptr, static_cast<int>(state.range(0)));
+}
 
 void BM_FieldFrameGl(benchmark::State& state) {
   static std::unique_ptr<Window> window = [] {
@@ -173,8 +177,18 @@ void BM_FieldFirstFrame(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_FieldFrameNull)->Arg(200)->Arg(0)->ArgName("changes")->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FieldFrameGl)->Arg(200)->Arg(0)->ArgName("changes")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FieldFrameNull)
+    ->Arg(200)
+    ->Arg(0)
+    ->ArgName("changes")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FieldFrameGl)
+    ->Arg(200)
+    ->Arg(0)
+    ->ArgName("changes")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FieldFirstFrame)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

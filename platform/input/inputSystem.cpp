@@ -151,14 +151,30 @@ void InputSystem::drainWindow() {
   window_->pollEvents();
   for (const WindowEvent& e : window_->takeEvents()) {
     switch (e.kind) {
-      case WindowEvent::Kind::MouseDown: mouseButton(e.button, true, e.position); break;
-      case WindowEvent::Kind::MouseUp: mouseButton(e.button, false, e.position); break;
-      case WindowEvent::Kind::MouseMove: mouseMove(e.position); break;
-      case WindowEvent::Kind::TouchDown: touch(e.finger, TouchPhase::Began, e.position); break;
-      case WindowEvent::Kind::TouchUp: touch(e.finger, TouchPhase::Ended, e.position); break;
-      case WindowEvent::Kind::TouchMove: touch(e.finger, TouchPhase::Moved, e.position); break;
-      case WindowEvent::Kind::KeyDown: key(e.key, true); break;
-      case WindowEvent::Kind::KeyUp: key(e.key, false); break;
+      case WindowEvent::Kind::MouseDown:
+        mouseButton(e.button, true, e.position);
+        break;
+      case WindowEvent::Kind::MouseUp:
+        mouseButton(e.button, false, e.position);
+        break;
+      case WindowEvent::Kind::MouseMove:
+        mouseMove(e.position);
+        break;
+      case WindowEvent::Kind::TouchDown:
+        touch(e.finger, TouchPhase::Began, e.position);
+        break;
+      case WindowEvent::Kind::TouchUp:
+        touch(e.finger, TouchPhase::Ended, e.position);
+        break;
+      case WindowEvent::Kind::TouchMove:
+        touch(e.finger, TouchPhase::Moved, e.position);
+        break;
+      case WindowEvent::Kind::KeyDown:
+        key(e.key, true);
+        break;
+      case WindowEvent::Kind::KeyUp:
+        key(e.key, false);
+        break;
     }
   }
 }
@@ -200,7 +216,8 @@ void InputSystem::apply(const Queued& q) {
       position_ = q.position;
       break;
     case Queued::Kind::TouchEv: {
-      auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.fingerId == q.finger; });
+      auto it = std::find_if(touches_.begin(), touches_.end(),
+                             [&](const Touch& t) { return t.fingerId == q.finger; });
       bool ending = q.phase == TouchPhase::Ended || q.phase == TouchPhase::Canceled;
       if (q.phase == TouchPhase::Began) {
         if (it == touches_.end() || it->phase == TouchPhase::Ended || it->phase == TouchPhase::Canceled) {
@@ -210,8 +227,10 @@ void InputSystem::apply(const Queued& q) {
       } else if (it != touches_.end()) {
         it->deltaPosition = it->deltaPosition + (q.position - it->position);
         it->position = q.position;
-        if (ending) it->phase = q.phase;
-        else if (it->phase != TouchPhase::Began) it->phase = TouchPhase::Moved;
+        if (ending)
+          it->phase = q.phase;
+        else if (it->phase != TouchPhase::Began)
+          it->phase = TouchPhase::Moved;
       } else {
         break;  // a finger we never saw go down
       }
@@ -267,7 +286,7 @@ void InputSystem::feedScript() {
   while (scriptNext_ < events.size() && events[scriptNext_].time <= elapsed + eps) {
     const ScriptedEvent& e = events[scriptNext_++];
     Queued q;
-  q.kind = Queued::Kind::Button;
+    q.kind = Queued::Kind::Button;
     switch (e.kind) {
       case ScriptedEvent::Kind::Down:
       case ScriptedEvent::Kind::Up:
@@ -312,7 +331,7 @@ void InputSystem::feedScript() {
     double u = (elapsed - it->t0) / (it->t1 - it->t0);
     bool done = u >= 1.0 - eps / (it->t1 - it->t0);
     Queued q;
-  q.kind = Queued::Kind::Move;
+    q.kind = Queued::Kind::Move;
     q.position = done ? it->to : Vector2::lerp(it->from, it->to, static_cast<float>(u));
     apply(q);
     it = done ? glides_.erase(it) : std::next(it);
@@ -329,7 +348,9 @@ void InputSystem::sampleInput() {
   keysDown_.clear();
   keysUp_.clear();
   pointerEdges_.clear();
-  std::erase_if(touches_, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
+  std::erase_if(touches_, [](const Touch& t) {
+    return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+  });
   for (Touch& t : touches_) {
     t.phase = TouchPhase::Stationary;
     t.deltaPosition = {};
@@ -354,8 +375,10 @@ void InputSystem::sampleInput() {
     joystick_.handle = joystick_.center;
   }
   auto held = [&](KeyCode a, KeyCode b) { return getKey(a) || getKey(b); };
-  float kh = (held(KeyCode::RightArrow, KeyCode::D) ? 1.0f : 0.0f) - (held(KeyCode::LeftArrow, KeyCode::A) ? 1.0f : 0.0f);
-  float kv = (held(KeyCode::UpArrow, KeyCode::W) ? 1.0f : 0.0f) - (held(KeyCode::DownArrow, KeyCode::S) ? 1.0f : 0.0f);
+  float kh = (held(KeyCode::RightArrow, KeyCode::D) ? 1.0f : 0.0f) -
+             (held(KeyCode::LeftArrow, KeyCode::A) ? 1.0f : 0.0f);
+  float kv = (held(KeyCode::UpArrow, KeyCode::W) ? 1.0f : 0.0f) -
+             (held(KeyCode::DownArrow, KeyCode::S) ? 1.0f : 0.0f);
   if (kh != 0 || kv != 0) {
     axes = {kh, kv};
     if (axes.magnitude() > 1) axes = axes.normalized();
@@ -402,8 +425,12 @@ bool InputSystem::getMouseButtonUp(int b) const { return b >= 0 && b < 3 && mous
 bool InputSystem::getKey(KeyCode k) const {
   return std::find(keysHeldList_.begin(), keysHeldList_.end(), k) != keysHeldList_.end();
 }
-bool InputSystem::getKeyDown(KeyCode k) const { return std::find(keysDown_.begin(), keysDown_.end(), k) != keysDown_.end(); }
-bool InputSystem::getKeyUp(KeyCode k) const { return std::find(keysUp_.begin(), keysUp_.end(), k) != keysUp_.end(); }
+bool InputSystem::getKeyDown(KeyCode k) const {
+  return std::find(keysDown_.begin(), keysDown_.end(), k) != keysDown_.end();
+}
+bool InputSystem::getKeyUp(KeyCode k) const {
+  return std::find(keysUp_.begin(), keysUp_.end(), k) != keysUp_.end();
+}
 
 float InputSystem::getAxis(std::string_view name) const {
   int i = axisIndex(name);

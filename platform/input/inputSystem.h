@@ -45,7 +45,7 @@ struct JoystickState {
   Vector2 center;  // pixels
   Vector2 handle;  // pixels, within radius of the centre
   float radius = 0;
-  Vector2 axes;    // (Horizontal, Vertical), length at most 1
+  Vector2 axes;  // (Horizontal, Vertical), length at most 1
 };
 
 class InputSystem final : public FrameSystem {
@@ -154,9 +154,9 @@ class InputSystem final : public FrameSystem {
   bool mouseUp_[3] = {false, false, false};
   bool primaryTouch_ = false;
   std::int64_t primaryFinger_ = 0;
-  bool pointerHeld_ = false;  // mouse button 0 or the primary touch
-  bool keysHeld_ = false;     // a direction key
-  bool primaryHeld_ = false;  // any of them
+  bool pointerHeld_ = false;             // mouse button 0 or the primary touch
+  bool keysHeld_ = false;                // a direction key
+  bool primaryHeld_ = false;             // any of them
   std::vector<PressEdge> pointerEdges_;  // this frame's real pointer presses and releases
 
   Vector2 position_;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -60,7 +60,8 @@ bool coordinate(std::string_view w, float& out, bool& percent) {
 }  // namespace
 
 Vector2 ScriptedEvent::position() const {
-  return {xPercent ? x * static_cast<float>(Screen::width()) : x, yPercent ? y * static_cast<float>(Screen::height()) : y};
+  return {xPercent ? x * static_cast<float>(Screen::width()) : x,
+          yPercent ? y * static_cast<float>(Screen::height()) : y};
 }
 
 std::optional<ScriptedInput> ScriptedInput::parse(std::string_view text, std::string* error) {
@@ -73,7 +74,8 @@ std::optional<ScriptedInput> ScriptedInput::parse(std::string_view text, std::st
   std::size_t pos = 0;
   while (pos <= text.size()) {
     std::size_t nl = text.find('\n', pos);
-    std::string_view line = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
+    std::string_view line =
+        text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
     pos = nl == std::string_view::npos ? text.size() + 1 : nl + 1;
     ++lineNo;
     if (std::size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
@@ -101,7 +103,8 @@ std::optional<ScriptedInput> ScriptedInput::parse(std::string_view text, std::st
       }
     } else if (cmd == "move") {
       e.kind = ScriptedEvent::Kind::Move;
-      if ((w.size() != 4 && w.size() != 5) || !needPosition(2)) return fail("move needs X and Y (and optional SECONDS)");
+      if ((w.size() != 4 && w.size() != 5) || !needPosition(2))
+        return fail("move needs X and Y (and optional SECONDS)");
       e.hasPosition = true;
       if (w.size() == 5) {
         double g = 0;
@@ -109,7 +112,8 @@ std::optional<ScriptedInput> ScriptedInput::parse(std::string_view text, std::st
         e.glide = static_cast<float>(g);
       }
     } else if (cmd == "key") {
-      if (w.size() != 4 || (w[2] != "down" && w[2] != "up")) return fail("key needs 'down' or 'up' and a key name");
+      if (w.size() != 4 || (w[2] != "down" && w[2] != "up"))
+        return fail("key needs 'down' or 'up' and a key name");
       e.kind = w[2] == "down" ? ScriptedEvent::Kind::KeyDown : ScriptedEvent::Kind::KeyUp;
       e.key = keyCodeFromName(w[3]);
       if (e.key == KeyCode::None) return fail("unknown key '" + std::string(w[3]) + "'");
@@ -120,7 +124,8 @@ std::optional<ScriptedInput> ScriptedInput::parse(std::string_view text, std::st
         e.kind = ScriptedEvent::Kind::AxisOff;
       } else {
         double v = 0;
-        if (!number(w[3], v) || v < -1 || v > 1) return fail("axis value '" + std::string(w[3]) + "' is not in [-1, 1]");
+        if (!number(w[3], v) || v < -1 || v > 1)
+          return fail("axis value '" + std::string(w[3]) + "' is not in [-1, 1]");
         e.kind = ScriptedEvent::Kind::Axis;
         e.value = static_cast<float>(v);
       }

@@ -79,7 +79,7 @@ struct DrawCall {
   GpuProgram program;
   const Shader* shader = nullptr;  // render state
   GpuBuffer vertices;
-  GpuBuffer indices;               // 32-bit indices
+  GpuBuffer indices;  // 32-bit indices
   std::uint32_t firstIndex = 0;
   std::uint32_t indexCount = 0;
   Matrix4x4 model;
@@ -102,7 +102,8 @@ class RenderBackend {
   virtual void updateBuffer(GpuBuffer buffer, std::size_t offset, const void* data, std::size_t bytes) = 0;
   virtual void destroyBuffer(GpuBuffer buffer) = 0;
 
-  virtual GpuTexture createTexture(int width, int height, const Color32* pixels, FilterMode filter, WrapMode wrap) = 0;
+  virtual GpuTexture createTexture(int width, int height, const Color32* pixels, FilterMode filter,
+                                   WrapMode wrap) = 0;
   virtual void updateTexture(GpuTexture texture, int width, int height, const Color32* pixels) = 0;
   virtual void destroyTexture(GpuTexture texture) = 0;
 

@@ -34,7 +34,8 @@ std::size_t gpuCapacity(std::size_t needed, std::size_t max) {
 }  // namespace
 
 bool BatchPage::allocate(std::uint32_t vCount, std::uint32_t iCount, std::uint32_t& slotId) {
-  int vc = vertexClassFor(std::max<std::uint32_t>(vCount, 1)), ic = indexClassFor(std::max<std::uint32_t>(iCount, 1));
+  int vc = vertexClassFor(std::max<std::uint32_t>(vCount, 1)),
+      ic = indexClassFor(std::max<std::uint32_t>(iCount, 1));
   std::uint32_t vo = 0, io = 0;
   if (!takeBlock(freeVertexBlocks_, vertices_, maxVertices_, vc, vertexClassSize(vc), vo)) return false;
   if (!takeBlock(freeIndexBlocks_, indices_, maxIndices_, ic, indexClassSize(ic), io)) {
@@ -83,13 +84,14 @@ bool BatchPage::fits(std::uint32_t id, std::uint32_t vCount, std::uint32_t iCoun
   return id < slots_.size() && slots_[id].live && vCount <= slots_[id].vCap && iCount <= slots_[id].iCap;
 }
 
-void BatchPage::write(std::uint32_t id, const Vertex* vertices, std::uint32_t vCount, const std::uint32_t* local,
-                      std::uint32_t iCount) {
+void BatchPage::write(std::uint32_t id, const Vertex* vertices, std::uint32_t vCount,
+                      const std::uint32_t* local, std::uint32_t iCount) {
   Slot& s = slots_[id];
   std::copy(vertices, vertices + vCount, vertices_.begin() + s.vOffset);
   for (std::uint32_t k = 0; k < iCount; ++k) indices_[s.iOffset + k] = s.vOffset + local[k];
   std::uint32_t oldI = s.iCount;
-  if (oldI > iCount) std::fill(indices_.begin() + s.iOffset + iCount, indices_.begin() + s.iOffset + oldI, 0u);
+  if (oldI > iCount)
+    std::fill(indices_.begin() + s.iOffset + iCount, indices_.begin() + s.iOffset + oldI, 0u);
   if (vCount) markDirty(vDirty_, s.vOffset, s.vOffset + vCount);
   // A new block's unused tail must reach the GPU as zeros too: a fresh GPU buffer holds
   // anything, and a reused range holds what was drawn there before.
@@ -153,7 +155,8 @@ std::size_t BatchPage::pushRanges(RenderBackend& backend, GpuBuffer buffer, std:
   Range cur = ranges[0];
   auto flush = [&](const Range& r) {
     std::size_t n = static_cast<std::size_t>(r.end - r.begin) * elementSize;
-    backend.updateBuffer(buffer, static_cast<std::size_t>(r.begin) * elementSize, base + r.begin * elementSize, n);
+    backend.updateBuffer(buffer, static_cast<std::size_t>(r.begin) * elementSize,
+                         base + r.begin * elementSize, n);
     bytes += n;
   };
   for (std::size_t i = 1; i < ranges.size(); ++i) {
@@ -306,7 +309,8 @@ bool buildVertices(const Mesh& mesh, const Matrix4x4& world, std::vector<Vertex>
   const auto& uv = mesh.uv();
   const auto& uv2 = mesh.uv2();
   const auto& colors = mesh.colors();
-  const bool hasN = normals.size() == n, hasUv = uv.size() == n, hasUv2 = uv2.size() == n, hasC = colors.size() == n;
+  const bool hasN = normals.size() == n, hasUv = uv.size() == n, hasUv2 = uv2.size() == n,
+             hasC = colors.size() == n;
   Matrix4x4 nm = normalMatrixOf(world);
   out.resize(n);
   for (std::size_t i = 0; i < n; ++i) {

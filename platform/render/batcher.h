@@ -27,7 +27,8 @@ struct SlotRef {
 
 class BatchPage {
  public:
-  BatchPage(std::uint32_t maxVertices, std::uint32_t maxIndices) : maxVertices_(maxVertices), maxIndices_(maxIndices) {}
+  BatchPage(std::uint32_t maxVertices, std::uint32_t maxIndices)
+      : maxVertices_(maxVertices), maxIndices_(maxIndices) {}
 
   struct Slot {
     std::uint32_t vOffset = 0, vCap = 0, vCount = 0;
@@ -42,8 +43,8 @@ class BatchPage {
   bool fits(std::uint32_t slotId, std::uint32_t vCount, std::uint32_t iCount) const;
   bool isLive(std::uint32_t slotId) const { return slotId < slots_.size() && slots_[slotId].live; }
   // Writes world-space vertices and page-relative indices into the slot; the counts must fit.
-  void write(std::uint32_t slotId, const Vertex* vertices, std::uint32_t vCount, const std::uint32_t* localIndices,
-             std::uint32_t iCount);
+  void write(std::uint32_t slotId, const Vertex* vertices, std::uint32_t vCount,
+             const std::uint32_t* localIndices, std::uint32_t iCount);
   // Moves live slots together when most of the page is holes; ids stay valid.
   void compactIfSparse();
 
@@ -85,7 +86,7 @@ class BatchPage {
                                 const unsigned char* base, std::size_t elementSize, std::uint32_t gap);
 
   std::uint32_t maxVertices_, maxIndices_;
-  std::vector<Vertex> vertices_;       // CPU mirror; its size is the top of the vertex space
+  std::vector<Vertex> vertices_;        // CPU mirror; its size is the top of the vertex space
   std::vector<std::uint32_t> indices_;  // likewise for indices
   std::vector<Slot> slots_;
   std::vector<std::uint32_t> freeSlotIds_;
@@ -135,7 +136,8 @@ class Batch {
 // missing channels get defaults (normal zero, coordinates zero, the second coordinates copy the
 // first, colour white). `indices` gets the triangle list when every index is valid; otherwise it
 // is left empty and false is returned.
-bool buildVertices(const Mesh& mesh, const Matrix4x4& world, std::vector<Vertex>& out, std::vector<std::uint32_t>& indices);
+bool buildVertices(const Mesh& mesh, const Matrix4x4& world, std::vector<Vertex>& out,
+                   std::vector<std::uint32_t>& indices);
 // The matrix that carries normals: inverse transpose of the upper 3x3 (identity when singular).
 Matrix4x4 normalMatrixOf(const Matrix4x4& world);
 

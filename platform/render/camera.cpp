@@ -14,7 +14,9 @@ void Camera::setEnabled(bool e) {
   refreshRegistration();
 }
 
-bool Camera::isActiveAndEnabled() const { return enabled_ && gameObject() && gameObject()->activeInHierarchy(); }
+bool Camera::isActiveAndEnabled() const {
+  return enabled_ && gameObject() && gameObject()->activeInHierarchy();
+}
 
 void Camera::onActivationChanged(bool activeInHierarchy) {
   live_ = activeInHierarchy;
@@ -33,8 +35,10 @@ void Camera::refreshRegistration() {
   bool want = enabled_ && live_;
   if (want == registered_ || !scene()) return;
   Renderer& r = scene()->system<Renderer>();
-  if (want) r.addCamera(this);
-  else r.removeCamera(this);
+  if (want)
+    r.addCamera(this);
+  else
+    r.removeCamera(this);
   registered_ = want;
 }
 
@@ -93,12 +97,14 @@ Vector3 Camera::worldToViewportPoint(Vector3 world) const {
 Vector3 Camera::viewportToWorldPoint(Vector3 vp) const {
   float a = aspect();
   float depth = vp.z;
-  float halfH = orthographic ? orthographicSize
-                             : depth * std::tan(Mathf::clamp(fieldOfView, 0.01f, 179.0f) * Mathf::deg2Rad * 0.5f);
+  float halfH = orthographic
+                    ? orthographicSize
+                    : depth * std::tan(Mathf::clamp(fieldOfView, 0.01f, 179.0f) * Mathf::deg2Rad * 0.5f);
   float halfW = halfH * a;
   Vector3 view{(vp.x * 2 - 1) * halfW, (vp.y * 2 - 1) * halfH, -depth};
   Transform* t = transform();
-  Matrix4x4 camToWorld = Matrix4x4::trs(t->position(), t->rotation(), Vector3::one()) * Matrix4x4::scale({1, 1, -1});
+  Matrix4x4 camToWorld =
+      Matrix4x4::trs(t->position(), t->rotation(), Vector3::one()) * Matrix4x4::scale({1, 1, -1});
   return camToWorld.multiplyPoint3x4(view);
 }
 
@@ -110,9 +116,13 @@ Vector3 Camera::viewportToScreenPoint(Vector3 v) const {
   return {v.x * static_cast<float>(pixelWidth()), v.y * static_cast<float>(pixelHeight()), v.z};
 }
 
-Vector3 Camera::worldToScreenPoint(Vector3 world) const { return viewportToScreenPoint(worldToViewportPoint(world)); }
+Vector3 Camera::worldToScreenPoint(Vector3 world) const {
+  return viewportToScreenPoint(worldToViewportPoint(world));
+}
 
-Vector3 Camera::screenToWorldPoint(Vector3 screen) const { return viewportToWorldPoint(screenToViewportPoint(screen)); }
+Vector3 Camera::screenToWorldPoint(Vector3 screen) const {
+  return viewportToWorldPoint(screenToViewportPoint(screen));
+}
 
 CameraRay Camera::screenPointToRay(Vector3 screen) const {
   Vector3 vp = screenToViewportPoint(screen);

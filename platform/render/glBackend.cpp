@@ -78,11 +78,14 @@ struct GlBackend::State {
   int viewW = 0, viewH = 0;
   GLuint boundProgram = 0;
 
-  static std::uint64_t vaoKey(std::uint32_t v, std::uint32_t i) { return (static_cast<std::uint64_t>(v) << 32) | i; }
+  static std::uint64_t vaoKey(std::uint32_t v, std::uint32_t i) {
+    return (static_cast<std::uint64_t>(v) << 32) | i;
+  }
 
   void dropVaosOf(std::uint32_t buffer) {
     for (auto it = vaos.begin(); it != vaos.end();) {
-      if (static_cast<std::uint32_t>(it->first >> 32) == buffer || static_cast<std::uint32_t>(it->first) == buffer) {
+      if (static_cast<std::uint32_t>(it->first >> 32) == buffer ||
+          static_cast<std::uint32_t>(it->first) == buffer) {
         glDeleteVertexArrays(1, &it->second);
         it = vaos.erase(it);
       } else {
@@ -241,7 +244,8 @@ void GlBackend::destroyBuffer(GpuBuffer buffer) {
   s_->buffers.erase(it);
 }
 
-GpuTexture GlBackend::createTexture(int width, int height, const Color32* pixels, FilterMode filter, WrapMode wrap) {
+GpuTexture GlBackend::createTexture(int width, int height, const Color32* pixels, FilterMode filter,
+                                    WrapMode wrap) {
   if (!s_->window) return {};
   GlTextureRec t;
   t.width = width;
@@ -298,7 +302,8 @@ GpuTarget GlBackend::createTarget(int width, int height, FilterMode filter, Wrap
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, s_->textures[color.id].name, 0);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-    Log::error("render backend: render target " + std::to_string(width) + "x" + std::to_string(height) + " is incomplete");
+    Log::error("render backend: render target " + std::to_string(width) + "x" + std::to_string(height) +
+               " is incomplete");
   std::uint32_t id = s_->next++;
   s_->targets[id] = t;
   // Leave the previous target bound: creating one must not redirect drawing.
@@ -328,7 +333,8 @@ GpuProgram GlBackend::createProgram(const Shader& shader, std::string* error) {
     if (error) *error = "the window of the OpenGL backend is gone";
     return {};
   }
-  std::string prelude = s_->gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
+  std::string prelude =
+      s_->gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
   auto compile = [&](GLenum kind, const std::string& body, std::string& why) -> GLuint {
     GLuint sh = glCreateShader(kind);
     std::string src = prelude + body;
@@ -380,13 +386,20 @@ GpuProgram GlBackend::createProgram(const Shader& shader, std::string* error) {
     glGetActiveUniform(prog, static_cast<GLuint>(i), sizeof buf, &len, &size, &type, buf);
     std::string n(buf, static_cast<std::size_t>(len));
     GLint loc = glGetUniformLocation(prog, n.c_str());
-    if (n == "u_viewProj") rec.viewProj = loc;
-    else if (n == "u_model") rec.model = loc;
-    else if (n == "u_normalMatrix") rec.normalMatrix = loc;
-    else if (n == "u_lightDir") rec.lightDir = loc;
-    else if (n == "u_lightColor") rec.lightColor = loc;
-    else if (n == "u_ambient") rec.ambient = loc;
-    else if (n == "u_time") rec.time = loc;
+    if (n == "u_viewProj")
+      rec.viewProj = loc;
+    else if (n == "u_model")
+      rec.model = loc;
+    else if (n == "u_normalMatrix")
+      rec.normalMatrix = loc;
+    else if (n == "u_lightDir")
+      rec.lightDir = loc;
+    else if (n == "u_lightColor")
+      rec.lightColor = loc;
+    else if (n == "u_ambient")
+      rec.ambient = loc;
+    else if (n == "u_time")
+      rec.time = loc;
     else {
       UniformRec u{n, loc, type, -1};
       if (type == GL_SAMPLER_2D) {
@@ -435,8 +448,10 @@ void GlBackend::clear(bool color, bool depth, Color value) {
   if (depth) {
     glDepthMask(GL_TRUE);
     // glClearDepthf is not in OpenGL 3.3 core; glClearDepth is not in OpenGL ES.
-    if (s_->gles) glClearDepthf(1.0f);
-    else glClearDepth(1.0);
+    if (s_->gles)
+      glClearDepthf(1.0f);
+    else
+      glClearDepth(1.0);
     bits |= GL_DEPTH_BUFFER_BIT;
   }
   if (bits) glClear(bits);
@@ -486,8 +501,10 @@ void GlBackend::draw(const DrawCall& c) {
     if (p.viewProj >= 0) glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, f.viewProjection.v.data());
     if (p.lightDir >= 0)
       glUniform4f(p.lightDir, f.lightDirection.x, f.lightDirection.y, f.lightDirection.z, f.lightDirection.w);
-    if (p.lightColor >= 0) glUniform4f(p.lightColor, f.lightColor.r, f.lightColor.g, f.lightColor.b, f.lightColor.a);
-    if (p.ambient >= 0) glUniform4f(p.ambient, f.ambientColor.r, f.ambientColor.g, f.ambientColor.b, f.ambientColor.a);
+    if (p.lightColor >= 0)
+      glUniform4f(p.lightColor, f.lightColor.r, f.lightColor.g, f.lightColor.b, f.lightColor.a);
+    if (p.ambient >= 0)
+      glUniform4f(p.ambient, f.ambientColor.r, f.ambientColor.g, f.ambientColor.b, f.ambientColor.a);
     if (p.time >= 0) glUniform1f(p.time, f.time);
   }
   if (p.model >= 0) glUniformMatrix4fv(p.model, 1, GL_FALSE, c.model.v.data());
@@ -509,7 +526,8 @@ void GlBackend::draw(const DrawCall& c) {
     if (!c.values) continue;
     for (const auto& v : *c.values) {
       if (v.name != u.name) continue;
-      if (u.type == GL_FLOAT && v.type == PropertyType::Float) glUniform1f(u.location, v.floatValue);
+      if (u.type == GL_FLOAT && v.type == PropertyType::Float)
+        glUniform1f(u.location, v.floatValue);
       else if (u.type == GL_FLOAT_VEC4 && v.type == PropertyType::Color)
         glUniform4f(u.location, v.colorValue.r, v.colorValue.g, v.colorValue.b, v.colorValue.a);
       break;
@@ -527,15 +545,20 @@ void GlBackend::draw(const DrawCall& c) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, iit->second.name);
     const GLsizei stride = sizeof(Vertex);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(Vertex, position)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(Vertex, position)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(Vertex, normal)));
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(Vertex, normal)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(Vertex, uv)));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(Vertex, uv)));
     glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(Vertex, uv2)));
+    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(Vertex, uv2)));
     glEnableVertexAttribArray(4);
-    glVertexAttribPointer(4, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<const void*>(offsetof(Vertex, color)));
+    glVertexAttribPointer(4, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<const void*>(offsetof(Vertex, color)));
     vao = s_->vaos.emplace(key, v).first;
   } else {
     glBindVertexArray(vao->second);
@@ -566,7 +589,8 @@ void GlBackend::endFrame() {
   // Back on the frame, so reads after the frame see what was just shown.
   s_->bindTarget(0);
   GLenum err = glGetError();
-  if (err != GL_NO_ERROR) Log::error("render backend: OpenGL error " + std::to_string(err) + " during the frame");
+  if (err != GL_NO_ERROR)
+    Log::error("render backend: OpenGL error " + std::to_string(err) + " during the frame");
 }
 
 }  // namespace platform

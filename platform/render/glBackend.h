@@ -24,7 +24,8 @@ class GlBackend final : public RenderBackend {
   GpuBuffer createBuffer(BufferKind kind, std::size_t bytes) override;
   void updateBuffer(GpuBuffer buffer, std::size_t offset, const void* data, std::size_t bytes) override;
   void destroyBuffer(GpuBuffer buffer) override;
-  GpuTexture createTexture(int width, int height, const Color32* pixels, FilterMode filter, WrapMode wrap) override;
+  GpuTexture createTexture(int width, int height, const Color32* pixels, FilterMode filter,
+                           WrapMode wrap) override;
   void updateTexture(GpuTexture texture, int width, int height, const Color32* pixels) override;
   void destroyTexture(GpuTexture texture) override;
   GpuTarget createTarget(int width, int height, FilterMode filter, WrapMode wrap) override;

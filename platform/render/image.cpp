@@ -33,7 +33,8 @@ bool writePng(const std::string& path, const Image& image, std::string* error) {
   std::vector<unsigned char> rows(static_cast<std::size_t>(image.width) * image.height * 4);
   for (int y = 0; y < image.height; ++y) {
     const Color32* src = &image.pixels[static_cast<std::size_t>(image.height - 1 - y) * image.width];
-    std::memcpy(&rows[static_cast<std::size_t>(y) * image.width * 4], src, static_cast<std::size_t>(image.width) * 4);
+    std::memcpy(&rows[static_cast<std::size_t>(y) * image.width * 4], src,
+                static_cast<std::size_t>(image.width) * 4);
   }
   if (!stbi_write_png(path.c_str(), image.width, image.height, 4, rows.data(), image.width * 4))
     return fail("cannot write " + path + ": the file could not be created");
@@ -44,7 +45,9 @@ Image readImageFile(const std::string& path, std::string* error) {
   int w = 0, h = 0, n = 0;
   unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
   if (!data) {
-    if (error) *error = "cannot read image " + path + ": " + (stbi_failure_reason() ? stbi_failure_reason() : "unknown");
+    if (error)
+      *error =
+          "cannot read image " + path + ": " + (stbi_failure_reason() ? stbi_failure_reason() : "unknown");
     return {};
   }
   Image img;
@@ -52,8 +55,8 @@ Image readImageFile(const std::string& path, std::string* error) {
   img.height = h;
   img.pixels.resize(static_cast<std::size_t>(w) * h);
   for (int y = 0; y < h; ++y)
-    std::memcpy(&img.pixels[static_cast<std::size_t>(h - 1 - y) * w], data + static_cast<std::size_t>(y) * w * 4,
-                static_cast<std::size_t>(w) * 4);
+    std::memcpy(&img.pixels[static_cast<std::size_t>(h - 1 - y) * w],
+                data + static_cast<std::size_t>(y) * w * 4, static_cast<std::size_t>(w) * 4);
   stbi_image_free(data);
   return img;
 }

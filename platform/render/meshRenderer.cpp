@@ -41,7 +41,9 @@ void RendererComponent::setEnabled(bool e) {
   refreshRegistration();
 }
 
-bool RendererComponent::isVisible() const { return enabled_ && gameObject() && gameObject()->activeInHierarchy(); }
+bool RendererComponent::isVisible() const {
+  return enabled_ && gameObject() && gameObject()->activeInHierarchy();
+}
 
 void RendererComponent::markChanged() {
   if (registryIndex_ < 0) return;
@@ -84,7 +86,8 @@ std::vector<MaterialPtr> RendererComponent::materials() {
   markChanged();
   for (std::size_t i = 0; i < materials_.size(); ++i)
     if (!ownInstance_[i]) {
-      materials_[i] = materials_[i] ? std::make_shared<Material>(*materials_[i]) : std::make_shared<Material>();
+      materials_[i] =
+          materials_[i] ? std::make_shared<Material>(*materials_[i]) : std::make_shared<Material>();
       ownInstance_[i] = true;
     }
   return materials_;
@@ -111,8 +114,10 @@ void RendererComponent::refreshRegistration() {
   bool want = enabled_ && live_;
   if (want == (registryIndex_ >= 0)) return;
   Renderer& r = s->system<Renderer>();
-  if (want) r.addRenderer(this);
-  else r.removeRenderer(this);
+  if (want)
+    r.addRenderer(this);
+  else
+    r.removeRenderer(this);
 }
 
 void MeshRenderer::filterGone(MeshFilter* f) {
@@ -142,7 +147,8 @@ Bounds worldBounds(const Mesh* mesh, const Matrix4x4& world, Vector3 fallback) {
 
 Bounds MeshRenderer::bounds() const {
   MeshFilter* f = filter();
-  return worldBounds(f ? f->sharedMesh().get() : nullptr, transform()->localToWorldMatrix(), transform()->position());
+  return worldBounds(f ? f->sharedMesh().get() : nullptr, transform()->localToWorldMatrix(),
+                     transform()->position());
 }
 
 Bounds SkinnedMeshRenderer::bounds() const {

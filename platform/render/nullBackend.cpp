@@ -56,7 +56,8 @@ void NullBackend::updateTexture(GpuTexture texture, int width, int height, const
 }
 
 void NullBackend::destroyTexture(GpuTexture texture) {
-  if (texture && !textures_.erase(texture.id)) refuse("destroy of unknown texture " + std::to_string(texture.id));
+  if (texture && !textures_.erase(texture.id))
+    refuse("destroy of unknown texture " + std::to_string(texture.id));
 }
 
 GpuTarget NullBackend::createTarget(int width, int height, FilterMode f, WrapMode w) {
@@ -128,11 +129,13 @@ void NullBackend::draw(const DrawCall& call) {
     const auto* idx = reinterpret_cast<const std::uint32_t*>(i->second.data.data());
     for (std::uint32_t k = call.firstIndex; k < call.firstIndex + call.indexCount; ++k)
       if (idx[k] >= vertexCount) {
-        refuse("draw index " + std::to_string(idx[k]) + " past the vertex buffer's " + std::to_string(vertexCount));
+        refuse("draw index " + std::to_string(idx[k]) + " past the vertex buffer's " +
+               std::to_string(vertexCount));
         return;
       }
   }
-  draws_.push_back({call.vertices, call.indices, call.firstIndex, call.indexCount, call.shader, current_, call.model});
+  draws_.push_back(
+      {call.vertices, call.indices, call.firstIndex, call.indexCount, call.shader, current_, call.model});
 }
 
 const std::vector<unsigned char>& NullBackend::contents(GpuBuffer buffer) const {

@@ -76,13 +76,23 @@ void Renderer::releaseAllGpu() {
 void Renderer::addRenderer(RendererComponent* r) {
   if (r->registryIndex_ >= 0) return;
   r->registryIndex_ = static_cast<int>(registry_.size());
-  Registered reg{r, r->transform(), r->gameObject(), dynamic_cast<SkinnedMeshRenderer*>(r) != nullptr, true, nullptr, 0, 0, 0, {}};
+  Registered reg{r,
+                 r->transform(),
+                 r->gameObject(),
+                 dynamic_cast<SkinnedMeshRenderer*>(r) != nullptr,
+                 true,
+                 nullptr,
+                 0,
+                 0,
+                 0,
+                 {}};
   registry_.push_back(std::move(reg));
 }
 
 void Renderer::rendererChanged(RendererComponent* r) {
   int i = r->registryIndex_;
-  if (i >= 0 && i < static_cast<int>(registry_.size()) && registry_[i].component == r) registry_[i].dirty = true;
+  if (i >= 0 && i < static_cast<int>(registry_.size()) && registry_[i].component == r)
+    registry_[i].dirty = true;
 }
 
 void Renderer::removeRenderer(RendererComponent* r) {
@@ -234,7 +244,8 @@ GpuTexture Renderer::textureFor(const TexturePtr& texture) {
   GpuTex& rec = textures_[texture->id()];
   if (!rec.texture2d) {
     rec.texture = texture;
-    rec.texture2d = backend_->createTexture(t2->width(), t2->height(), t2->pixels().data(), t2->filterMode, t2->wrapMode);
+    rec.texture2d =
+        backend_->createTexture(t2->width(), t2->height(), t2->pixels().data(), t2->filterMode, t2->wrapMode);
     rec.version = t2->version();
     current_.bytesUploaded += static_cast<std::int64_t>(t2->pixels().size() * sizeof(Color32));
   } else if (rec.version != t2->version()) {
@@ -250,7 +261,8 @@ GpuTarget Renderer::targetFor(const RenderTexturePtr& texture) {
   GpuTex& rec = textures_[texture->id()];
   if (!rec.target) {
     rec.texture = texture;
-    rec.target = backend_->createTarget(texture->width(), texture->height(), texture->filterMode, texture->wrapMode);
+    rec.target =
+        backend_->createTarget(texture->width(), texture->height(), texture->filterMode, texture->wrapMode);
   }
   return rec.target;
 }
@@ -267,8 +279,8 @@ const Renderer::GpuMesh* Renderer::meshFor(const MeshPtr& mesh) {
   std::vector<Vertex> verts;
   std::vector<std::uint32_t> idx;
   if (!buildVertices(*mesh, Matrix4x4::identity(), verts, idx)) {
-    Log::error("Mesh '" + mesh->name + "' has a triangle index outside its " + std::to_string(mesh->vertexCount()) +
-               " vertices; it is not drawn");
+    Log::error("Mesh '" + mesh->name + "' has a triangle index outside its " +
+               std::to_string(mesh->vertexCount()) + " vertices; it is not drawn");
     g.indexCount = 0;
     return nullptr;
   }
@@ -371,12 +383,12 @@ void Renderer::collectSkinned(Registered& reg, std::vector<DrawItem>& items) {
       if (!mat || !mat->shader()) continue;
       keepAlive_.push_back(mat);
       programFor(mat->shader());
-      items.push_back({mat->shader()->queue, nextBatchOrder_, mat.get(), mat->shader().get(), g->vbo, g->ibo, 0,
-                       g->indexCount, g->indexCount / 3, model, layer, false});
+      items.push_back({mat->shader()->queue, nextBatchOrder_, mat.get(), mat->shader().get(), g->vbo, g->ibo,
+                       0, g->indexCount, g->indexCount / 3, model, layer, false});
       if (mat->shader()->outline && mat->getFloat("_Outline") > 0) {
         programFor(Shaders::outlinePass());
-        items.push_back({mat->shader()->queue, nextBatchOrder_, mat.get(), Shaders::outlinePass().get(), g->vbo,
-                         g->ibo, 0, g->indexCount, g->indexCount / 3, model, layer, false});
+        items.push_back({mat->shader()->queue, nextBatchOrder_, mat.get(), Shaders::outlinePass().get(),
+                         g->vbo, g->ibo, 0, g->indexCount, g->indexCount / 3, model, layer, false});
       }
     }
   };
@@ -405,12 +417,14 @@ void Renderer::render() {
     for (const auto& p : b->pages()) {
       if (!p->liveSlots() || !p->vertexBuffer()) continue;
       items_.push_back({mat->shader()->queue, order, mat.get(), mat->shader().get(), p->vertexBuffer(),
-                        p->indexBuffer(), 0, p->drawIndexCount(), static_cast<std::int64_t>(p->liveTriangles()),
-                        Matrix4x4::identity(), b->layer(), true});
+                        p->indexBuffer(), 0, p->drawIndexCount(),
+                        static_cast<std::int64_t>(p->liveTriangles()), Matrix4x4::identity(), b->layer(),
+                        true});
       if (outline)
-        items_.push_back({mat->shader()->queue, order, mat.get(), Shaders::outlinePass().get(), p->vertexBuffer(),
-                          p->indexBuffer(), 0, p->drawIndexCount(), static_cast<std::int64_t>(p->liveTriangles()),
-                          Matrix4x4::identity(), b->layer(), true});
+        items_.push_back({mat->shader()->queue, order, mat.get(), Shaders::outlinePass().get(),
+                          p->vertexBuffer(), p->indexBuffer(), 0, p->drawIndexCount(),
+                          static_cast<std::int64_t>(p->liveTriangles()), Matrix4x4::identity(), b->layer(),
+                          true});
     }
   }
   for (Registered& reg : registry_)
@@ -423,8 +437,8 @@ void Renderer::render() {
   std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
   bool screenTouched = false;
   FrameUniforms frame;
-  frame.lightDirection = Vector4{lightDirection.normalized().x, lightDirection.normalized().y,
-                                 lightDirection.normalized().z, 0};
+  frame.lightDirection =
+      Vector4{lightDirection.normalized().x, lightDirection.normalized().y, lightDirection.normalized().z, 0};
   frame.lightColor = lightColor;
   frame.ambientColor = ambientColor;
   frame.time = Time::time();
@@ -469,8 +483,10 @@ void Renderer::render() {
       err = "the " + std::string(backend_->name()) + " backend keeps no pixels";
     else
       ok = writePng(path, img, &err);
-    if (ok) Log::info("Screenshot written to " + path);
-    else Log::error("Screenshot " + path + " not written: " + err);
+    if (ok)
+      Log::info("Screenshot written to " + path);
+    else
+      Log::error("Screenshot " + path + " not written: " + err);
     onScreenshot.raise(path, ok);
   }
 
@@ -510,7 +526,9 @@ Image Renderer::readPixels(const RenderTexturePtr& texture) {
 
 // --- Immediate mode ---
 
-void Renderer::selectTarget(const RenderTexturePtr& target) { backend_->setTarget(target ? targetFor(target) : GpuTarget{}); }
+void Renderer::selectTarget(const RenderTexturePtr& target) {
+  backend_->setTarget(target ? targetFor(target) : GpuTarget{});
+}
 
 void Renderer::setActiveTarget(RenderTexturePtr target) {
   active_ = std::move(target);
@@ -608,8 +626,10 @@ void Renderer::drawTexture(Rect r, const TexturePtr& texture, const MaterialPtr&
   if (!prog) return;
   Binding b;
   for (const auto& p : mat.properties())
-    if (p.type != PropertyType::Texture) b.values.push_back({p.name, p.type, p.floatValue, p.colorValue});
-    else if (p.texture && p.name != "_MainTex") b.textures.push_back({p.name, textureFor(p.texture)});
+    if (p.type != PropertyType::Texture)
+      b.values.push_back({p.name, p.type, p.floatValue, p.colorValue});
+    else if (p.texture && p.name != "_MainTex")
+      b.textures.push_back({p.name, textureFor(p.texture)});
   b.textures.push_back({"_MainTex", textureFor(texture)});
   selectTarget(active_);  // a render texture sampled for the first time may have just been made
   FrameUniforms frame;
@@ -637,13 +657,15 @@ void Renderer::drawMesh(const MeshPtr& mesh, const MaterialPtr& material, const 
   if (!prog) return;
   Binding b;
   for (const auto& p : material->properties())
-    if (p.type != PropertyType::Texture) b.values.push_back({p.name, p.type, p.floatValue, p.colorValue});
-    else if (p.texture) b.textures.push_back({p.name, textureFor(p.texture)});
+    if (p.type != PropertyType::Texture)
+      b.values.push_back({p.name, p.type, p.floatValue, p.colorValue});
+    else if (p.texture)
+      b.textures.push_back({p.name, textureFor(p.texture)});
   selectTarget(active_);
   FrameUniforms frame;
   frame.viewProjection = drawingMatrix();
-  frame.lightDirection = Vector4{lightDirection.normalized().x, lightDirection.normalized().y,
-                                 lightDirection.normalized().z, 0};
+  frame.lightDirection =
+      Vector4{lightDirection.normalized().x, lightDirection.normalized().y, lightDirection.normalized().z, 0};
   frame.lightColor = lightColor;
   frame.ambientColor = ambientColor;
   frame.time = Time::time();

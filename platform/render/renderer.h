@@ -139,7 +139,7 @@ class Renderer final : public FrameSystem {
     Transform* transform;
     GameObject* object;
     bool skinned;
-    bool dirty = true;  // materials or the mesh holder changed: look at everything again
+    bool dirty = true;           // materials or the mesh holder changed: look at everything again
     const Mesh* mesh = nullptr;  // what the batch slots hold
     std::uint64_t meshVersion = 0;
     std::uint64_t transformVersion = 0;
@@ -220,7 +220,7 @@ class Renderer final : public FrameSystem {
   std::unordered_map<const Mesh*, GpuMesh> meshes_;
   std::unordered_map<std::uint64_t, GpuTex> textures_;
   std::unordered_map<const Shader*, GpuProg> programs_;
-  std::unordered_map<const Material*, Binding> bindings_;  // this frame's
+  std::unordered_map<const Material*, Binding> bindings_;   // this frame's
   std::vector<std::shared_ptr<const Material>> keepAlive_;  // materials bound this frame
   std::vector<DrawItem> items_;
 

@@ -182,7 +182,9 @@ void main() {
 }
 )";
 
-ShaderProperty floatProp(std::string n, float v) { return {std::move(n), PropertyType::Float, v, Color::white()}; }
+ShaderProperty floatProp(std::string n, float v) {
+  return {std::move(n), PropertyType::Float, v, Color::white()};
+}
 ShaderProperty colorProp(std::string n, Color c) { return {std::move(n), PropertyType::Color, 0, c}; }
 ShaderProperty textureProp(std::string n) { return {std::move(n), PropertyType::Texture, 0, Color::white()}; }
 
@@ -206,8 +208,8 @@ ShaderPtr grass() {
   static const ShaderPtr s = std::make_shared<Shader>(
       "Procedural/Grass", kLitVertex, fragment(kGrassFragment),
       std::vector<ShaderProperty>{colorProp("_Color", Color(0.33f, 0.62f, 0.18f)),
-                                  colorProp("_TipColor", Color(0.55f, 0.80f, 0.28f)), floatProp("_Stripes", 0.5f),
-                                  floatProp("_BladeScale", 6.0f)});
+                                  colorProp("_TipColor", Color(0.55f, 0.80f, 0.28f)),
+                                  floatProp("_Stripes", 0.5f), floatProp("_BladeScale", 6.0f)});
   return s;
 }
 
@@ -216,22 +218,24 @@ ShaderPtr soil() {
       "Procedural/Soil", kLitVertex, fragment(kSoilFragment),
       std::vector<ShaderProperty>{colorProp("_Color", Color(0.52f, 0.34f, 0.20f)),
                                   colorProp("_DarkColor", Color(0.30f, 0.19f, 0.11f)),
-                                  colorProp("_TopColor", Color(0.30f, 0.55f, 0.16f)), floatProp("_LipHeight", 0.04f)});
+                                  colorProp("_TopColor", Color(0.30f, 0.55f, 0.16f)),
+                                  floatProp("_LipHeight", 0.04f)});
   return s;
 }
 
 ShaderPtr unlitTexture() {
   static const ShaderPtr s = std::make_shared<Shader>(
       "Unlit/Texture", kLitVertex, fragment(kUnlitFragment),
-      std::vector<ShaderProperty>{colorProp("_Color", Color::white()), textureProp("_MainTex"), textureProp("_PaintTex")});
+      std::vector<ShaderProperty>{colorProp("_Color", Color::white()), textureProp("_MainTex"),
+                                  textureProp("_PaintTex")});
   return s;
 }
 
 ShaderPtr drawTexture() {
   static const ShaderPtr s = [] {
-    auto sh = std::make_shared<Shader>("Hidden/DrawTexture", kQuadVertex, kQuadFragment,
-                                       std::vector<ShaderProperty>{colorProp("_Color", Color::white()),
-                                                                   textureProp("_MainTex")});
+    auto sh = std::make_shared<Shader>(
+        "Hidden/DrawTexture", kQuadVertex, kQuadFragment,
+        std::vector<ShaderProperty>{colorProp("_Color", Color::white()), textureProp("_MainTex")});
     sh->cull = CullMode::Off;
     sh->blend = BlendMode::Alpha;
     sh->depthTest = false;
@@ -244,9 +248,9 @@ ShaderPtr drawTexture() {
 
 ShaderPtr outlinePass() {
   static const ShaderPtr s = [] {
-    auto sh = std::make_shared<Shader>("Hidden/Outline", kOutlineVertex, kOutlineFragment,
-                                       std::vector<ShaderProperty>{floatProp("_Outline", 0),
-                                                                   colorProp("_OutlineColor", Color::black())});
+    auto sh = std::make_shared<Shader>(
+        "Hidden/Outline", kOutlineVertex, kOutlineFragment,
+        std::vector<ShaderProperty>{floatProp("_Outline", 0), colorProp("_OutlineColor", Color::black())});
     // Inverted hull: only the far side of the inflated mesh shows, as a rim around the object.
     sh->cull = CullMode::Front;
     return sh;
@@ -260,7 +264,9 @@ ShaderPtr find(std::string_view name) {
   return nullptr;
 }
 
-std::vector<ShaderPtr> all() { return {toon(), grass(), soil(), unlitTexture(), drawTexture(), outlinePass()}; }
+std::vector<ShaderPtr> all() {
+  return {toon(), grass(), soil(), unlitTexture(), drawTexture(), outlinePass()};
+}
 
 }  // namespace Shaders
 

@@ -17,13 +17,15 @@ int clampSide(int v, const char* what) {
 }
 }  // namespace
 
-Texture::Texture(int w, int h) : width_(clampSide(w, "width")), height_(clampSide(h, "height")), id_(nextTextureId()) {}
+Texture::Texture(int w, int h)
+    : width_(clampSide(w, "width")), height_(clampSide(h, "height")), id_(nextTextureId()) {}
 
 Texture2D::Texture2D(int w, int h, Color32 fill) : Texture(w, h) {
   pixels_.assign(static_cast<std::size_t>(width_) * height_, fill);
 }
 
-Texture2D::Texture2D(const Image& image) : Texture(image.empty() ? 1 : image.width, image.empty() ? 1 : image.height) {
+Texture2D::Texture2D(const Image& image)
+    : Texture(image.empty() ? 1 : image.width, image.empty() ? 1 : image.height) {
   if (!image.empty() && image.width == width_ && image.height == height_ &&
       image.pixels.size() == static_cast<std::size_t>(width_) * height_)
     pixels_ = image.pixels;
@@ -73,6 +75,9 @@ void Texture2D::setPixels(std::vector<Color32> pixels) {
 
 void Texture2D::apply() { ++version_; }
 
-RenderTexture::RenderTexture(int w, int h) : Texture(w, h) { filterMode = FilterMode::Bilinear; wrapMode = WrapMode::Clamp; }
+RenderTexture::RenderTexture(int w, int h) : Texture(w, h) {
+  filterMode = FilterMode::Bilinear;
+  wrapMode = WrapMode::Clamp;
+}
 
 }  // namespace platform

@@ -23,53 +23,93 @@ struct NamedKey {
   KeyCode key;
 };
 constexpr NamedKey kKeyNames[] = {
-    {"backspace", KeyCode::Backspace}, {"tab", KeyCode::Tab},
-    {"return", KeyCode::Return},       {"enter", KeyCode::Return},
-    {"escape", KeyCode::Escape},       {"esc", KeyCode::Escape},
-    {"space", KeyCode::Space},         {"plus", KeyCode::Plus},
-    {"comma", KeyCode::Comma},         {"minus", KeyCode::Minus},
-    {"period", KeyCode::Period},       {"equals", KeyCode::Equals},
-    {"delete", KeyCode::Delete},       {"keypadplus", KeyCode::KeypadPlus},
-    {"keypadminus", KeyCode::KeypadMinus}, {"up", KeyCode::UpArrow},
-    {"uparrow", KeyCode::UpArrow},     {"down", KeyCode::DownArrow},
-    {"downarrow", KeyCode::DownArrow}, {"left", KeyCode::LeftArrow},
-    {"leftarrow", KeyCode::LeftArrow}, {"right", KeyCode::RightArrow},
-    {"rightarrow", KeyCode::RightArrow}, {"leftshift", KeyCode::LeftShift},
-    {"rightshift", KeyCode::RightShift}, {"leftcontrol", KeyCode::LeftControl},
-    {"rightcontrol", KeyCode::RightControl}, {"leftalt", KeyCode::LeftAlt},
+    {"backspace", KeyCode::Backspace},
+    {"tab", KeyCode::Tab},
+    {"return", KeyCode::Return},
+    {"enter", KeyCode::Return},
+    {"escape", KeyCode::Escape},
+    {"esc", KeyCode::Escape},
+    {"space", KeyCode::Space},
+    {"plus", KeyCode::Plus},
+    {"comma", KeyCode::Comma},
+    {"minus", KeyCode::Minus},
+    {"period", KeyCode::Period},
+    {"equals", KeyCode::Equals},
+    {"delete", KeyCode::Delete},
+    {"keypadplus", KeyCode::KeypadPlus},
+    {"keypadminus", KeyCode::KeypadMinus},
+    {"up", KeyCode::UpArrow},
+    {"uparrow", KeyCode::UpArrow},
+    {"down", KeyCode::DownArrow},
+    {"downarrow", KeyCode::DownArrow},
+    {"left", KeyCode::LeftArrow},
+    {"leftarrow", KeyCode::LeftArrow},
+    {"right", KeyCode::RightArrow},
+    {"rightarrow", KeyCode::RightArrow},
+    {"leftshift", KeyCode::LeftShift},
+    {"rightshift", KeyCode::RightShift},
+    {"leftcontrol", KeyCode::LeftControl},
+    {"rightcontrol", KeyCode::RightControl},
+    {"leftalt", KeyCode::LeftAlt},
     {"rightalt", KeyCode::RightAlt},
 };
 
 KeyCode fromSdl(SDL_Keycode k) {
   if (k >= SDLK_a && k <= SDLK_z) return static_cast<KeyCode>(k);
   if (k >= SDLK_0 && k <= SDLK_9) return static_cast<KeyCode>(k);
-  if (k >= SDLK_F1 && k <= SDLK_F12) return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + (k - SDLK_F1));
+  if (k >= SDLK_F1 && k <= SDLK_F12)
+    return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + (k - SDLK_F1));
   switch (k) {
-    case SDLK_BACKSPACE: return KeyCode::Backspace;
-    case SDLK_TAB: return KeyCode::Tab;
-    case SDLK_RETURN: return KeyCode::Return;
-    case SDLK_KP_ENTER: return KeyCode::Return;
-    case SDLK_ESCAPE: return KeyCode::Escape;
-    case SDLK_SPACE: return KeyCode::Space;
-    case SDLK_PLUS: return KeyCode::Plus;
-    case SDLK_COMMA: return KeyCode::Comma;
-    case SDLK_MINUS: return KeyCode::Minus;
-    case SDLK_PERIOD: return KeyCode::Period;
-    case SDLK_EQUALS: return KeyCode::Equals;
-    case SDLK_DELETE: return KeyCode::Delete;
-    case SDLK_KP_PLUS: return KeyCode::KeypadPlus;
-    case SDLK_KP_MINUS: return KeyCode::KeypadMinus;
-    case SDLK_UP: return KeyCode::UpArrow;
-    case SDLK_DOWN: return KeyCode::DownArrow;
-    case SDLK_LEFT: return KeyCode::LeftArrow;
-    case SDLK_RIGHT: return KeyCode::RightArrow;
-    case SDLK_LSHIFT: return KeyCode::LeftShift;
-    case SDLK_RSHIFT: return KeyCode::RightShift;
-    case SDLK_LCTRL: return KeyCode::LeftControl;
-    case SDLK_RCTRL: return KeyCode::RightControl;
-    case SDLK_LALT: return KeyCode::LeftAlt;
-    case SDLK_RALT: return KeyCode::RightAlt;
-    default: return KeyCode::None;
+    case SDLK_BACKSPACE:
+      return KeyCode::Backspace;
+    case SDLK_TAB:
+      return KeyCode::Tab;
+    case SDLK_RETURN:
+      return KeyCode::Return;
+    case SDLK_KP_ENTER:
+      return KeyCode::Return;
+    case SDLK_ESCAPE:
+      return KeyCode::Escape;
+    case SDLK_SPACE:
+      return KeyCode::Space;
+    case SDLK_PLUS:
+      return KeyCode::Plus;
+    case SDLK_COMMA:
+      return KeyCode::Comma;
+    case SDLK_MINUS:
+      return KeyCode::Minus;
+    case SDLK_PERIOD:
+      return KeyCode::Period;
+    case SDLK_EQUALS:
+      return KeyCode::Equals;
+    case SDLK_DELETE:
+      return KeyCode::Delete;
+    case SDLK_KP_PLUS:
+      return KeyCode::KeypadPlus;
+    case SDLK_KP_MINUS:
+      return KeyCode::KeypadMinus;
+    case SDLK_UP:
+      return KeyCode::UpArrow;
+    case SDLK_DOWN:
+      return KeyCode::DownArrow;
+    case SDLK_LEFT:
+      return KeyCode::LeftArrow;
+    case SDLK_RIGHT:
+      return KeyCode::RightArrow;
+    case SDLK_LSHIFT:
+      return KeyCode::LeftShift;
+    case SDLK_RSHIFT:
+      return KeyCode::RightShift;
+    case SDLK_LCTRL:
+      return KeyCode::LeftControl;
+    case SDLK_RCTRL:
+      return KeyCode::RightControl;
+    case SDLK_LALT:
+      return KeyCode::LeftAlt;
+    case SDLK_RALT:
+      return KeyCode::RightAlt;
+    default:
+      return KeyCode::None;
   }
 }
 
@@ -88,7 +128,8 @@ bool parseSide(std::string_view s, int& out) {
 
 KeyCode keyCodeFromName(std::string_view name) {
   std::string n(name);
-  std::transform(n.begin(), n.end(), n.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(n.begin(), n.end(), n.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   if (n.size() == 1) {
     char c = n[0];
     if (c >= 'a' && c <= 'z') return static_cast<KeyCode>(c);
@@ -113,7 +154,8 @@ std::string_view keyName(KeyCode key) {
   int v = static_cast<int>(key);
   if (v >= 'a' && v <= 'z') return letters.substr(v - 'a', 1);
   if (v >= '0' && v <= '9') return digits.substr(v - '0', 1);
-  static constexpr std::string_view fkeys[] = {"f1", "f2", "f3", "f4", "f5", "f6", "f7", "f8", "f9", "f10", "f11", "f12"};
+  static constexpr std::string_view fkeys[] = {"f1", "f2", "f3", "f4",  "f5",  "f6",
+                                               "f7", "f8", "f9", "f10", "f11", "f12"};
   if (key >= KeyCode::F1 && key <= KeyCode::F12) return fkeys[v - static_cast<int>(KeyCode::F1)];
   for (const auto& k : kKeyNames)
     if (k.key == key) return k.name;
@@ -149,7 +191,8 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string* error)
     return nullptr;
   };
   if (o.width < 1 || o.height < 1 || o.width > kMaxSide || o.height > kMaxSide)
-    return fail("window size " + std::to_string(o.width) + "x" + std::to_string(o.height) + " is out of range");
+    return fail("window size " + std::to_string(o.width) + "x" + std::to_string(o.height) +
+                " is out of range");
   // Touches must not also arrive as mouse clicks, nor clicks as touches: the input layer maps
   // both onto the one primary pointer itself.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -190,13 +233,16 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string* error)
   }
   w->h_->context = SDL_GL_CreateContext(w->h_->window);
   if (!w->h_->context) {
-    std::string why = std::string(o.gles ? "OpenGL ES 3.0" : "OpenGL 3.3 core") + " context: " + SDL_GetError();
+    std::string why =
+        std::string(o.gles ? "OpenGL ES 3.0" : "OpenGL 3.3 core") + " context: " + SDL_GetError();
     w.reset();
     return fail(why);
   }
   SDL_GL_MakeCurrent(w->h_->window, w->h_->context);
-  if (o.vsync) w->vsync_ = SDL_GL_SetSwapInterval(1) == 0;
-  else SDL_GL_SetSwapInterval(0);
+  if (o.vsync)
+    w->vsync_ = SDL_GL_SetSwapInterval(1) == 0;
+  else
+    SDL_GL_SetSwapInterval(0);
   w->refreshScreen();
   return w;
 }
@@ -235,7 +281,8 @@ int Window::drawableHeight() const {
 
 bool Window::setSize(int width, int height) {
   if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) {
-    Log::error("Window size " + std::to_string(width) + "x" + std::to_string(height) + " is out of range; ignored");
+    Log::error("Window size " + std::to_string(width) + "x" + std::to_string(height) +
+               " is out of range; ignored");
     return false;
   }
   SDL_SetWindowSize(h_->window, width, height);
@@ -248,7 +295,9 @@ void Window::setFullscreen(bool fullscreen) {
   refreshScreen();
 }
 
-bool Window::fullscreen() const { return (SDL_GetWindowFlags(h_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
+bool Window::fullscreen() const {
+  return (SDL_GetWindowFlags(h_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
 
 void Window::setTitle(const std::string& title) { SDL_SetWindowTitle(h_->window, title.c_str()); }
 
@@ -278,7 +327,9 @@ void Window::pollEvents() {
   };
   auto mousePos = [&](int x, int y) { return Vector2{x * sx, static_cast<float>(dh) - y * sy}; };
   auto touchPos = [&](float x, float y) { return Vector2{x * dw, (1.0f - y) * dh}; };
-  auto button = [](Uint8 b) { return b == SDL_BUTTON_LEFT ? 0 : (b == SDL_BUTTON_RIGHT ? 1 : (b == SDL_BUTTON_MIDDLE ? 2 : -1)); };
+  auto button = [](Uint8 b) {
+    return b == SDL_BUTTON_LEFT ? 0 : (b == SDL_BUTTON_RIGHT ? 1 : (b == SDL_BUTTON_MIDDLE ? 2 : -1));
+  };
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
       case SDL_QUIT:
@@ -291,7 +342,8 @@ void Window::pollEvents() {
         if (e.window.event == SDL_WINDOWEVENT_CLOSE && !closeRequested_) {
           closeRequested_ = true;
           onClose.raise();
-        } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
+        } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                   e.window.event == SDL_WINDOWEVENT_RESIZED) {
           refreshScreen();
           ww = std::max(1, width());
           wh = std::max(1, height());
@@ -326,8 +378,9 @@ void Window::pollEvents() {
       case SDL_FINGERUP:
       case SDL_FINGERMOTION: {
         WindowEvent ev;
-        ev.kind = e.type == SDL_FINGERDOWN ? WindowEvent::Kind::TouchDown
-                                           : (e.type == SDL_FINGERUP ? WindowEvent::Kind::TouchUp : WindowEvent::Kind::TouchMove);
+        ev.kind = e.type == SDL_FINGERDOWN
+                      ? WindowEvent::Kind::TouchDown
+                      : (e.type == SDL_FINGERUP ? WindowEvent::Kind::TouchUp : WindowEvent::Kind::TouchMove);
         ev.finger = static_cast<std::int64_t>(e.tfinger.fingerId);
         ev.position = touchPos(e.tfinger.x, e.tfinger.y);
         push(ev);

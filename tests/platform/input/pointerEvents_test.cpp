@@ -108,7 +108,8 @@ TEST_F(PointerEvents, PressDragAndReleaseReachTheColliderThePressBeganOn) {
   w.in().pointerDown(World::screenOf(-5, 0));
   w.in().pointerUp(World::screenOf(-5, 0));
   w.frame();
-  EXPECT_EQ(w.journal, (J{"over.down", "over.up", "over.click"})) << "the nearest collider, pressed and released in one frame";
+  EXPECT_EQ(w.journal, (J{"over.down", "over.up", "over.click"}))
+      << "the nearest collider, pressed and released in one frame";
 
   w.journal.clear();
   w.in().pointerDown(World::screenOf(0, 6));  // nothing there

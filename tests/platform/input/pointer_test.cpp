@@ -24,7 +24,9 @@ struct Edges {
     return o << "{held " << e.held << ", down " << e.down << ", up " << e.up << "}";
   }
 };
-Edges edges(const InputSystem& in) { return {in.getMouseButton(0), in.getMouseButtonDown(0), in.getMouseButtonUp(0)}; }
+Edges edges(const InputSystem& in) {
+  return {in.getMouseButton(0), in.getMouseButtonDown(0), in.getMouseButtonUp(0)};
+}
 
 // Reads the pointer in update(), as the game's behaviours do.
 class PointerReader : public Behaviour {
@@ -50,13 +52,13 @@ TEST_F(PointerEdges, PressHeldAndReleaseHoldForOneFrameEachAndBothMayComeInOneFr
     Edges expect;
   };
   const std::vector<Frame> frames = {
-      {{Down}, {true, true, false}},      {{}, {true, false, false}},
-      {{Up}, {false, false, true}},       {{}, {false, false, false}},
+      {{Down}, {true, true, false}},     {{}, {true, false, false}},
+      {{Up}, {false, false, true}},      {{}, {false, false, false}},
       {{Down, Up}, {false, true, true}},  // a tap inside one frame: seen pressed and released, not held
-      {{}, {false, false, false}},        {{Down}, {true, true, false}},
-      {{Up, Down}, {true, true, true}},   // released and pressed again in one frame: still held
-      {{Down}, {true, false, false}},     // a second down while held is not a new press
-      {{Up}, {false, false, true}},       {{Up}, {false, false, false}},
+      {{}, {false, false, false}},       {{Down}, {true, true, false}},
+      {{Up, Down}, {true, true, true}},  // released and pressed again in one frame: still held
+      {{Down}, {true, false, false}},    // a second down while held is not a new press
+      {{Up}, {false, false, true}},      {{Up}, {false, false, false}},
   };
   for (std::size_t i = 0; i < frames.size(); ++i) {
     for (Ev e : frames[i].events) e == Down ? in.pointerDown({10, 20}) : in.pointerUp({10, 20});
@@ -102,7 +104,8 @@ TEST_F(PointerEdges, TheFirstFingerIsThePrimaryPointerAsTheMouseIs) {
   in.touch(7, TouchPhase::Ended, {110, 210});
   in.touch(9, TouchPhase::Moved, {320, 420});
   in.sampleInput();
-  EXPECT_EQ(edges(in), (Edges{false, false, true})) << "lifting the first finger releases, whatever others do";
+  EXPECT_EQ(edges(in), (Edges{false, false, true}))
+      << "lifting the first finger releases, whatever others do";
   EXPECT_EQ(in.mousePosition(), (Vector2{110, 210})) << "other fingers do not move the pointer";
   in.sampleInput();
   EXPECT_EQ(in.touchCount(), 1) << "ended touches are gone the frame after";
@@ -154,17 +157,20 @@ TEST_F(PointerEdges, FloatingJoystickAppearsWherePressBeginsAndFollowsWithinItsR
     bool active;
   };
   const std::vector<Step> steps = {
-      {true, false, {200, 300}, {0, 0}, true},       {false, false, {250, 300}, {0.5f, 0}, true},
-      {false, false, {200, 220}, {0, -0.8f}, true},  {false, false, {500, 300}, {1, 0}, true},  // clamped
-      {false, false, {200, 300}, {0, 0}, true},      {false, true, {260, 300}, {0, 0}, false},
+      {true, false, {200, 300}, {0, 0}, true},      {false, false, {250, 300}, {0.5f, 0}, true},
+      {false, false, {200, 220}, {0, -0.8f}, true}, {false, false, {500, 300}, {1, 0}, true},  // clamped
+      {false, false, {200, 300}, {0, 0}, true},     {false, true, {260, 300}, {0, 0}, false},
       {true, false, {400, 100}, {0, 0}, true},  // a new press puts the joystick where it begins
       {false, false, {400, 150}, {0, 0.5f}, true},
   };
   for (std::size_t i = 0; i < steps.size(); ++i) {
     const Step& s = steps[i];
-    if (s.down) in.pointerDown(s.pointer);
-    else if (s.up) in.pointerUp(s.pointer);
-    else in.pointerMove(s.pointer);
+    if (s.down)
+      in.pointerDown(s.pointer);
+    else if (s.up)
+      in.pointerUp(s.pointer);
+    else
+      in.pointerMove(s.pointer);
     in.sampleInput();
     EXPECT_NEAR(in.getAxis("Horizontal"), s.axes.x, 1e-5f) << "step " << i;
     EXPECT_NEAR(in.getAxis("Vertical"), s.axes.y, 1e-5f) << "step " << i;

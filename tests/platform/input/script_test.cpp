@@ -34,9 +34,14 @@ class Recorder : public Behaviour {
   std::vector<Sample> samples;
   void update() override {
     Vector3 p = Input::mousePosition();
-    samples.push_back({Time::frameCount(), Input::getMouseButton(0), Input::getMouseButtonDown(0),
-                       Input::getMouseButtonUp(0), {p.x, p.y}, Input::getAxis("Horizontal"),
-                       Input::getAxis("Vertical"), Input::getKey(KeyCode::Space)});
+    samples.push_back({Time::frameCount(),
+                       Input::getMouseButton(0),
+                       Input::getMouseButtonDown(0),
+                       Input::getMouseButtonUp(0),
+                       {p.x, p.y},
+                       Input::getAxis("Horizontal"),
+                       Input::getAxis("Vertical"),
+                       Input::getKey(KeyCode::Space)});
   }
 };
 
@@ -99,7 +104,8 @@ TEST_F(Scripts, TheSameScriptReplaysTheSameFramesEveryRun) {
     scene.system<InputSystem>().play(*script);
     loop.runFrames(80, 1.0f / 60);
     std::vector<std::tuple<bool, bool, bool, float, float, float, float>> out;
-    for (const auto& s : rec->samples) out.emplace_back(s.held, s.down, s.up, s.position.x, s.position.y, s.h, s.v);
+    for (const auto& s : rec->samples)
+      out.emplace_back(s.held, s.down, s.up, s.position.x, s.position.y, s.h, s.v);
     return out;
   };
   EXPECT_EQ(run(), run());

@@ -44,7 +44,8 @@ TEST(WindowInput, MouseKeysAndTouchesFromTheWindowReachTheInputSystem) {
   EXPECT_TRUE(in.getMouseButtonDown(0));
   float scale = static_cast<float>(window->drawableWidth()) / window->width();
   EXPECT_NEAR(in.mousePosition().x, 100 * scale, 1e-3f);
-  EXPECT_NEAR(in.mousePosition().y, window->drawableHeight() - 60 * scale, 1e-3f) << "y counts up from the bottom";
+  EXPECT_NEAR(in.mousePosition().y, window->drawableHeight() - 60 * scale, 1e-3f)
+      << "y counts up from the bottom";
   EXPECT_TRUE(in.getKeyDown(KeyCode::Space));
 
   e.type = SDL_MOUSEBUTTONUP;

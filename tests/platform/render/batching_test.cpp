@@ -101,7 +101,8 @@ TEST_F(Batching, DrawnTrianglesMatchTheVisibleRenderersThroughEveryKindOfChange)
   std::vector<MeshPtr> meshes;
   auto make = [&] {
     GameObject* o = f.scene.createObject("r", pick(3) == 0 ? parent->transform() : nullptr);
-    meshes.push_back(test::polygonMesh(3 + pick(30), static_cast<float>(pick(20)), static_cast<float>(pick(20)), 1.0f));
+    meshes.push_back(
+        test::polygonMesh(3 + pick(30), static_cast<float>(pick(20)), static_cast<float>(pick(20)), 1.0f));
     o->addComponent<MeshFilter>(meshes.back());
     o->addComponent<MeshRenderer>(materials[pick(3)]);
     objects.push_back(o);
@@ -118,21 +119,40 @@ TEST_F(Batching, DrawnTrianglesMatchTheVisibleRenderersThroughEveryKindOfChange)
       if (!mf && kind <= 1) kind = 12;
       switch (kind) {
         case 0: {  // the mesh is rebuilt with a different size, sometimes to nothing drawable
-          auto fresh = test::polygonMesh(pick(45), static_cast<float>(pick(20)), static_cast<float>(pick(20)), 0.7f);
+          auto fresh =
+              test::polygonMesh(pick(45), static_cast<float>(pick(20)), static_cast<float>(pick(20)), 0.7f);
           mf->sharedMesh()->clear();
           mf->sharedMesh()->setVertices(fresh->vertices());
           mf->sharedMesh()->setTriangles(fresh->triangles());
           break;
         }
-        case 1: mf->setSharedMesh(meshes[pick(static_cast<int>(meshes.size()))]); break;  // shared mesh
-        case 2: o->transform()->setPosition({static_cast<float>(pick(10)), 0, static_cast<float>(pick(10))}); break;
-        case 3: o->transform()->setRotation(Quaternion::euler(0, static_cast<float>(pick(360)), 0)); break;
-        case 4: o->setActive(!o->activeSelf()); break;
-        case 5: mr->setEnabled(!mr->enabled()); break;
-        case 6: mr->setSharedMaterial(materials[pick(4)]); break;
-        case 7: o->setLayer(pick(2) ? 0 : 3); break;
-        case 8: parent->transform()->setPosition({static_cast<float>(pick(5)), static_cast<float>(pick(3)), 0}); break;
-        case 9: parent->setActive(!parent->activeSelf()); break;
+        case 1:
+          mf->setSharedMesh(meshes[pick(static_cast<int>(meshes.size()))]);
+          break;  // shared mesh
+        case 2:
+          o->transform()->setPosition({static_cast<float>(pick(10)), 0, static_cast<float>(pick(10))});
+          break;
+        case 3:
+          o->transform()->setRotation(Quaternion::euler(0, static_cast<float>(pick(360)), 0));
+          break;
+        case 4:
+          o->setActive(!o->activeSelf());
+          break;
+        case 5:
+          mr->setEnabled(!mr->enabled());
+          break;
+        case 6:
+          mr->setSharedMaterial(materials[pick(4)]);
+          break;
+        case 7:
+          o->setLayer(pick(2) ? 0 : 3);
+          break;
+        case 8:
+          parent->transform()->setPosition({static_cast<float>(pick(5)), static_cast<float>(pick(3)), 0});
+          break;
+        case 9:
+          parent->setActive(!parent->activeSelf());
+          break;
         case 10:
           f.scene.destroy(o);
           f.scene.flushDestroyed();
@@ -159,7 +179,8 @@ TEST_F(Batching, DrawnTrianglesMatchTheVisibleRenderersThroughEveryKindOfChange)
 TEST_F(Batching, AMostlyEmptiedPageIsCompactedAndStillDrawsExactlyTheLiveMeshes) {
   Field f;
   std::vector<GameObject*> chunks;
-  for (int i = 0; i < 4000; ++i) chunks.push_back(f.chunk(static_cast<float>(i % 100), static_cast<float>(i / 100)));
+  for (int i = 0; i < 4000; ++i)
+    chunks.push_back(f.chunk(static_cast<float>(i % 100), static_cast<float>(i / 100)));
   f.renderer->render();
   const std::size_t before = f.nb->liveBufferBytes();
   // Deactivate nine in ten, as a field mostly grazed away; then grow a few survivors.
@@ -260,7 +281,8 @@ TEST_F(Batching, SharedMaterialsBatchTogetherAndAnOwnMaterialDrawsApart) {
   auto own = cells[3]->getComponent<MeshRenderer>()->material();
   own->setColor({1, 0, 0});
   EXPECT_NE(own, f.grass);
-  EXPECT_EQ(f.grass->color(), Shaders::grass()->properties()[0].colorValue) << "the shared material is untouched";
+  EXPECT_EQ(f.grass->color(), Shaders::grass()->properties()[0].colorValue)
+      << "the shared material is untouched";
   EXPECT_EQ(cells[3]->getComponent<MeshRenderer>()->material(), own) << "the copy is made once";
   f.renderer->render();
   EXPECT_EQ(f.renderer->stats().drawCalls, 3);

@@ -27,11 +27,11 @@ TEST_F(CameraConversions, ScreenCornersAndCentreMapToTheViewEdgesForBothProjecti
   const float px = d * t * a, py = d * t;  // perspective half extents at depth d
   const float ox = 5 * a, oy = 5;          // orthographic size 5
   const std::vector<Case> cases = {
-      {false, {w / 2, h / 2, d}, {1, 2, 3 + d}},          {false, {0, 0, d}, {1 - px, 2 - py, 3 + d}},
-      {false, {w, 0, d}, {1 + px, 2 - py, 3 + d}},        {false, {0, h, d}, {1 - px, 2 + py, 3 + d}},
-      {false, {w, h, d}, {1 + px, 2 + py, 3 + d}},        {true, {w / 2, h / 2, d}, {1, 2, 3 + d}},
-      {true, {0, 0, d}, {1 - ox, 2 - oy, 3 + d}},         {true, {w, 0, d}, {1 + ox, 2 - oy, 3 + d}},
-      {true, {0, h, d}, {1 - ox, 2 + oy, 3 + d}},         {true, {w, h, 2}, {1 + ox, 2 + oy, 3 + 2}},
+      {false, {w / 2, h / 2, d}, {1, 2, 3 + d}},   {false, {0, 0, d}, {1 - px, 2 - py, 3 + d}},
+      {false, {w, 0, d}, {1 + px, 2 - py, 3 + d}}, {false, {0, h, d}, {1 - px, 2 + py, 3 + d}},
+      {false, {w, h, d}, {1 + px, 2 + py, 3 + d}}, {true, {w / 2, h / 2, d}, {1, 2, 3 + d}},
+      {true, {0, 0, d}, {1 - ox, 2 - oy, 3 + d}},  {true, {w, 0, d}, {1 + ox, 2 - oy, 3 + d}},
+      {true, {0, h, d}, {1 - ox, 2 + oy, 3 + d}},  {true, {w, h, 2}, {1 + ox, 2 + oy, 3 + 2}},
   };
   for (const auto& c : cases) {
     cam->orthographic = c.ortho;
@@ -51,7 +51,8 @@ TEST_F(CameraConversions, ConversionsAgreeWithWhatTheGpuProjectionDraws) {
     cam->orthographic = ortho;
     cam->orthographicSize = 7;
     Matrix4x4 vp = cam->projectionMatrix() * cam->worldToCameraMatrix();
-    for (Vector3 s : {Vector3{0, 0, 5}, Vector3{540, 960, 20}, Vector3{100, 700, 13.5f}, Vector3{270, 480, 1}}) {
+    for (Vector3 s :
+         {Vector3{0, 0, 5}, Vector3{540, 960, 20}, Vector3{100, 700, 13.5f}, Vector3{270, 480, 1}}) {
       Vector3 world = cam->screenToWorldPoint(s);
       Vector3 back = cam->worldToScreenPoint(world);
       expectNear(back, s, 2e-2f, ortho ? "ortho round trip" : "persp round trip");

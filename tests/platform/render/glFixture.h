@@ -33,14 +33,15 @@ struct GlTest : RenderTest {
   void TearDown() override { window.reset(); }
 };
 
-#define OPEN_GL_OR_SKIP(...)                                                            \
-  do {                                                                                  \
+#define OPEN_GL_OR_SKIP(...)                                                        \
+  do {                                                                              \
     if (!displayThere()) GTEST_SKIP() << "no display to open an OpenGL context on"; \
-    ASSERT_TRUE(open(__VA_ARGS__));                                                     \
+    ASSERT_TRUE(open(__VA_ARGS__));                                                 \
   } while (0)
 
 inline bool near(platform::Color32 a, platform::Color32 b, int tolerance = 8) {
-  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+         std::abs(a.b - b.b) <= tolerance;
 }
 inline bool grassy(platform::Color32 c) { return c.g > c.r + 20 && c.g > c.b + 20; }
 inline std::string str(platform::Color32 c) {

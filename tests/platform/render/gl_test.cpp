@@ -121,7 +121,8 @@ TEST_F(GlPixels, RenderTextureStampsLandWhereThePaintCanvasExpects) {
       {32, 32, blue, "untouched middle"},
   };
   for (const auto& p : probes)
-    EXPECT_TRUE(test::near(img.at(p.x, p.y), p.expect)) << p.what << " at (" << p.x << ", " << p.y << "): " << str(img.at(p.x, p.y));
+    EXPECT_TRUE(test::near(img.at(p.x, p.y), p.expect))
+        << p.what << " at (" << p.x << ", " << p.y << "): " << str(img.at(p.x, p.y));
 
   // The canvas shows its render texture through "_PaintTex": a quad with the unlit shader,
   // seen by a camera straight on, shows the stamp where its texture coordinates put it.
@@ -183,12 +184,14 @@ TEST_F(GlPixels, GrassWallsAndBackgroundShowWhereTheTiltedCameraLooks) {
     EXPECT_TRUE(s.x >= 0 && s.y >= 0 && s.x < img.width && s.y < img.height) << world << " is off screen";
     return img.at(static_cast<int>(s.x), static_cast<int>(s.y));
   };
-  for (Vector3 p : {Vector3{0.5f, 1, 0.5f}, Vector3{5.5f, 1, 5.5f}, Vector3{1.5f, 1, 4.5f}, Vector3{3.5f, 1, 2.5f}})
+  for (Vector3 p :
+       {Vector3{0.5f, 1, 0.5f}, Vector3{5.5f, 1, 5.5f}, Vector3{1.5f, 1, 4.5f}, Vector3{3.5f, 1, 2.5f}})
     EXPECT_TRUE(test::grassy(at(p))) << "grass at " << p << ": " << str(at(p));
   Color32 hole = at({3.5f, 1, 3.5f});
   EXPECT_FALSE(test::grassy(hole)) << "the grazed cell shows soil or the ground below: " << str(hole);
   for (Vector3 p : {Vector3{-2, 1, -2}, Vector3{7.5f, 1, 7.5f}})
-    EXPECT_TRUE(test::near(at(p), Color32::from(cam->backgroundColor))) << "background at " << p << ": " << str(at(p));
+    EXPECT_TRUE(test::near(at(p), Color32::from(cam->backgroundColor)))
+        << "background at " << p << ": " << str(at(p));
   // The wall under the near edge of the field shows soil.
   Color32 wall = at({0.0f, 0.0f, 0.0f});
   EXPECT_TRUE(wall.r > wall.b && wall.r > wall.g - 10) << "soil under the field's edge: " << str(wall);
@@ -206,7 +209,9 @@ TEST_F(GlPixels, ScreenshotWritesTheFrameAsAnUprightPng) {
     float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
     r.drawTexture(Rect(0, h / 2, w / 2, h / 2), red);
   });
-  std::string path = (std::filesystem::temp_directory_path() / ("grazers_shot_" + std::to_string(::getpid()) + ".png")).string();
+  std::string path =
+      (std::filesystem::temp_directory_path() / ("grazers_shot_" + std::to_string(::getpid()) + ".png"))
+          .string();
   bool reported = false;
   auto done = r.onScreenshot.subscribe([&](const std::string& p, bool ok) { reported = ok && p == path; });
   r.requestScreenshot(path);
@@ -218,7 +223,8 @@ TEST_F(GlPixels, ScreenshotWritesTheFrameAsAnUprightPng) {
   ASSERT_FALSE(file.empty()) << err;
   EXPECT_EQ(file.width, Screen::width());
   EXPECT_EQ(file.height, Screen::height());
-  EXPECT_TRUE(test::near(file.at(5, file.height - 5), {255, 0, 0, 255})) << "top-left is red: " << str(file.at(5, file.height - 5));
+  EXPECT_TRUE(test::near(file.at(5, file.height - 5), {255, 0, 0, 255}))
+      << "top-left is red: " << str(file.at(5, file.height - 5));
   EXPECT_TRUE(test::near(file.at(file.width - 5, 5), {0, 0, 255, 255})) << "bottom-right is the empty colour";
   Image frame = r.readFrame();
   EXPECT_EQ(frame.pixels, file.pixels) << "the file holds exactly the frame";
@@ -330,7 +336,8 @@ TEST_F(GlShaders, EveryBuiltInShaderBuildsOnOpenGl33CoreAndOpenGlEs30) {
       backend.destroyProgram(p);
     }
     std::string err;
-    Shader broken("broken", "void main() { gl_Position = vec4(0.0); }", "void main() { o_color = undefined; }");
+    Shader broken("broken", "void main() { gl_Position = vec4(0.0); }",
+                  "void main() { o_color = undefined; }");
     EXPECT_FALSE(backend.createProgram(broken, &err));
     EXPECT_NE(err.find("broken"), std::string::npos) << "the failure names the shader: " << err;
     window.reset();

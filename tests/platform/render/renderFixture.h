@@ -83,7 +83,8 @@ inline MeshPtr wallMesh(float x, float z, float w = 1.0f, float depth = 1.0f) {
 using Tri = std::array<long, 9>;
 inline Tri makeTri(Vector3 a, Vector3 b, Vector3 c) {
   auto q = [](float f) { return std::lround(f * 1000.0f); };
-  std::array<std::array<long, 3>, 3> p = {{{q(a.x), q(a.y), q(a.z)}, {q(b.x), q(b.y), q(b.z)}, {q(c.x), q(c.y), q(c.z)}}};
+  std::array<std::array<long, 3>, 3> p = {
+      {{q(a.x), q(a.y), q(a.z)}, {q(b.x), q(b.y), q(b.z)}, {q(c.x), q(c.y), q(c.z)}}};
   int first = static_cast<int>(std::min_element(p.begin(), p.end()) - p.begin());
   Tri t{};
   for (int i = 0; i < 3; ++i)

@@ -18,8 +18,8 @@ TEST(Images, PngRoundTripKeepsTheBottomRowFirstInMemory) {
   Image img;
   img.width = 3;
   img.height = 2;
-  img.pixels = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255},        // bottom row
-                {10, 20, 30, 255}, {40, 50, 60, 128}, {255, 255, 255, 0}};   // top row
+  img.pixels = {{255, 0, 0, 255},  {0, 255, 0, 255},  {0, 0, 255, 255},     // bottom row
+                {10, 20, 30, 255}, {40, 50, 60, 128}, {255, 255, 255, 0}};  // top row
   std::string path = tempPath("round.png");
   std::string err;
   ASSERT_TRUE(writePng(path, img, &err)) << err;
@@ -50,7 +50,8 @@ TEST(Textures, SizesAreClampedAndMisfitPixelsRefused) {
   struct Case {
     int w, h, ew, eh;
   };
-  for (const Case& c : std::vector<Case>{{4, 2, 4, 2}, {0, 5, 1, 5}, {-3, -3, 1, 1}, {9000, 1, Texture::maxSize, 1}}) {
+  for (const Case& c :
+       std::vector<Case>{{4, 2, 4, 2}, {0, 5, 1, 5}, {-3, -3, 1, 1}, {9000, 1, Texture::maxSize, 1}}) {
     Texture2D t(c.w, c.h);
     EXPECT_EQ(t.width(), c.ew);
     EXPECT_EQ(t.height(), c.eh);

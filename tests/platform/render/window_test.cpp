@@ -20,11 +20,21 @@ TEST(WindowOptionsText, SizesParseAsWidthByHeightWithinBounds) {
     int w, h;
   };
   const std::vector<Case> cases = {
-      {"540x960", true, 540, 960},   {"1080X1920", true, 1080, 1920}, {" 720 x 1280 ", true, 720, 1280},
-      {"800*600", true, 800, 600},   {"1,1", true, 1, 1},             {"16384x16384", true, 16384, 16384},
-      {"0x960", false, 0, 0},        {"540x", false, 0, 0},           {"x960", false, 0, 0},
-      {"540", false, 0, 0},          {"-540x960", false, 0, 0},       {"540x960x3", false, 0, 0},
-      {"16385x100", false, 0, 0},    {"abcxdef", false, 0, 0},        {"99999999999x1", false, 0, 0},
+      {"540x960", true, 540, 960},
+      {"1080X1920", true, 1080, 1920},
+      {" 720 x 1280 ", true, 720, 1280},
+      {"800*600", true, 800, 600},
+      {"1,1", true, 1, 1},
+      {"16384x16384", true, 16384, 16384},
+      {"0x960", false, 0, 0},
+      {"540x", false, 0, 0},
+      {"x960", false, 0, 0},
+      {"540", false, 0, 0},
+      {"-540x960", false, 0, 0},
+      {"540x960x3", false, 0, 0},
+      {"16385x100", false, 0, 0},
+      {"abcxdef", false, 0, 0},
+      {"99999999999x1", false, 0, 0},
   };
   for (const auto& c : cases) {
     int w = -1, h = -1;
@@ -43,11 +53,20 @@ TEST(WindowOptionsText, KeyNamesRoundTrip) {
     const char* name;
     KeyCode key;
   };
-  const std::vector<Case> cases = {{"space", KeyCode::Space},  {"Escape", KeyCode::Escape}, {"esc", KeyCode::Escape},
-                                   {"UP", KeyCode::UpArrow},   {"leftarrow", KeyCode::LeftArrow},
-                                   {"w", KeyCode::W},          {"D", KeyCode::D},           {"7", KeyCode::Alpha7},
-                                   {"+", KeyCode::Plus},       {"minus", KeyCode::Minus},   {"f12", KeyCode::F12},
-                                   {"f13", KeyCode::None},     {"", KeyCode::None},         {"banana", KeyCode::None}};
+  const std::vector<Case> cases = {{"space", KeyCode::Space},
+                                   {"Escape", KeyCode::Escape},
+                                   {"esc", KeyCode::Escape},
+                                   {"UP", KeyCode::UpArrow},
+                                   {"leftarrow", KeyCode::LeftArrow},
+                                   {"w", KeyCode::W},
+                                   {"D", KeyCode::D},
+                                   {"7", KeyCode::Alpha7},
+                                   {"+", KeyCode::Plus},
+                                   {"minus", KeyCode::Minus},
+                                   {"f12", KeyCode::F12},
+                                   {"f13", KeyCode::None},
+                                   {"", KeyCode::None},
+                                   {"banana", KeyCode::None}};
   for (const auto& c : cases) {
     EXPECT_EQ(keyCodeFromName(c.name), c.key) << c.name;
     if (c.key != KeyCode::None) {
@@ -81,6 +100,15 @@ TEST_F(WindowTest, OpensPortraitByDefaultAndKeepsTheScreenSizeCurrent) {
   EXPECT_EQ(img.width, Screen::width());
   EXPECT_EQ(img.height, Screen::height());
 
+  // Fullscreen takes the display's size and gives the windowed size back afterwards.
+  window->setFullscreen(true);
+  EXPECT_TRUE(window->fullscreen());
+  EXPECT_TRUE(Screen::fullScreen());
+  EXPECT_EQ(Screen::width(), window->drawableWidth());
+  window->setFullscreen(false);
+  EXPECT_FALSE(window->fullscreen());
+  EXPECT_FALSE(Screen::fullScreen());
+
   std::string err;
   WindowOptions bad;
   bad.width = 0;
@@ -113,7 +141,8 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheRunAndRunsTheQuitHooks) {
   Scene scene;
   ASSERT_TRUE(scene.system<Renderer>().useWindow(*window));
   scene.createObject("cell")->addComponent<MeshFilter>(test::cellMesh(0, 0));
-  scene.findObjectOfType<MeshFilter>()->gameObject()->addComponent<MeshRenderer>(std::make_shared<Material>());
+  scene.findObjectOfType<MeshFilter>()->gameObject()->addComponent<MeshRenderer>(
+      std::make_shared<Material>());
   scene.createObject("cam")->addComponent<Camera>();
   scene.system<Renderer>().render();
   window.reset();
