@@ -23,6 +23,7 @@
 // Conventions: left-handed world (+x right, +y up, +z forward); triangles clockwise seen from
 // the front; screen pixels from the bottom-left corner.
 #include "platform/render/backend.h"
+#include "platform/render/batcher.h"
 #include "platform/render/camera.h"
 #include "platform/render/glBackend.h"
 #include "platform/render/image.h"

@@ -178,11 +178,17 @@ struct Window::Handles {
 };
 
 bool Window::displayAvailable() {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-  const char* driver = SDL_GetCurrentVideoDriver();
-  std::string d = driver ? driver : "";
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  return !d.empty() && d != "dummy" && d != "offscreen";
+  // Only whether the environment names a display: one that is named but cannot be reached is a
+  // failure to report, not a reason to run without pixels.
+  auto set = [](const char* v) {
+    const char* s = std::getenv(v);
+    return s && *s;
+  };
+  if (const char* driver = std::getenv("SDL_VIDEODRIVER"); driver && *driver) {
+    std::string d = driver;
+    if (d == "dummy" || d == "offscreen") return false;
+  }
+  return set("DISPLAY") || set("WAYLAND_DISPLAY");
 }
 
 std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string* error) {

@@ -135,7 +135,8 @@ class Window {
   // Opens the window and makes its GL context current. Null, with the reason in *error, when
   // there is no display or the context cannot be made.
   static std::unique_ptr<Window> open(const WindowOptions& options, std::string* error = nullptr);
-  // Whether a display is there to open windows on (false on a machine without X or Wayland).
+  // Whether the environment names a display to open windows on (X or Wayland); false on a
+  // machine without one, or when SDL is told to use its dummy or offscreen driver.
   static bool displayAvailable();
   ~Window();
   Window(const Window&) = delete;

@@ -12,13 +12,14 @@ using namespace platform;
 TEST(WindowInput, MouseKeysAndTouchesFromTheWindowReachTheInputSystem) {
   Time::reset();
   Screen::reset();
-  if (!Window::displayAvailable()) GTEST_SKIP() << "no display to open a window on";
-  static bool held = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;  // keep the driver loaded until exit
+  static bool held = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 &&
+                     SDL_GL_LoadLibrary(nullptr) == 0;  // keep the driver loaded until exit
   (void)held;
   WindowOptions o;
   o.hidden = true;
   std::string err;
   auto window = Window::open(o, &err);
+  if (!window && !Window::displayAvailable()) GTEST_SKIP() << "no display and no offscreen window: " << err;
   ASSERT_TRUE(window) << err;
   Scene scene;
   InputSystem& in = scene.system<InputSystem>();

@@ -10,33 +10,33 @@ namespace test {
 
 struct GlTest : RenderTest {
   std::unique_ptr<platform::Window> window;
+  std::string why;
 
-  // Opens a hidden window; the test is skipped only when no display exists.
-  // Asked once per run, so a skip and an open always agree.
-  static bool displayThere() {
-    static const bool there = platform::Window::displayAvailable();
-    return there;
-  }
-  bool open(platform::WindowOptions o = {}) {
-    if (!displayThere()) return false;
-    // Hold the display for the whole test run: if the last window's close unloaded Mesa's driver,
-    // the driver's process-lifetime allocations would be reported as leaks from an unknown
-    // module, where the sanitizer's suppressions for the driver cannot match them.
-    static bool held = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  enum class Gl { Open, Skip, Fail };
+  // Opens a hidden window (SDL falls back to an offscreen OpenGL context when no display is
+  // named). The test skips only when that fails with no display named; a named display that
+  // cannot be used is a failure.
+  Gl open(platform::WindowOptions o = {}) {
+    // Hold SDL's video and its GL library for the whole test run: if the last window's close
+    // unloaded Mesa's driver, the driver's process-lifetime allocations would be reported as
+    // leaks from an unknown module, where the sanitizer's suppressions cannot match them.
+    static bool held = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
     (void)held;
     o.hidden = true;
-    std::string err;
-    window = platform::Window::open(o, &err);
-    EXPECT_TRUE(window) << "a display is there but the window did not open: " << err;
-    return window != nullptr;
+    window = platform::Window::open(o, &why);
+    if (window) return Gl::Open;
+    if (!platform::Window::displayAvailable()) return Gl::Skip;
+    ADD_FAILURE() << "a display is named but the window did not open: " << why;
+    return Gl::Fail;
   }
   void TearDown() override { window.reset(); }
 };
 
-#define OPEN_GL_OR_SKIP(...)                                                        \
-  do {                                                                              \
-    if (!displayThere()) GTEST_SKIP() << "no display to open an OpenGL context on"; \
-    ASSERT_TRUE(open(__VA_ARGS__));                                                 \
+#define OPEN_GL_OR_SKIP(...)                                                               \
+  do {                                                                                     \
+    auto opened = open(__VA_ARGS__);                                                       \
+    if (opened == Gl::Skip) GTEST_SKIP() << "no display and no offscreen OpenGL: " << why; \
+    ASSERT_EQ(opened, Gl::Open);                                                           \
   } while (0)
 
 inline bool near(platform::Color32 a, platform::Color32 b, int tolerance = 8) {

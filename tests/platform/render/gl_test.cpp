@@ -323,11 +323,10 @@ TEST_F(GlPixels, BothBackendsCountTheSameFrame) {
 using GlShaders = GlTest;
 
 TEST_F(GlShaders, EveryBuiltInShaderBuildsOnOpenGl33CoreAndOpenGlEs30) {
-  if (!displayThere()) GTEST_SKIP() << "no display to open an OpenGL context on";
   for (bool gles : {false, true}) {
     WindowOptions o;
     o.gles = gles;
-    ASSERT_TRUE(open(o)) << (gles ? "OpenGL ES 3.0" : "OpenGL 3.3 core");
+    OPEN_GL_OR_SKIP(o);
     GlBackend backend(*window);
     for (const ShaderPtr& s : Shaders::all()) {
       std::string err;
@@ -336,8 +335,7 @@ TEST_F(GlShaders, EveryBuiltInShaderBuildsOnOpenGl33CoreAndOpenGlEs30) {
       backend.destroyProgram(p);
     }
     std::string err;
-    Shader broken("broken", "void main() { gl_Position = vec4(0.0); }",
-                  "void main() { o_color = undefined; }");
+    Shader broken("broken", "void main() { gl_Position = vec4(0.0); }", "void main() { o_color = undefined; }");
     EXPECT_FALSE(backend.createProgram(broken, &err));
     EXPECT_NE(err.find("broken"), std::string::npos) << "the failure names the shader: " << err;
     window.reset();
