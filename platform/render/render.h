@@ -14,6 +14,8 @@
 //   auto window = Window::open(WindowOptions{});             // or stay on the null backend
 //   scene.system<Renderer>().useWindow(*window);
 //   Runtime loop(scene, /*headless=*/false);                 // render() runs every frame
+//   auto quit = window->quitOnClose(loop);                   // closing the window ends run()
+//   loop.run();  loop.applicationQuit();
 //
 // Files: mesh.h (mesh data; its own target, platform_mesh), texture.h, image.h (PNG),
 // shader.h (built-in shaders), material.h, meshRenderer.h (MeshFilter, MeshRenderer,

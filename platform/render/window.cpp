@@ -9,6 +9,7 @@
 
 #include "platform/core/log.h"
 #include "platform/render/screen.h"
+#include "platform/runtime/runtime.h"
 
 namespace platform {
 
@@ -413,6 +414,10 @@ std::vector<WindowEvent> Window::takeEvents() {
   std::vector<WindowEvent> out;
   out.swap(events_);
   return out;
+}
+
+CallbackList<>::Subscription Window::quitOnClose(Runtime& loop) {
+  return onClose.subscribe([&loop] { loop.quit(); });
 }
 
 void Window::swapBuffers() { SDL_GL_SwapWindow(h_->window); }

@@ -6,7 +6,7 @@
 //   std::string err;
 //   auto window = Window::open(o, &err);   // null (err says why) without a display
 //   scene.system<Renderer>().useWindow(*window);
-//   auto quitSub = window->onClose.subscribe([&] { loop.quit(); });
+//   auto quitSub = window->quitOnClose(loop);  // closing the window ends loop.run()
 //
 // Sizes: width()/height() are in screen points (what the user asked for); drawableWidth()/
 // drawableHeight() are in pixels (larger on high-DPI displays). Screen:: and every pointer
@@ -24,6 +24,8 @@
 #include "platform/runtime/callbacks.h"
 
 namespace platform {
+
+class Runtime;
 
 // Keys that the platform reports. Letters and digits are laid out by their character.
 enum class KeyCode : std::uint16_t {
@@ -161,6 +163,9 @@ class Window {
   // Raised once when the user closes the window (or the system asks the app to quit).
   CallbackList<> onClose;
   bool closeRequested() const { return closeRequested_; }
+  // Closing the window ends the loop's run(); the caller then runs loop.applicationQuit().
+  // Keep the subscription as long as the loop.
+  [[nodiscard]] CallbackList<>::Subscription quitOnClose(Runtime& loop);
   CallbackList<int, int> onResize;  // drawable pixels
   // Raised first thing in the destructor, while the GL context still exists, so the renderer
   // can free its GPU resources and the input system can let go of the window.

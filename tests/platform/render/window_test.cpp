@@ -124,7 +124,7 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheRunAndRunsTheQuitHooks) {
     Runtime loop(scene, /*headless=*/false);
     ASSERT_TRUE(scene.system<Renderer>().useWindow(*window));
     scene.createObject("app")->addComponent<QuitRecorder>()->quits = &quits;
-    auto sub = window->onClose.subscribe([&] { loop.quit(); });
+    auto sub = window->quitOnClose(loop);
     loop.runFrames(3, 1.0f / 60);
     EXPECT_FALSE(loop.quitRequested());
     SDL_Event e{};
