@@ -18,24 +18,29 @@ float measureTextureScale(const std::vector<Vector3>& vertices) {
   return platform::Mathf::max(maxX - minX, maxY - minY);
 }
 
-void ChunkMeshBuilder::buildSurface(const Shape& shape, float& size, SurfaceMeshData& out) {
-  loops_.resize(1 + shape.holes.size());
-  toWorldPoints(shape.outline, loops_[0]);
-  for (size_t h = 0; h < shape.holes.size(); ++h) toWorldPoints(shape.holes[h], loops_[h + 1]);
+void ChunkMeshBuilder::triangulate(const Path& outline, const Paths& holes) {
+  loops_.resize(1 + holes.size());
+  toWorldPoints(outline, loops_[0]);
+  for (size_t h = 0; h < holes.size(); ++h) toWorldPoints(holes[h], loops_[h + 1]);
 
-  if (shape.holes.empty()) {
+  if (holes.empty()) {
     triangulator_.triangulate(loops_[0], triangulation_);
   } else {
-    triangulation_ = triangulateWithHoles(shape.outline, shape.holes);
+    triangulation_ = triangulateWithHoles(outline, holes);
   }
+}
+
+void ChunkMeshBuilder::fillSurface(float& size, SurfaceMeshData& out) const {
   out.area = triangulation_.area;
   out.triangles = triangulation_.indices;
 
-  out.vertices.clear();
+  size_t n = 0;
+  for (const auto& loop : loops_) n += loop.size();
+  out.vertices.resize(n);
+  size_t k = 0;
   for (const auto& loop : loops_) {
-    for (Vector2 p : loop) out.vertices.push_back({p.x, 1.0f, p.y});
+    for (Vector2 p : loop) out.vertices[k++] = {p.x, 1.0f, p.y};
   }
-  const size_t n = out.vertices.size();
   // The negated forward axis, as the surface has always carried.
   out.normals.assign(n, -Vector3::forward());
 
@@ -46,6 +51,11 @@ void ChunkMeshBuilder::buildSurface(const Shape& shape, float& size, SurfaceMesh
     // The second coordinate reads the height, not z: constant over a chunk.
     out.uv[i] = {(out.vertices[i].x + half) / size, (out.vertices[i].y + half) / size};
   }
+}
+
+void ChunkMeshBuilder::buildSurface(const Shape& shape, float& size, SurfaceMeshData& out) {
+  triangulate(shape);
+  fillSurface(size, out);
 }
 
 void ChunkMeshBuilder::buildWalls(const std::vector<std::vector<Vector2>>& loops, float chunkDepth,
@@ -103,11 +113,12 @@ WallMeshData buildWallMesh(const std::vector<Vector2>& poly, float chunkDepth) {
 }
 
 void applySurface(SurfaceMeshData data, platform::Mesh& mesh) {
+  // Setting the vertices recalculates the bounds already; they depend on nothing else, so they
+  // are up to date once the texture coordinates are in.
   mesh.setVertices(std::move(data.vertices));
   mesh.setTriangles(std::move(data.triangles));
   mesh.setNormals(std::move(data.normals));
   mesh.setUv(std::move(data.uv));
-  mesh.recalculateBounds();
 }
 
 void applyWalls(WallMeshData data, platform::Mesh& mesh) {

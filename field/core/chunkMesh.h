@@ -37,6 +37,12 @@ class ChunkMeshBuilder {
   // Fills the surface from the shape. `size` is the chunk's texture scale: measured here when it is
   // still 0, then kept, so the texture does not slide on the chunk as cuts change it.
   void buildSurface(const Shape& shape, float& size, SurfaceMeshData& out);
+  // buildSurface in its two steps: the shape's world points and triangles, then the surface
+  // data from them.
+  void triangulate(const Shape& shape) { triangulate(shape.outline, shape.holes); }
+  void triangulate(const Path& outline, const Paths& holes);
+  void fillSurface(float& size, SurfaceMeshData& out) const;
+  const Triangulation& triangulation() const { return triangulation_; }
   // The walls along each loop, top points (x, 1, y) over bottom points (x, -depth, y).
   static void buildWalls(const std::vector<std::vector<platform::Vector2>>& loops, float chunkDepth,
                          WallMeshData& out);
@@ -55,7 +61,7 @@ SurfaceMeshData buildSurfaceMesh(const Shape& shape, float& size);
 WallMeshData buildWallMesh(const std::vector<platform::Vector2>& poly, float chunkDepth);
 
 // Writes the data into meshes in the order the renderer and colliders expect: vertices first, so
-// that the triangles never index past them. The surface gets its bounds recalculated last.
+// that the triangles never index past them. The meshes' bounds follow their vertices.
 void applySurface(SurfaceMeshData data, platform::Mesh& mesh);
 void applyWalls(WallMeshData data, platform::Mesh& mesh);
 

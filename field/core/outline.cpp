@@ -37,6 +37,19 @@ double signedAreaTwice(const Path& path) {
   return static_cast<double>(a);
 }
 
+bool sameCycle(const Path& a, const Path& b) {
+  const size_t n = a.size();
+  if (b.size() != n) return false;
+  if (n == 0) return true;
+  for (size_t shift = 0; shift < n; ++shift) {
+    if (!(b[shift] == a[0])) continue;
+    size_t i = 1;
+    while (i < n && a[i] == b[(i + shift) % n]) ++i;
+    if (i == n) return true;
+  }
+  return false;
+}
+
 OutlineBox boundsOf(const Path& path) {
   OutlineBox b;
   if (path.empty()) return b;

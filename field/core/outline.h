@@ -38,6 +38,9 @@ void toWorldPoints(const Path& path, std::vector<platform::Vector2>& out);
 // range; positive for counter-clockwise paths (x right, y up).
 double signedAreaTwice(const Path& path);
 
+// The same closed polygon: equal point lists up to the start point.
+bool sameCycle(const Path& a, const Path& b);
+
 struct OutlineBox {
   std::int64_t minX = 0, minY = 0, maxX = -1, maxY = -1;
   bool empty() const { return maxX < minX || maxY < minY; }

@@ -11,9 +11,29 @@ using namespace ClipperLib;
 
 namespace {
 
-void addShape(Clipper& c, const Shape& shape) {
-  c.AddPath(shape.outline, ptSubject, true);
-  for (const Path& h : shape.holes) c.AddPath(h, ptSubject, true);
+void addShape(Clipper& c, const Path& outline, const Paths& holes) {
+  c.AddPath(outline, ptSubject, true);
+  for (const Path& h : holes) c.AddPath(h, ptSubject, true);
+}
+
+bool sameShape(const Shape& s, const Path& outline, const Paths& holes) {
+  if (s.holes.size() != holes.size() || !sameCycle(s.outline, outline)) return false;
+  // Holes may come in another order than they were given in.
+  std::vector<bool> used(holes.size(), false);
+  for (const Path& h : s.holes) {
+    bool found = false;
+    for (size_t k = 0; k < holes.size() && !found; ++k) {
+      if (!used[k] && sameCycle(h, holes[k])) used[k] = found = true;
+    }
+    if (!found) return false;
+  }
+  return true;
+}
+
+double shapeArea(const Path& outline, const Paths& holes) {
+  double a = std::fabs(signedAreaTwice(outline));
+  for (const Path& h : holes) a -= std::fabs(signedAreaTwice(h));
+  return a * 0.5;
 }
 
 }  // namespace
@@ -33,21 +53,67 @@ Paths differencePaths(const Path& outline, const Path& cut) {
   }
 }
 
+namespace {
+
+// The lowest point, and of those the leftmost: the reference point of a path's order and start.
+bool lowerLeft(const IntPoint& a, const IntPoint& b) { return a.Y != b.Y ? a.Y < b.Y : a.X < b.X; }
+
+size_t lowestLeftmost(const Path& p) {
+  size_t best = 0;
+  for (size_t i = 1; i < p.size(); ++i) {
+    if (lowerLeft(p[i], p[best])) best = i;
+  }
+  return best;
+}
+
+}  // namespace
+
+void canonicalStart(Path& path) {
+  if (path.size() < 2) return;
+  std::rotate(path.begin(), path.begin() + static_cast<std::ptrdiff_t>(lowestLeftmost(path)), path.end());
+}
+
 std::vector<Shape> groupShapes(const Paths& paths) {
   std::vector<Shape> shapes;
-  std::vector<double> outerArea;
-  std::vector<const Path*> holes;
-  for (const Path& p : paths) {
+  groupShapes(Paths(paths), shapes);
+  return shapes;
+}
+
+void groupShapes(Paths&& paths, std::vector<Shape>& shapes) {
+  struct Outer {
+    Path* path;
+    double area;
+  };
+  std::vector<Outer> outers;
+  std::vector<Path*> holes;
+  for (Path& p : paths) {
     if (p.size() < 3) continue;
     double a = signedAreaTwice(p);
     if (a > 0) {
-      shapes.push_back(Shape{p, {}});
-      outerArea.push_back(a);
+      outers.push_back({&p, a});
     } else if (a < 0) {
       holes.push_back(&p);
     }
   }
-  for (const Path* h : holes) {
+  // The library's order of result paths depends on how its input happened to start, so two ways
+  // of cutting the same grass could hand the chunk different pieces and make different claims.
+  // Largest first, ties to the lower then leftmost reference point, is a fixed rule both follow;
+  // start points are fixed the same way, so the same piece triangulates the same whichever way
+  // it was cut.
+  std::stable_sort(outers.begin(), outers.end(), [](const Outer& a, const Outer& b) {
+    if (a.area != b.area) return a.area > b.area;
+    return lowerLeft((*a.path)[lowestLeftmost(*a.path)], (*b.path)[lowestLeftmost(*b.path)]);
+  });
+  std::stable_sort(holes.begin(), holes.end(), [](const Path* a, const Path* b) {
+    return lowerLeft((*a)[lowestLeftmost(*a)], (*b)[lowestLeftmost(*b)]);
+  });
+  shapes.resize(outers.size());
+  for (size_t k = 0; k < outers.size(); ++k) {
+    shapes[k].outline = std::move(*outers[k].path);
+    shapes[k].holes.clear();
+    canonicalStart(shapes[k].outline);
+  }
+  for (Path* h : holes) {
     int best = -1;
     for (size_t s = 0; s < shapes.size(); ++s) {
       // A hole's points lie inside or on its outer; the first point that is not on the boundary
@@ -58,17 +124,19 @@ std::vector<Shape> groupShapes(const Paths& paths) {
         if (inside != -1) break;
       }
       if (inside == 0) continue;
-      if (best < 0 || outerArea[s] < outerArea[best]) best = static_cast<int>(s);
+      if (best < 0 || outers[s].area < outers[best].area) best = static_cast<int>(s);
     }
-    if (best >= 0) shapes[best].holes.push_back(*h);
+    if (best >= 0) {
+      shapes[best].holes.push_back(std::move(*h));
+      canonicalStart(shapes[best].holes.back());
+    }
   }
-  return shapes;
 }
 
 std::vector<Shape> subtractStraight(const Shape& shape, const Path& cut) {
   try {
     Clipper c;
-    addShape(c, shape);
+    addShape(c, shape.outline, shape.holes);
     c.AddPath(cut, ptClip, true);
     Paths result;
     c.Execute(ctDifference, result, pftEvenOdd, pftEvenOdd);
@@ -118,36 +186,52 @@ bool nearContact(const IntPoint& a, const IntPoint& b, const IntPoint& c, const 
 }  // namespace
 
 bool ShapeCutter::needsSecondPass(const Paths& paths) {
-  // The simplifying union leaves a lone path alone when nothing in it is close enough for the
-  // sweep to see a contact; then the path comes out as it went in, up to its start point, and the
+  // The simplifying union leaves its input alone when nothing in it is close enough for the sweep
+  // to see a contact; then every path comes out as it went in, up to its start point, and the
   // sweep can be skipped. The difference's own output often is not that clean: rounding its
   // intersection points can make edges cross by a hair or touch, and a cut can pinch a piece
-  // against itself. Every pair of edges that shares a height is checked for such a near contact.
-  if (paths.size() != 1) return !paths.empty();
-  const Path& path = paths[0];
-  const size_t n = path.size();
-  if (n < 3) return true;
-  order_.resize(n);
-  for (size_t i = 0; i < n; ++i) order_[i] = i;
-  auto minY = [&](size_t e) { return std::min(path[e].Y, path[(e + 1) % n].Y); };
-  std::sort(order_.begin(), order_.end(), [&](size_t a, size_t b) { return minY(a) < minY(b); });
+  // against itself or against a neighbouring piece or hole. Every pair of edges that shares a
+  // height, within a path or across paths, is checked for such a near contact.
+  if (paths.empty()) return false;
+  boxes_.clear();
+  for (size_t p = 0; p < paths.size(); ++p) {
+    const Path& path = paths[p];
+    const size_t n = path.size();
+    if (n < 3) return true;
+    for (size_t e = 0; e < n; ++e) {
+      const IntPoint& a = path[e];
+      const IntPoint& b = path[e + 1 == n ? 0 : e + 1];
+      boxes_.push_back({std::min(a.Y, b.Y), std::max(a.Y, b.Y), std::min(a.X, b.X), std::max(a.X, b.X),
+                        static_cast<std::uint32_t>(p), static_cast<std::uint32_t>(e)});
+    }
+  }
+  std::sort(boxes_.begin(), boxes_.end(), [](const EdgeBox& a, const EdgeBox& b) { return a.minY < b.minY; });
+  const size_t count = boxes_.size();
   // Sweep along y: each edge meets only edges that start below its top.
-  for (size_t i = 0; i < n; ++i) {
-    const size_t e = order_[i];
-    const IntPoint& a = path[e];
-    const IntPoint& b = path[(e + 1) % n];
-    const cInt topE = std::max(a.Y, b.Y);
-    for (size_t j = i + 1; j < n && minY(order_[j]) <= topE; ++j) {
-      const size_t f = order_[j];
-      const IntPoint& c = path[f];
-      const IntPoint& d = path[(f + 1) % n];
-      const double lo = static_cast<double>(std::max(minY(e), minY(f)));
-      const double hi = static_cast<double>(std::min(topE, std::max(c.Y, d.Y)));
+  for (size_t i = 0; i < count; ++i) {
+    const EdgeBox& be = boxes_[i];
+    const Path& pe = paths[be.path];
+    const size_t ne = pe.size();
+    const size_t e = be.edge;
+    const IntPoint& a = pe[e];
+    const IntPoint& b = pe[e + 1 == ne ? 0 : e + 1];
+    for (size_t j = i + 1; j < count && boxes_[j].minY <= be.maxY; ++j) {
+      const EdgeBox& bf = boxes_[j];
+      // Edges whose x ranges lie two units apart or more are farther apart than any rounding
+      // reaches at every height, and cannot cross: most pairs end here.
+      if (bf.minX - be.maxX >= 2 || be.minX - bf.maxX >= 2) continue;
+      const Path& pf = paths[bf.path];
+      const size_t nf = pf.size();
+      const size_t f = bf.edge;
+      const IntPoint& c = pf[f];
+      const IntPoint& d = pf[f + 1 == nf ? 0 : f + 1];
+      const double lo = static_cast<double>(std::max(be.minY, bf.minY));
+      const double hi = static_cast<double>(std::min(be.maxY, bf.maxY));
       if (lo > hi) continue;
-      if (f == (e + 1) % n || e == (f + 1) % n) {
+      if (be.path == bf.path && (f == (e + 1) % ne || e == (f + 1) % ne)) {
         // Neighbours meet at their joint, which is no contact; elsewhere they come close only as a
         // sharp spike.
-        const double joint = static_cast<double>(f == (e + 1) % n ? b.Y : a.Y);
+        const double joint = static_cast<double>(f == (e + 1) % ne ? b.Y : a.Y);
         if (hi > lo && nearContact(a, b, c, d, lo, hi, joint == lo, joint == hi)) return true;
         continue;
       }
@@ -168,19 +252,27 @@ ShapeCutter::Result ShapeCutter::subtract(const Shape& shape, const Path& cut) {
 }
 
 void ShapeCutter::subtract(const Shape& shape, const Path& cut, Result& r) {
+  subtract(shape.outline, shape.holes, cut, r);
+}
+
+void ShapeCutter::subtract(const Path& outline, const Paths& holes, const Path& cut, Result& r) {
   r.changed = false;
   r.shapes.clear();
-  OutlineBox shapeBox = boundsOf(shape.outline), cutBox = boundsOf(cut);
+  OutlineBox shapeBox = boundsOf(outline), cutBox = boundsOf(cut);
   // A cut whose box stays clear of the outline's cannot change it; the sphere query often reports
   // chunks whose outline the circle does not reach.
   if (!shapeBox.overlaps(cutBox) || cut.size() < 3) return;
   try {
     clipper_.Clear();
     clipper_.StrictlySimple(false);
-    addShape(clipper_, shape);
+    addShape(clipper_, outline, holes);
     clipper_.AddPath(cut, ptClip, true);
     clipper_.Execute(ctDifference, first_, pftEvenOdd, pftEvenOdd);
+    ++counters_.differences;
+    counters_.points += static_cast<long long>(outline.size());
+    for (const Path& h : holes) counters_.points += static_cast<long long>(h.size());
     if (needsSecondPass(first_)) {
+      ++counters_.secondPasses;
       // What the library's simplification does, on the clipper we already have.
       clipper_.Clear();
       clipper_.StrictlySimple(true);
@@ -194,21 +286,16 @@ void ShapeCutter::subtract(const Shape& shape, const Path& cut, Result& r) {
     return;
   }
   clipper_.Clear();
-  r.shapes = groupShapes(first_);
-  // A difference is never larger than the shape; the same area means the cut only grazed an edge
-  // or a corner and the shape stands as it was.
-  if (r.shapes.size() == 1 && r.shapes[0].holes.size() == shape.holes.size() &&
-      shapeArea(r.shapes[0]) == shapeArea(shape)) {
+  groupShapes(std::move(first_), r.shapes);
+  // A cut that only grazed an edge or a corner gives the shape back as it was. Areas cannot tell:
+  // rounding the difference's corners can move a vertex and keep the area to the last bit.
+  if (r.shapes.size() == 1 && sameShape(r.shapes[0], outline, holes)) {
     r.shapes.clear();
     return;
   }
   r.changed = true;
 }
 
-double shapeArea(const Shape& shape) {
-  double a = std::fabs(signedAreaTwice(shape.outline));
-  for (const Path& h : shape.holes) a -= std::fabs(signedAreaTwice(h));
-  return a * 0.5;
-}
+double shapeArea(const Shape& shape) { return shapeArea(shape.outline, shape.holes); }
 
 }  // namespace field

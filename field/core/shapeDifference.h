@@ -2,8 +2,8 @@
 // Cutting a polygon out of a chunk's shape with the clipper.
 //
 // The result is a list of shapes: each outer outline (counter-clockwise) with the clockwise holes
-// that lie inside it. The first shape stays with the chunk; every further one becomes a chunk of
-// its own. An empty list means nothing is left.
+// that lie inside it, largest first. The first shape stays with the chunk; every further one
+// becomes a chunk of its own. An empty list means nothing is left.
 //
 // `subtractStraight` is the plain form: a new clipper per call, the even-odd difference, then the
 // library's simplification under the positive fill rule. `ShapeCutter` gives the same result
@@ -12,6 +12,7 @@
 // optional in general: rounding the difference's intersection points can make edges cross by a
 // hair or touch, and the triangulator needs simple outlines. Where it is skipped, the outline
 // comes out the same up to its start point.
+#include <cstdint>
 #include <vector>
 
 #include "field/core/outline.h"
@@ -21,9 +22,16 @@ namespace field {
 // The plain difference as paths in the library's order, without grouping holes.
 Paths differencePaths(const Path& outline, const Path& cut);
 
-// Groups result paths into shapes: outer paths in their order, each hole with the smallest outer
-// that contains it.
+// Groups result paths into shapes, each hole with the smallest outer that contains it. Outer
+// outlines come largest first (equal areas: the lower, then leftmost, lowest point first); the
+// first shape is the one that stays with the chunk. Every path starts at its lowest, then
+// leftmost point, and holes are ordered by that point.
 std::vector<Shape> groupShapes(const Paths& paths);
+// The same, moving the paths into `shapes` (whose storage is reused).
+void groupShapes(Paths&& paths, std::vector<Shape>& shapes);
+
+// Rotates a closed path to start at its lowest, then leftmost point.
+void canonicalStart(Path& path);
 
 std::vector<Shape> subtractStraight(const Shape& shape, const Path& cut);
 
@@ -36,16 +44,32 @@ class ShapeCutter {
     std::vector<Shape> shapes;
   };
 
+  // What the cutter has done so far, for benchmarks.
+  struct Counters {
+    long long differences = 0;   // cuts that reached the clipper
+    long long secondPasses = 0;  // of those, the ones that needed the simplifying sweep
+    long long points = 0;        // outline and hole points handed to the clipper
+  };
+  const Counters& counters() const { return counters_; }
+
   // Never throws: a cut the clipper cannot handle leaves the shape unchanged.
   Result subtract(const Shape& shape, const Path& cut);
   void subtract(const Shape& shape, const Path& cut, Result& out);
+  void subtract(const Path& outline, const Paths& holes, const Path& cut, Result& out);
 
  private:
   bool needsSecondPass(const Paths& paths);
 
+  // An edge's extent, in the order of its lowest point.
+  struct EdgeBox {
+    ClipperLib::cInt minY, maxY, minX, maxX;
+    std::uint32_t path, edge;
+  };
+
   ClipperLib::Clipper clipper_;
   Paths first_, second_;
-  std::vector<size_t> order_;
+  std::vector<EdgeBox> boxes_;
+  Counters counters_;
 };
 
 // The area of a shape in outline units squared: the outline's less its holes'.

@@ -19,31 +19,33 @@ float signedArea(const std::vector<Vector2>& points) {
   return a * 0.5f;
 }
 
-namespace {
-
-// Closed triangle test: a point on an edge counts as inside, which keeps ears from swallowing
-// touching points.
-bool insideTriangle(Vector2 a, Vector2 b, Vector2 c, Vector2 p) {
-  float ax = c.x - b.x, ay = c.y - b.y;
-  float bx = a.x - c.x, by = a.y - c.y;
-  float cx = b.x - a.x, cy = b.y - a.y;
-  float apx = p.x - a.x, apy = p.y - a.y;
-  float bpx = p.x - b.x, bpy = p.y - b.y;
-  float cpx = p.x - c.x, cpy = p.y - c.y;
-  float aCrossBp = ax * bpy - ay * bpx;
-  float cCrossAp = cx * apy - cy * apx;
-  float bCrossCp = bx * cpy - by * cpx;
-  return aCrossBp >= 0.0f && bCrossCp >= 0.0f && cCrossAp >= 0.0f;
-}
-
-}  // namespace
-
-bool Triangulator::isEar(const std::vector<Vector2>& pts, int u, int v, int w, int nv) const {
-  const Vector2 a = pts[remaining_[u]], b = pts[remaining_[v]], c = pts[remaining_[w]];
+bool Triangulator::isEar(int u, int v, int w, int nv) const {
+  const float* xs = xs_.data();
+  const float* ys = ys_.data();
+  const Vector2 a{xs[u], ys[u]}, b{xs[v], ys[v]}, c{xs[w], ys[w]};
   if (platform::Mathf::epsilon > ((b.x - a.x) * (c.y - a.y)) - ((b.y - a.y) * (c.x - a.x))) return false;
-  for (int p = 0; p < nv; ++p) {
-    if (p == u || p == v || p == w) continue;
-    if (insideTriangle(a, b, c, pts[remaining_[p]])) return false;
+  // No other remaining point may lie inside the triangle or on its edges (a closed test keeps ears
+  // from swallowing touching points). The points are tested in blocks without a branch per point,
+  // so the compiler can test several at once; a block that holds a point inside ends the search.
+  const float ax = c.x - b.x, ay = c.y - b.y;
+  const float bx = a.x - c.x, by = a.y - c.y;
+  const float cx = b.x - a.x, cy = b.y - a.y;
+  constexpr int kBlock = 32;
+  for (int p0 = 0; p0 < nv; p0 += kBlock) {
+    const int end = p0 + kBlock < nv ? p0 + kBlock : nv;
+    int inside = 0;
+    for (int p = p0; p < end; ++p) {
+      const float apx = xs[p] - a.x, apy = ys[p] - a.y;
+      const float bpx = xs[p] - b.x, bpy = ys[p] - b.y;
+      const float cpx = xs[p] - c.x, cpy = ys[p] - c.y;
+      const float aCrossBp = ax * bpy - ay * bpx;
+      const float cCrossAp = cx * apy - cy * apx;
+      const float bCrossCp = bx * cpy - by * cpx;
+      inside |= static_cast<int>(aCrossBp >= 0.0f) & static_cast<int>(bCrossCp >= 0.0f) &
+                static_cast<int>(cCrossAp >= 0.0f) & static_cast<int>(p != u) & static_cast<int>(p != v) &
+                static_cast<int>(p != w);
+    }
+    if (inside) return false;
   }
   return true;
 }
@@ -66,6 +68,12 @@ void Triangulator::triangulate(const std::vector<Vector2>& points, Triangulation
   } else {
     for (int i = 0; i < n; ++i) remaining_[i] = (n - 1) - i;
   }
+  xs_.resize(n);
+  ys_.resize(n);
+  for (int i = 0; i < n; ++i) {
+    xs_[i] = points[remaining_[i]].x;
+    ys_[i] = points[remaining_[i]].y;
+  }
 
   int nv = n;
   // Each remaining corner gets two chances per ear found; running out means no ear exists.
@@ -81,11 +89,13 @@ void Triangulator::triangulate(const std::vector<Vector2>& points, Triangulation
     if (nv <= v) v = 0;
     int w = v + 1;
     if (nv <= w) w = 0;
-    if (isEar(points, u, v, w, nv)) {
+    if (isEar(u, v, w, nv)) {
       out.indices.push_back(remaining_[u]);
       out.indices.push_back(remaining_[v]);
       out.indices.push_back(remaining_[w]);
       remaining_.erase(remaining_.begin() + v);
+      xs_.erase(xs_.begin() + v);
+      ys_.erase(ys_.begin() + v);
       --nv;
       count = 2 * nv;
     }

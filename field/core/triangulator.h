@@ -33,8 +33,11 @@ class Triangulator {
   void triangulate(const std::vector<platform::Vector2>& points, Triangulation& out);
 
  private:
-  bool isEar(const std::vector<platform::Vector2>& pts, int u, int v, int w, int nv) const;
+  bool isEar(int u, int v, int w, int nv) const;
+  // The remaining points' indices, and their coordinates in the same order, so that the ear test
+  // runs over plain arrays.
   std::vector<int> remaining_;
+  std::vector<float> xs_, ys_;
 };
 
 // Convenience for one-off calls.

@@ -24,19 +24,6 @@ double totalArea(const std::vector<Shape>& shapes) {
   return a;
 }
 
-// The same closed path, whatever point it starts at.
-bool sameCycle(const Path& a, const Path& b) {
-  if (a.size() != b.size()) return false;
-  if (a.empty()) return true;
-  for (size_t shift = 0; shift < b.size(); ++shift) {
-    if (!(b[shift] == a[0])) continue;
-    bool all = true;
-    for (size_t i = 0; all && i < a.size(); ++i) all = a[i] == b[(i + shift) % b.size()];
-    if (all) return true;
-  }
-  return false;
-}
-
 // The same shapes in the same order, each with the same holes in the same order.
 bool sameShapes(const std::vector<Shape>& a, const std::vector<Shape>& b) {
   if (a.size() != b.size()) return false;
@@ -305,4 +292,50 @@ TEST(Difference, GrazingSessionAgreesWithThePlainPath) {
   EXPECT_GT(comparedCuts, 300u);
   EXPECT_GT(secondPasses, 20u);
   EXPECT_GT(mostHoles, 1u) << "the session should cut holes inside pieces";
+}
+
+TEST(Difference, ACornerMovedByRoundingIsAChangeEvenAtEqualArea) {
+  // From a grazing session: the circle takes the corner (2085, 2900) and the rounded result puts
+  // (2086, 2900), (2085, 2899) in its place, which encloses exactly the same area.
+  const Path piece = {{2000, 2800}, {2100, 2800}, {2100, 2900}, {2085, 2900}, {2086, 2897}, {2085, 2892},
+                      {2083, 2890}, {2084, 2887}, {2083, 2883}, {2080, 2879}, {2077, 2876}, {2072, 2875},
+                      {2067, 2876}, {2064, 2879}, {2061, 2883}, {2060, 2887}, {2061, 2892}, {2063, 2894},
+                      {2062, 2897}, {2063, 2900}, {2000, 2900}};
+  const Path circle = {{2077, 2918}, {2072, 2918}, {2068, 2915}, {2066, 2911}, {2065, 2906}, {2066, 2902},
+                       {2068, 2898}, {2072, 2895}, {2077, 2894}, {2081, 2895}, {2085, 2898}, {2088, 2902},
+                       {2089, 2906}, {2088, 2911}, {2085, 2915}, {2081, 2918}};
+  std::vector<Shape> straight = subtractStraight(Shape{piece, {}}, circle);
+  ASSERT_EQ(straight.size(), 1u);
+  EXPECT_EQ(straight[0].outline.size(), piece.size() + 1);
+  EXPECT_EQ(shapeArea(straight[0]), shapeArea(Shape{piece, {}}));
+  ShapeCutter cutter;
+  ShapeCutter::Result fast = cutter.subtract(Shape{piece, {}}, circle);
+  EXPECT_TRUE(fast.changed);
+  EXPECT_TRUE(sameShapes(fast.shapes, straight));
+}
+
+TEST(Difference, PiecesComeLargestFirstEachFromItsLowestLeftmostPoint) {
+  // A band across a 2 x 1 chunk, left of its middle: the larger right piece comes first.
+  const Path chunk = cellOutline(0, 0, 2, 1);
+  const Path band = getBoxPos({0.6f, 0.5f}, {0.2f, 3}, 0, 100);
+  for (const auto& shapes :
+       {subtractStraight(Shape{chunk, {}}, band), ShapeCutter().subtract(Shape{chunk, {}}, band).shapes}) {
+    ASSERT_EQ(shapes.size(), 2u);
+    EXPECT_GT(shapeArea(shapes[0]), shapeArea(shapes[1]));
+    EXPECT_EQ(shapes[0].outline[0], (IntPoint{70, 0}));
+    EXPECT_EQ(shapes[1].outline[0], (IntPoint{0, 0}));
+  }
+  // Equal pieces: the lower, then leftmost one first.
+  const Path middle = getBoxPos({1, 0.5f}, {0.2f, 3}, 0, 100);
+  std::vector<Shape> equal = subtractStraight(Shape{chunk, {}}, middle);
+  ASSERT_EQ(equal.size(), 2u);
+  ASSERT_EQ(shapeArea(equal[0]), shapeArea(equal[1]));
+  EXPECT_EQ(equal[0].outline[0], (IntPoint{0, 0}));
+  // Holes follow the same rule for their start and their order.
+  Path hole = circleAt(0.5f, 0.5f, 0.2f);
+  std::vector<Shape> holed = subtractStraight(Shape{unitSquare, {}}, hole);
+  ASSERT_EQ(holed.size(), 1u);
+  ASSERT_EQ(holed[0].holes.size(), 1u);
+  const Path& h = holed[0].holes[0];
+  for (const IntPoint& p : h) EXPECT_TRUE(p.Y > h[0].Y || (p.Y == h[0].Y && p.X >= h[0].X));
 }
