@@ -1,0 +1,290 @@
+// The grass cutter's hot path on a workload that looks like play.
+//
+// Workload: a 40 x 40 field of 1-unit chunks (one template, layer 8, walls 0.5 deep) and 64
+// grazers (rivals, each its own crowd) on seeded random walks at 0.1 units per frame, each
+// standing still for 1 s (60 frames) after every 2 s (120 frames) of walking, out of step with
+// one another; 3,600 frames at 60 frames per second, at grazing radius 0.12, 0.6 and 1.5. Every
+// frame is a full frame of the loop (headless); the cutter's walk is what is timed.
+//
+// Each radius runs twice on the same walks: the lean path (the cutter as the game runs it) and
+// the straightforward path (a new clipper per cut, difference then simplification, a full
+// rebuild of every touched chunk every frame). The table after the benchmark gives milliseconds
+// per frame (median and worst), microseconds per hole (one grazer's cut in one frame) split into
+// query, clipping, triangulation and mesh/collider rebuild, the chunk cuts skipped, the chunks at
+// the end, the ratio of the two paths and whether their results agree (total grass area within
+// 0.01 %, the same claims for every grazer). At the larger radii the grazers clear the field long
+// before the end, so the median of all frames is that of an empty field; the median of the busy
+// frames (those in which some chunk changed) is given beside it.
+//
+//   ./build/<dir>/bench/bench_cutter                      # all three radii
+//   ./build/<dir>/bench/bench_cutter --benchmark_filter=0.12
+#include "field/cutter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "animals/AiScript.h"
+#include "field/soilChunk.h"
+#include "match/gameManager.h"
+#include "platform/core/log.h"
+#include "platform/core/random.h"
+#include "platform/physics/physics.h"
+#include "platform/render/meshRenderer.h"
+#include "platform/runtime/runtime.h"
+#include "platform/scene/scene.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr int kSide = 40;
+constexpr int kGrazers = 64;
+constexpr int kFrames = 3600;
+constexpr int kWalkFrames = 120;
+constexpr int kStillFrames = 60;
+constexpr float kStep = 0.1f;
+constexpr float kFrameSeconds = 1.0f / 60;
+constexpr std::uint32_t kSeed = 20240611;
+
+using Clock = std::chrono::steady_clock;
+
+// "g" followed by the number (spelled out this way, as "text" + std::to_string trips a false
+// warning of the compiler).
+std::string grazerName(int g) {
+  std::string s("g");
+  s += std::to_string(g);
+  return s;
+}
+
+Template chunkTemplate() {
+  return Template("Chunk", [](GameObject& root) {
+    root.setLayer(8);
+    root.addComponent<MeshFilter>();
+    root.addComponent<MeshCollider>();
+    GameObject* bevel = root.scene()->createObject("Bevel", root.transform());
+    bevel->addComponent<MeshFilter>();
+    root.addComponent<soilChunk>()->bevelObject = bevel;
+  });
+}
+
+struct Run {
+  std::vector<double> frameMs;  // the cutter's walk, per frame
+  std::vector<double> busyMs;   // the same, for frames in which some chunk changed
+  double loopSeconds = 0;       // whole frames, for reference
+  cutter::CutStats stats;
+  field::ShapeCutter::Counters clipper;
+  std::vector<int> claims;
+  double area = 0;
+  int chunks = 0;
+  double setupSeconds = 0;
+};
+
+Run runWorkload(float radius, cutter::CutMode mode) {
+  Run run;
+  Time::reset();
+  auto t0 = Clock::now();
+  auto scene = std::make_unique<Scene>();
+  Runtime loop(*scene);
+  gameManager* gm = nullptr;
+  cutter* field = nullptr;
+  std::string level;
+  for (int r = 0; r < kSide; ++r) level += std::string(kSide, 'x') + "\n";
+  scene->build([&] {
+    gm = scene->createObject("GameManager")->addComponent<gameManager>();
+    GameObject* c = scene->createObject("cutter");
+    c->tag = "manager";
+    field = c->addComponent<cutter>();
+    field->soilParent = c->transform();
+    field->soilPrefab = {chunkTemplate()};
+    field->chunkDepth = 0.5f;
+    field->levels = {level};
+    field->layerMask = 1 << 8;
+    field->cutMode = mode;
+  });
+
+  Rng rng(kSeed);
+  struct Walker {
+    Transform* t;
+    float heading;
+    int phase;
+  };
+  std::vector<Walker> walkers;
+  for (int g = 0; g < kGrazers; ++g) {
+    std::string id = grazerName(g);
+    GameObject* go = scene->createObject(id);
+    auto* ai = go->addComponent<AiScript>();
+    ai->grazzingRadius = radius;
+    ai->playerName = id;
+    gm->scoreBoard.add(id, 0);
+    go->transform()->setPosition({rng.range(0.0f, float(kSide)), 1, rng.range(0.0f, float(kSide))});
+    field->cutters.push_back(go->transform());
+    walkers.push_back(
+        {go->transform(), rng.range(0.0f, 6.2831853f), rng.range(0, kWalkFrames + kStillFrames)});
+  }
+  run.setupSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
+
+  field->stats = &run.stats;
+  run.frameMs.reserve(kFrames);
+  auto loopStart = Clock::now();
+  for (int frame = 0; frame < kFrames; ++frame) {
+    for (Walker& w : walkers) {
+      if ((frame + w.phase) % (kWalkFrames + kStillFrames) >= kWalkFrames) continue;
+      w.heading += rng.range(-0.3f, 0.3f);
+      Vector3 p = w.t->position() + Vector3{std::cos(w.heading), 0, std::sin(w.heading)} * kStep;
+      // Turn back at the edge of the field.
+      if (p.x < 0 || p.x > kSide) {
+        w.heading = 3.14159265f - w.heading;
+        p.x = std::clamp(p.x, 0.0f, float(kSide));
+      }
+      if (p.z < 0 || p.z > kSide) {
+        w.heading = -w.heading;
+        p.z = std::clamp(p.z, 0.0f, float(kSide));
+      }
+      w.t->setPosition(p);
+    }
+    const double before = run.stats.walkSeconds;
+    const auto changesBefore = run.stats.rebuilds + run.stats.emptied;
+    loop.frame(kFrameSeconds);
+    const double ms = (run.stats.walkSeconds - before) * 1e3;
+    run.frameMs.push_back(ms);
+    if (run.stats.rebuilds + run.stats.emptied != changesBefore) run.busyMs.push_back(ms);
+  }
+  run.loopSeconds = std::chrono::duration<double>(Clock::now() - loopStart).count();
+  field->stats = nullptr;
+  run.clipper = field->shapeCutter().counters();
+
+  for (int g = 0; g < kGrazers; ++g) run.claims.push_back(gm->scoreBoard.count(grazerName(g)));
+  for (Transform* t : field->transform()->children()) {
+    auto* chunk = t->gameObject()->getComponent<soilChunk>();
+    if (!chunk || !t->gameObject()->activeSelf()) continue;
+    run.area += chunk->area;
+    ++run.chunks;
+  }
+  scene.reset();
+  return run;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+struct Key {
+  float radius;
+  bool lean;
+  bool operator<(const Key& o) const { return radius != o.radius ? radius < o.radius : lean < o.lean; }
+};
+std::map<Key, Run>& results() {
+  static std::map<Key, Run> r;
+  return r;
+}
+
+void BM_Cutter(benchmark::State& state, float radius, cutter::CutMode mode) {
+  LogCapture quiet;
+  Run run;
+  for (auto _ : state) {
+    run = runWorkload(radius, mode);
+    double walk = run.stats.walkSeconds;
+    state.SetIterationTime(walk);
+  }
+  const auto& s = run.stats;
+  const double holes = double(std::max<std::int64_t>(s.queries, 1));
+  state.counters["median_ms"] = median(run.frameMs);
+  state.counters["worst_ms"] = *std::max_element(run.frameMs.begin(), run.frameMs.end());
+  state.counters["query_us"] = s.querySeconds * 1e6 / holes;
+  state.counters["clip_us"] = s.clipSeconds * 1e6 / holes;
+  state.counters["tri_us"] = s.triangulateSeconds * 1e6 / holes;
+  state.counters["rebuild_us"] = s.rebuildSeconds * 1e6 / holes;
+  state.counters["skipped"] = double(s.skipped);
+  state.counters["chunks"] = run.chunks;
+  results()[{radius, mode == cutter::CutMode::Lean}] = std::move(run);
+}
+
+void registerAll() {
+  for (float radius : {0.12f, 0.6f, 1.5f}) {
+    char r[16];
+    std::snprintf(r, sizeof r, "%.2f", radius);
+    for (auto mode : {cutter::CutMode::Lean, cutter::CutMode::Straightforward}) {
+      std::string name = std::string("BM_Cutter/radius:") + r +
+                         (mode == cutter::CutMode::Lean ? "/lean" : "/straightforward");
+      benchmark::RegisterBenchmark(name.c_str(), BM_Cutter, radius, mode)
+          ->Iterations(1)
+          ->UseManualTime()
+          ->Unit(benchmark::kMillisecond);
+    }
+  }
+}
+
+void printRun(const char* label, const Run& run) {
+  const auto& s = run.stats;
+  const double holes = double(std::max<std::int64_t>(s.queries, 1));
+  const auto worst = std::max_element(run.frameMs.begin(), run.frameMs.end());
+  std::printf(
+      "  %-16s frame ms: median %6.3f  worst %7.3f (frame %4d)  mean %6.3f | busy frames %4zu, median %6.3f"
+      " | us/hole: query %5.2f  clip %6.2f  tri %5.2f  rebuild %5.2f\n",
+      label, median(run.frameMs), *worst, int(worst - run.frameMs.begin()),
+      s.walkSeconds * 1e3 / double(run.frameMs.size()), run.busyMs.size(), median(run.busyMs),
+      s.querySeconds * 1e6 / holes, s.clipSeconds * 1e6 / holes, s.triangulateSeconds * 1e6 / holes,
+      s.rebuildSeconds * 1e6 / holes);
+  std::printf(
+      "  %-16s chunk cuts %7lld  skipped %6lld  missed %5lld  rebuilt %7lld  split %5lld  emptied %5lld"
+      " | chunks at end %5d  grass area %8.3f | whole frames %.1f s\n",
+      "", (long long)s.cuts, (long long)s.skipped, (long long)s.unchanged, (long long)s.rebuilds,
+      (long long)s.splits, (long long)s.emptied, run.chunks, run.area, run.loopSeconds);
+  if (run.clipper.differences > 0) {
+    std::printf(
+        "  %-16s clipper: %lld differences, %.1f points each, %lld (%.1f %%) needed the simplifying pass\n",
+        "", run.clipper.differences, double(run.clipper.points) / double(run.clipper.differences),
+        run.clipper.secondPasses, 100.0 * double(run.clipper.secondPasses) / double(run.clipper.differences));
+  }
+}
+
+void printSummary() {
+  std::printf(
+      "\nGrass cutter: %d x %d chunks, %d grazers at %.1f units/frame (walk %d frames, stand %d), %d "
+      "frames\n",
+      kSide, kSide, kGrazers, kStep, kWalkFrames, kStillFrames, kFrames);
+  for (float radius : {0.12f, 0.6f, 1.5f}) {
+    auto lean = results().find({radius, true});
+    auto plain = results().find({radius, false});
+    if (lean == results().end() && plain == results().end()) continue;
+    std::printf("radius %.2f\n", radius);
+    if (lean != results().end()) printRun("lean", lean->second);
+    if (plain != results().end()) printRun("straightforward", plain->second);
+    if (lean == results().end() || plain == results().end()) continue;
+    const Run& a = lean->second;
+    const Run& b = plain->second;
+    int differing = 0;
+    for (size_t g = 0; g < a.claims.size(); ++g) differing += a.claims[g] != b.claims[g];
+    long long claimsA = 0;
+    for (int c : a.claims) claimsA += c;
+    double areaDiff = std::fabs(a.area - b.area) / std::max(b.area, 1e-9) * 100;
+    std::printf(
+        "  straightforward / lean: median %.2fx, mean %.2fx, busy-frame median %.2fx | area differs by %.5f "
+        "%% (%s) | claims %lld,"
+        " grazers with other claims: %d (%s)\n",
+        median(b.frameMs) / std::max(median(a.frameMs), 1e-9), b.stats.walkSeconds / a.stats.walkSeconds,
+        median(b.busyMs) / std::max(median(a.busyMs), 1e-9), areaDiff,
+        areaDiff <= 0.01 ? "agree" : "DISAGREE", claimsA, differing, differing == 0 ? "agree" : "DISAGREE");
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  registerAll();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  printSummary();
+  return 0;
+}

@@ -1,0 +1,218 @@
+#include "field/cutter.h"
+
+#include <chrono>
+
+#include "animals/AiScript.h"
+#include "animals/minion.h"
+#include "animals/player.h"
+#include "match/gameManager.h"
+#include "platform/core/log.h"
+#include "platform/physics/physics.h"
+
+using platform::GameObject;
+using platform::Transform;
+using platform::Vector2;
+using platform::Vector3;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Adds the time of its scope to *sink when there is a sink.
+class StageTimer {
+ public:
+  explicit StageTimer(double* sink) : sink_(sink) {
+    if (sink_) t0_ = Clock::now();
+  }
+  ~StageTimer() {
+    if (sink_) *sink_ += std::chrono::duration<double>(Clock::now() - t0_).count();
+  }
+  StageTimer(const StageTimer&) = delete;
+  StageTimer& operator=(const StageTimer&) = delete;
+
+ private:
+  double* sink_;
+  Clock::time_point t0_;
+};
+
+// Chunks are on the chunk layer by template; this guards against a mask that selects more.
+soilChunk* chunkOf(platform::Collider* c) { return c ? c->gameObject()->getComponent<soilChunk>() : nullptr; }
+
+// The path and box cuts search layer 8 whatever layerMask says.
+constexpr int kCutLayerMask = 1 << 8;
+
+}  // namespace
+
+void cutter::awake() {
+  gameManagerScript = scene()->findObjectOfType<gameManager>();
+  genLvl();
+}
+
+void cutter::genLvl() {
+  if (levels.empty()) {
+    platform::Log::warning("cutter: no level text; the field stays empty");
+  } else {
+    for (const field::GrassCell& cell :
+         field::layoutCells(std::string_view(levels[0]), chunkWidth, chunkHeight)) {
+      soilChunk* chunk = makeChunk(cell.templateIndex);
+      if (!chunk) continue;
+      chunk->ID = cell.templateIndex;
+      chunk->CreateMeshAt(static_cast<float>(cell.column), static_cast<float>(cell.row));
+    }
+  }
+  levelGenerated = true;
+}
+
+soilChunk* cutter::makeChunk(int templateIndex) {
+  if (templateIndex < 0 || templateIndex >= static_cast<int>(soilPrefab.size()) ||
+      !soilPrefab[templateIndex]) {
+    if (!warnedTemplate_) {
+      warnedTemplate_ = true;
+      platform::Log::warning("cutter: no chunk template " + std::to_string(templateIndex) +
+                             "; its cells stay empty");
+    }
+    return nullptr;
+  }
+  GameObject* go =
+      scene()->instantiate(soilPrefab[templateIndex], Vector3::zero(), platform::Quaternion::identity());
+  if (!go) return nullptr;
+  go->name = "SoilChunk";
+  if (Transform* parent = soilParent.get()) go->transform()->setParent(parent, true);
+  soilChunk* chunk = go->getComponent<soilChunk>();
+  if (!chunk && !warnedTemplate_) {
+    warnedTemplate_ = true;
+    platform::Log::warning("cutter: chunk template " + std::to_string(templateIndex) +
+                           " carries no soilChunk");
+  }
+  return chunk;
+}
+
+void cutter::update() {
+  StageTimer walk(stats ? &stats->walkSeconds : nullptr);
+  // By index: a grazer list that grows during the walk is walked to its new end, never past it.
+  for (std::size_t i = 0; i < cutters.size(); ++i) {
+    Transform* t = cutters[i].get();
+    if (!t) continue;  // a grazer destroyed without leaving the list
+    GameObject* go = t->gameObject();
+    if (auto* p = go->getComponent<player>()) {
+      radius = p->grazzingRadius;
+    } else if (auto* ai = go->getComponent<AiScript>()) {
+      radius = ai->grazzingRadius;
+    } else if (auto* m = go->getComponent<minion>()) {
+      radius = m->grazzingRadius;
+    }
+    cutHoleAt(t, t->position(), radius);
+  }
+}
+
+void cutter::cutHoleAt(Transform* t, Vector3 pos, float radius) {
+  const Vector2 c{pos.x, pos.z};
+  std::vector<platform::RaycastHit> hits;
+  {
+    StageTimer query(stats ? &stats->querySeconds : nullptr);
+    // Distance 0: what the sphere touches where it stands; the direction plays no part.
+    hits = scene()->system<platform::PhysicsWorld>().sphereCastAll(pos, radius, transform()->right(), 0,
+                                                                   layerMask);
+  }
+  if (stats) ++stats->queries;
+  if (hits.empty()) return;
+  // Every chunk gets the same circle; one polygon serves them all.
+  const field::Path hole = getHolePos(c, c, radius);
+  for (const platform::RaycastHit& hit : hits) {
+    soilChunk* chunk = chunkOf(hit.collider);
+    if (!chunk) continue;
+    dig(c, chunk, hole, radius);
+    // The claim follows the cut whatever it removed, also when it emptied the chunk.
+    if (gameManagerScript && !chunk->claimed) {
+      gameManagerScript->setPlayerProgress(t);
+      chunk->claimed = true;
+      if (stats) ++stats->claims;
+    }
+  }
+}
+
+void cutter::dig(Vector2 /*cutPosition*/, soilChunk* soilChunk, const field::Path& cutterPath,
+                 float /*radius*/) {
+  if (!soilChunk) return;
+  if (stats) ++stats->cuts;
+  if (cutMode == CutMode::Straightforward) {
+    std::vector<field::Shape> shapes;
+    {
+      StageTimer clip(stats ? &stats->clipSeconds : nullptr);
+      shapes = field::subtractStraight(soilChunk->shape(), cutterPath);
+    }
+    applyCut(soilChunk, shapes);
+    return;
+  }
+  // A polygon that already left this very shape unchanged would again.
+  if (soilChunk->alreadyCutBy(cutterPath)) {
+    if (stats) ++stats->skipped;
+    return;
+  }
+  {
+    StageTimer clip(stats ? &stats->clipSeconds : nullptr);
+    shapeCutter_.subtract(soilChunk->path, soilChunk->holes, cutterPath, cutResult_);
+  }
+  if (!cutResult_.changed) {
+    if (stats) ++stats->unchanged;
+    soilChunk->rememberCut(cutterPath);
+    return;
+  }
+  applyCut(soilChunk, cutResult_.shapes);
+}
+
+void cutter::applyCut(soilChunk* chunk, std::vector<field::Shape>& shapes) {
+  const double triangulatedBefore = stats ? stats->triangulateSeconds : 0;
+  const Clock::time_point t0 = stats ? Clock::now() : Clock::time_point{};
+  if (shapes.empty()) {
+    // Nothing left: the chunk goes out of play with its last outline and meshes.
+    chunk->gameObject()->setActive(false);
+    if (stats) ++stats->emptied;
+  } else {
+    const int templateIndex = chunk->ID;
+    chunk->UpdateMesh(std::move(shapes[0]));
+    for (std::size_t k = 1; k < shapes.size(); ++k) {
+      // A piece starts as a copy of the chunk's template: unclaimed, with the template's ID.
+      soilChunk* piece = makeChunk(templateIndex);
+      if (!piece) continue;
+      piece->UpdateMesh(std::move(shapes[k]));
+    }
+    if (stats) {
+      stats->rebuilds += static_cast<std::int64_t>(shapes.size());
+      stats->splits += static_cast<std::int64_t>(shapes.size() - 1);
+    }
+  }
+  if (stats) {
+    double elapsed = std::chrono::duration<double>(Clock::now() - t0).count();
+    stats->rebuildSeconds += elapsed - (stats->triangulateSeconds - triangulatedBefore);
+  }
+}
+
+void cutter::cutPath(Vector3 startPos, Vector3 endPos, float radius) {
+  const Vector2 a{startPos.x, startPos.z};
+  const Vector2 b{endPos.x, endPos.z};
+  const Vector3 d = endPos - startPos;
+  auto hits = scene()->system<platform::PhysicsWorld>().sphereCastAll(startPos, radius, d.normalized(),
+                                                                      d.magnitude(), kCutLayerMask);
+  for (const platform::RaycastHit& hit : hits) {
+    if (soilChunk* chunk = chunkOf(hit.collider)) dig(a, chunk, getHolePos(a, b, radius), radius);
+  }
+}
+
+void cutter::cutBoxAt(Vector3 pos, Vector2 size, float angle, bool /*animated*/) {
+  const Vector2 c{pos.x, pos.y};
+  auto hits =
+      scene()->system<platform::PhysicsWorld>().boxCastAll2D(c, size, angle, Vector2{1, 0}, 0, kCutLayerMask);
+  for (const platform::RaycastHit2D& hit : hits) {
+    soilChunk* chunk = hit.collider ? hit.collider->gameObject()->getComponent<soilChunk>() : nullptr;
+    if (chunk) dig(c, chunk, getBoxPos(c, size, angle), 0);
+  }
+}
+
+field::Path cutter::getHolePos(Vector2 endPos, Vector2 startPos, float radius) const {
+  return field::getHolePos(endPos, startPos, radius, scale);
+}
+
+field::Path cutter::getBoxPos(Vector2 pos, Vector2 size, float angle) const {
+  return field::getBoxPos(pos, size, angle, scale);
+}

@@ -1,0 +1,113 @@
+#pragma once
+// The field's manager: lays out the chunks of a level text when its object is first active, and
+// every frame cuts a circle of each grazer's reach into the chunks under it. The first cut into a
+// chunk claims it for the grazer's crowd (gameManager::setPlayerProgress). See soilChunk.h for how
+// a field is put together.
+//
+//   c->cutters.push_back(animal->transform());   // grazers: player, AiScript or minion
+//   c->cutHoleAt(t, pos, 0.5f);                   // one hole now, claimed for t's crowd
+//
+// A cut subtracts the circle from the chunk's outline and holes; the largest piece stays with
+// the chunk, every further piece becomes a new chunk from the chunk's template, and nothing left
+// deactivates the chunk. Cuts that change nothing (the circle misses the outline, or a grazer
+// standing still repeats a cut that has already left the chunk as it was) leave the chunk's
+// meshes alone; claims are made all the same.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "field/core/fieldCore.h"
+#include "field/soilChunk.h"
+#include "platform/core/vector.h"
+#include "platform/scene/behaviour.h"
+#include "platform/scene/ref.h"
+#include "platform/scene/scene.h"
+
+class gameManager;
+
+class cutter : public platform::Behaviour {
+ public:
+  // Parent of every chunk; also the object whose child count is the field's size.
+  platform::Ref<platform::Transform> soilParent;
+  // Chunk templates by template index 0, 1, 2.
+  std::vector<platform::Template> soilPrefab;
+  // Cutting radius of the grazer being processed; kept between calls, so a grazer without a
+  // reach of its own cuts with the one before it.
+  float radius = 0;
+  // Outline units per world unit of cut polygons; cuts line up with chunks only at 100.
+  float scale = 100;
+  float chunkWidth = 1;
+  float chunkHeight = 1;
+  // The walls reach down to y = -chunkDepth.
+  float chunkDepth = 1;
+  // Grazers, walked in order every frame.
+  std::vector<platform::Ref<platform::Transform>> cutters;
+  // Level texts; the layout reads the first.
+  std::vector<std::string> levels;
+  // Layers the hole query searches: the chunks' layer.
+  int layerMask = 1 << 8;
+  // Found on creation; without one, chunks are cut but never claimed.
+  platform::Ref<gameManager> gameManagerScript;
+  bool levelGenerated = false;
+
+  // How cuts are carried out. Lean: one clipper for all cuts, the simplifying pass only where the
+  // difference needs it, and a chunk is rebuilt only when its shape changed. Straightforward: a
+  // new clipper per cut, difference then simplification, and every touched chunk rebuilt every
+  // time; kept as the reference the lean path is measured and checked against.
+  enum class CutMode { Lean, Straightforward };
+  CutMode cutMode = CutMode::Lean;
+
+  // Where the time of the cutting goes, when a benchmark asks (stats set); costs nothing otherwise.
+  struct CutStats {
+    double walkSeconds = 0;         // the whole per-frame grazer walk
+    double querySeconds = 0;        // sphere queries
+    double clipSeconds = 0;         // differences and simplification
+    double triangulateSeconds = 0;  // surface triangulation
+    double rebuildSeconds = 0;      // mesh data, meshes, walls, colliders, new pieces
+    std::int64_t queries = 0;
+    std::int64_t cuts = 0;       // chunk hits handed to dig
+    std::int64_t skipped = 0;    // repeats of a cut that changed nothing: no clipping
+    std::int64_t unchanged = 0;  // clipped, but the polygon missed the outline
+    std::int64_t rebuilds = 0;   // chunk shapes built from a cut
+    std::int64_t splits = 0;     // pieces that became new chunks
+    std::int64_t emptied = 0;    // chunks deactivated by a cut
+    std::int64_t claims = 0;
+  };
+  CutStats* stats = nullptr;
+
+  // The lean path's clipper and what it has done.
+  const field::ShapeCutter& shapeCutter() const { return shapeCutter_; }
+
+  cutter() = default;
+
+  // On creation: finds the match controller, then lays out the field.
+  void awake() override;
+  // The grazer walk.
+  void update() override;
+
+  // Cuts a circle of `radius` around pos into every chunk the sphere query finds there, and
+  // claims each unclaimed one for t.
+  void cutHoleAt(platform::Transform* t, platform::Vector3 pos, float radius);
+  // Subtracts cutterPath from the chunk's shape and applies the result. cutPosition and radius
+  // play no part.
+  void dig(platform::Vector2 cutPosition, soilChunk* soilChunk, const field::Path& cutterPath, float radius);
+  // A capsule of `radius` along the segment, into the chunks on layer 8 that a sphere swept along
+  // it touches; no claims.
+  void cutPath(platform::Vector3 startPos, platform::Vector3 endPos, float radius);
+
+ private:
+  friend struct CutterProbe;
+
+  void genLvl();
+  field::Path getHolePos(platform::Vector2 endPos, platform::Vector2 startPos, float radius) const;
+  // A rectangle cut through the planar physics on layer 8; no claims. Nothing calls it yet.
+  void cutBoxAt(platform::Vector3 pos, platform::Vector2 size, float angle, bool animated);
+  field::Path getBoxPos(platform::Vector2 pos, platform::Vector2 size, float angle) const;
+  // Applies the shapes a cut left: the first to the chunk, each further one to a new chunk.
+  void applyCut(soilChunk* chunk, std::vector<field::Shape>& shapes);
+  soilChunk* makeChunk(int templateIndex);
+
+  field::ShapeCutter shapeCutter_;
+  field::ShapeCutter::Result cutResult_;
+  bool warnedTemplate_ = false;
+};

@@ -1,0 +1,119 @@
+#include "field/soilChunk.h"
+
+#include <chrono>
+#include <memory>
+
+#include "field/cutter.h"
+#include "platform/core/log.h"
+#include "platform/physics/collider.h"
+#include "platform/render/meshRenderer.h"
+#include "platform/scene/gameObject.h"
+#include "platform/scene/scene.h"
+
+using platform::Vector2;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+// One builder for every chunk: its buffers are reused from build to build, and builds only ever
+// run on the main thread.
+field::ChunkMeshBuilder& meshBuilder() {
+  static field::ChunkMeshBuilder builder;
+  return builder;
+}
+
+}  // namespace
+
+void soilChunk::awake() {
+  platform::GameObject* manager = scene()->findWithTag("manager");
+  cutterScript = manager ? manager->getComponent<cutter>() : nullptr;
+  if (!cutterScript) {
+    static bool warned = false;
+    if (!warned) {
+      warned = true;
+      platform::Log::warning(
+          "soilChunk: no cutter on an object tagged \"manager\"; chunks use unit cells and unit wall depth");
+    }
+  }
+  mesh = std::make_shared<platform::Mesh>();
+  if (auto* filter = getComponent<platform::MeshFilter>()) filter->setMesh(mesh);
+  bevelMesh = std::make_shared<platform::Mesh>();
+  if (platform::GameObject* bevel = bevelObject.get()) {
+    if (auto* filter = bevel->getComponent<platform::MeshFilter>()) filter->setMesh(bevelMesh);
+  }
+  CreateMeshAt(px, py);
+}
+
+void soilChunk::CreateMeshAt(float vx, float vy) {
+  px = vx;
+  py = vy;
+  if (!mesh) mesh = std::make_shared<platform::Mesh>();
+  mesh->name = "Mesh";
+  const cutter* c = cutterScript.get();
+  CreateMesh(field::cellOutline(vx, vy, c ? c->chunkWidth : 1.0f, c ? c->chunkHeight : 1.0f));
+}
+
+bool soilChunk::CreateMesh(field::Path pathIn) {
+  build(field::Shape{std::move(pathIn), {}});
+  return true;
+}
+
+bool soilChunk::CreateMesh(field::Shape shapeIn) {
+  build(std::move(shapeIn));
+  return true;
+}
+
+bool soilChunk::UpdateMesh(field::Path pathIn) {
+  if (mesh) mesh->clear();
+  if (bevelMesh) bevelMesh->clear();
+  return CreateMesh(std::move(pathIn));
+}
+
+bool soilChunk::UpdateMesh(field::Shape shapeIn) {
+  if (mesh) mesh->clear();
+  if (bevelMesh) bevelMesh->clear();
+  return CreateMesh(std::move(shapeIn));
+}
+
+void soilChunk::build(field::Shape shape) {
+  path = std::move(shape.outline);
+  holes = std::move(shape.holes);
+  hasLastCut_ = false;
+  if (!mesh) mesh = std::make_shared<platform::Mesh>();
+  if (!bevelMesh) bevelMesh = std::make_shared<platform::Mesh>();
+
+  cutter* c = cutterScript.get();
+  cutter::CutStats* stats = c ? c->stats : nullptr;
+  field::ChunkMeshBuilder& builder = meshBuilder();
+  Clock::time_point t0;
+  if (stats) t0 = Clock::now();
+  builder.triangulate(path, holes);
+  if (stats) stats->triangulateSeconds += since(t0);
+  area = builder.triangulation().area;
+
+  field::SurfaceMeshData surface;
+  builder.fillSurface(size, surface);
+  field::applySurface(std::move(surface), *mesh);
+  CreateBevelMesh(builder.loops());
+  platform::MeshCollider* collider = collider_.get();
+  if (!collider) {
+    collider = getComponent<platform::MeshCollider>();
+    collider_ = collider;
+  }
+  if (collider) collider->setSharedMesh(mesh);
+}
+
+void soilChunk::CreateBevelMesh(const std::vector<Vector2>& poly, const std::vector<int>& /*tris*/) {
+  CreateBevelMesh(std::vector<std::vector<Vector2>>{poly});
+}
+
+void soilChunk::CreateBevelMesh(const std::vector<std::vector<Vector2>>& loops) {
+  if (!bevelMesh) bevelMesh = std::make_shared<platform::Mesh>();
+  const cutter* c = cutterScript.get();
+  field::WallMeshData walls;
+  field::ChunkMeshBuilder::buildWalls(loops, c ? c->chunkDepth : 1.0f, walls);
+  field::applyWalls(std::move(walls), *bevelMesh);
+}
