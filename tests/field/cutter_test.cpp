@@ -41,46 +41,69 @@ TEST(Cutter, CoveringCircleDeactivatesTheChunkAndStillClaims) {
   }
 }
 
-TEST(Cutter, CircleAcrossAChunkSplitsItAndTheLargerPieceStays) {
-  // A 2 x 1 chunk of template 1 ("y"), crossed from bottom to top left of its middle: the larger
-  // right piece stays with the chunk, the left one becomes a chunk of its own.
-  for (auto mode : kModes) {
-    FieldScene f(FieldOptions{.level = "y", .chunkWidth = 2, .mode = mode});
-    soilChunk* chunk = f.chunks()[0];
-    f.grazer("A", 0.7f, 0.5f, 0.6f);
-    f.frame();
-    auto chunks = f.chunks();
-    ASSERT_EQ(chunks.size(), 2u) << modeName(mode);
-    soilChunk* piece = chunks[1];
-    EXPECT_EQ(chunks[0], chunk);
-    EXPECT_TRUE(chunk->claimed);
-    EXPECT_GT(field::boundsOf(chunk->path).minX, 70) << "the right piece stays with the chunk";
-    EXPECT_LT(field::boundsOf(piece->path).maxX, 40);
-    EXPECT_GT(chunk->area, piece->area);
-    EXPECT_EQ(piece->gameObject()->name, "SoilChunk");
-    EXPECT_EQ(piece->transform()->parent(), f.field->transform());
-    EXPECT_FALSE(piece->claimed) << "a piece starts unclaimed, as its template";
-    EXPECT_EQ(piece->ID, 1);
-    EXPECT_EQ(piece->transform()->getChild(0)->gameObject()->name, "Bevel1") << "copied from soilPrefab[ID]";
-    EXPECT_EQ(piece->textureScale(), 2.0f) << "texture scale from the template's own square";
-    EXPECT_EQ(f.claims("A"), 1);
-    double left = 0;
-    for (const auto& s : field::subtractStraight({field::cellOutline(0, 0, 2, 1), {}},
-                                                 field::getHolePos({0.7f, 0.5f}, {0.7f, 0.5f}, 0.6f, 100)))
-      left += field::shapeArea(s) / 10000;
-    EXPECT_NEAR(chunk->area + piece->area, left, 1e-5);
-    EXPECT_TRUE(rayHitsGrass(0.02f, 0.5f));
-    EXPECT_FALSE(rayHitsGrass(0.7f, 0.5f));
+TEST(Cutter, CircleAcrossAChunkSplitsItAndTheLargestPieceStays) {
+  // Chunks of template 1 ("y"). Across a 2 x 1 chunk from bottom to top, left of its middle, the
+  // circle leaves two pieces; through all four sides of a unit square, the four corners.
+  struct Case {
+    const char* name;
+    float chunkWidth;
+    Vector2 centre;
+    float radius;
+    size_t pieces;
+  };
+  const Case cases[] = {
+      {"2 x 1 crossed bottom to top", 2, {0.7f, 0.5f}, 0.6f, 2},
+      {"square crossed through every side", 1, {0.5f, 0.5f}, 0.55f, 4},
+  };
+  for (const Case& c : cases) {
+    for (auto mode : kModes) {
+      SCOPED_TRACE(std::string(c.name) + ", " + modeName(mode));
+      FieldScene f(FieldOptions{.level = "y", .chunkWidth = c.chunkWidth, .mode = mode});
+      soilChunk* chunk = f.chunks()[0];
+      f.grazer("A", c.centre.x, c.centre.y, c.radius);
+      f.frame();
+      auto chunks = f.chunks();
+      ASSERT_EQ(chunks.size(), c.pieces);
+      EXPECT_EQ(chunks[0], chunk);
+      EXPECT_TRUE(chunk->claimed);
+      EXPECT_EQ(f.claims("A"), 1);
+      double left = 0;
+      for (const auto& s : field::subtractStraight({field::cellOutline(0, 0, c.chunkWidth, 1), {}},
+                                                   field::getHolePos(c.centre, c.centre, c.radius, 100)))
+        left += field::shapeArea(s) / 10000;
+      double total = 0;
+      for (soilChunk* piece : chunks) total += piece->area;
+      EXPECT_NEAR(total, left, 1e-5);
+      for (size_t i = 1; i < chunks.size(); ++i) {
+        soilChunk* piece = chunks[i];
+        EXPECT_GE(chunk->area, piece->area) << "the largest piece stays with the chunk";
+        EXPECT_EQ(piece->gameObject()->name, "SoilChunk");
+        EXPECT_EQ(piece->transform()->parent(), f.field->transform());
+        EXPECT_FALSE(piece->claimed) << "a piece starts unclaimed, as its template";
+        EXPECT_EQ(piece->ID, 1);
+        EXPECT_EQ(piece->transform()->getChild(0)->gameObject()->name, "Bevel1")
+            << "copied from soilPrefab[ID]";
+        EXPECT_EQ(piece->textureScale(), c.chunkWidth) << "texture scale from the template's own square";
+      }
+      EXPECT_FALSE(rayHitsGrass(c.centre.x, c.centre.y));
+      EXPECT_TRUE(rayHitsGrass(0.02f, 0.02f));
 
-    // Standing still, the grazer's next cut touches the new piece and claims it; later ones
-    // claim nothing more.
-    f.frame();
-    EXPECT_TRUE(piece->claimed) << modeName(mode);
-    EXPECT_EQ(f.claims("A"), 2) << modeName(mode);
-    f.frame(3);
-    EXPECT_EQ(f.claims("A"), 2) << modeName(mode);
-    EXPECT_EQ(f.chunks().size(), 2u);
+      // Standing still, the grazer's next cut touches the new pieces and claims them; later ones
+      // claim nothing more.
+      f.frame();
+      for (soilChunk* piece : chunks) EXPECT_TRUE(piece->claimed);
+      EXPECT_EQ(f.claims("A"), static_cast<int>(c.pieces));
+      f.frame(3);
+      EXPECT_EQ(f.claims("A"), static_cast<int>(c.pieces));
+      EXPECT_EQ(f.chunks().size(), c.pieces);
+    }
   }
+  // Which of the two pieces across the 2 x 1 chunk stayed: the larger, right one.
+  FieldScene f(FieldOptions{.level = "y", .chunkWidth = 2});
+  f.grazer("A", 0.7f, 0.5f, 0.6f);
+  f.frame();
+  EXPECT_GT(field::boundsOf(f.chunks()[0]->path).minX, 70);
+  EXPECT_LT(field::boundsOf(f.chunks()[1]->path).maxX, 40);
 }
 
 TEST(Cutter, FirstGrazerInListOrderClaims) {
