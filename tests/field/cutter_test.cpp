@@ -230,6 +230,7 @@ TEST(Cutter, DestroyedGrazerInTheListIsPassedOver) {
   Transform* gone = f.grazer("A", 0.5f, 0.5f, 0.2f);
   f.grazer("B", 1.5f, 0.5f, 0.2f);
   f.scene->destroy(gone->gameObject());
+  f.scene->flushDestroyed();
   f.frame(2);
   EXPECT_EQ(f.chunks()[0]->area, 1.0f);
   EXPECT_EQ(f.claims("B"), 1);

@@ -60,6 +60,9 @@ struct FieldOptions {
 };
 
 struct FieldScene {
+  // Time is process-wide; each field starts from the same frame clock, so that fixed steps (and
+  // their destroy flushes) fall on the same frames whatever ran before.
+  bool timeReset = (Time::reset(), true);
   std::unique_ptr<Scene> scene = std::make_unique<Scene>();
   Runtime loop{*scene};
   gameManager* gm = nullptr;
