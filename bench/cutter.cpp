@@ -14,7 +14,7 @@
 // the end, the ratio of the two paths and whether their results agree (total grass area within
 // 0.01 %, the same claims for every grazer). At the larger radii the grazers clear the field long
 // before the end, so the median of all frames is that of an empty field; the median of the busy
-// frames (those in which some chunk changed) is given beside it.
+// frames (those in which some chunk was rebuilt or emptied) is given beside it.
 //
 //   ./build/<dir>/bench/bench_cutter                      # all three radii
 //   ./build/<dir>/bench/bench_cutter --benchmark_filter=0.12
@@ -77,7 +77,7 @@ Template chunkTemplate() {
 
 struct Run {
   std::vector<double> frameMs;  // the cutter's walk, per frame
-  std::vector<double> busyMs;   // the same, for frames in which some chunk changed
+  std::vector<double> busyMs;   // the same, for frames in which some chunk was rebuilt or emptied
   double loopSeconds = 0;       // whole frames, for reference
   cutter::CutStats stats;
   field::ShapeCutter::Counters clipper;
