@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "game/demoScene.h"
+#include "game/fieldSandbox.h"
 #include "game/options.h"
 #include "platform/core/core.h"
+#include "platform/input/input.h"
+#include "platform/render/render.h"
 #include "platform/runtime/runtime.h"
 #include "platform/scene/scene.h"
 #include "platform/services/services.h"
@@ -16,13 +19,39 @@
 
 using namespace platform;
 
+namespace {
+
+int usageError(const std::string& message) {
+  std::fprintf(stderr, "grazers: %s\n%s", message.c_str(), grazers::usage().c_str());
+  return 2;
+}
+
+// The sandbox's level: the file named by --level, else the one that ships in assets/.
+bool loadLevelText(const grazers::Options& opt, std::string& text, std::string& error) {
+  if (!opt.levelFile.empty()) {
+    auto t = Resources::readFile(opt.levelFile);
+    if (!t) {
+      error = "cannot read level file '" + opt.levelFile + "'";
+      return false;
+    }
+    text = *t;
+    return true;
+  }
+  auto t = Resources::loadText("Levels/sandbox");
+  if (!t) {
+    error = "the default level assets/Levels/sandbox.txt is missing";
+    return false;
+  }
+  text = *t;
+  return true;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   auto parsed = grazers::parseOptions(args);
-  if (!parsed.options) {
-    std::fprintf(stderr, "grazers: %s\n%s", parsed.error.c_str(), grazers::usage().c_str());
-    return 2;
-  }
+  if (!parsed.options) return usageError(parsed.error);
   const grazers::Options& opt = *parsed.options;
   if (opt.help) {
     std::fputs(grazers::usage().c_str(), stdout);
@@ -30,16 +59,28 @@ int main(int argc, char** argv) {
   }
   Log::setToStdout(true);
 
+  std::optional<ScriptedInput> script;
+  if (!opt.inputScript.empty()) {
+    std::string err;
+    script = ScriptedInput::load(opt.inputScript, &err);
+    if (!script) return usageError(err);
+  }
+  grazers::FieldSandboxSettings sandbox;
+  if (opt.scene == "field") {
+    std::string err;
+    if (!loadLevelText(opt, sandbox.levelText, err)) return usageError(err);
+  }
+
   bool headless = opt.headless;
-  if (!headless && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+  if (!headless && !Window::displayAvailable()) {
     Log::info("no display found: running headless");
     headless = true;
   }
-  if (!headless) {
-    // The window and renderer are not part of this build yet.
-    Log::info("no window backend in this build: running headless");
-    headless = true;
+  if (headless && !opt.screenshot.empty()) {
+    std::fprintf(stderr, "grazers: --screenshot needs a window, and this run is headless\n");
+    return 1;
   }
+
   Random::initState(opt.seed.value_or(0x5eed));
   // Saved progress; a damaged or unreadable store is set aside and replaced, never fatal.
   Storage::openDefault(opt.dataDir);
@@ -47,10 +88,62 @@ int main(int argc, char** argv) {
   Analytics::install(std::make_unique<LocalAnalytics>(dataDirectory(opt.dataDir) / LocalAnalytics::defaultFileName));
 
   Scene scene;
+  // Input first: every later phase reads this frame's input.
+  InputSystem& input = scene.system<InputSystem>();
+  Renderer& renderer = scene.system<Renderer>();
+  std::unique_ptr<Window> window;
   Runtime loop(scene, headless);
-  scene.registerBuilder(0, grazers::buildDemoScene);
+  CallbackList<>::Subscription closed;
+  if (!headless) {
+    WindowOptions wo;
+    wo.width = opt.width;
+    wo.height = opt.height;
+    wo.fullscreen = opt.fullscreen;
+    std::string err;
+    window = Window::open(wo, &err);
+    if (!window || !renderer.useWindow(*window, &err)) {
+      if (!opt.screenshot.empty()) {
+        std::fprintf(stderr, "grazers: cannot open a window for the screenshot: %s\n", err.c_str());
+        return 1;
+      }
+      Log::info("cannot open a window (" + err + "): running headless");
+      window.reset();
+      headless = true;
+      loop.setHeadless(true);
+    } else {
+      input.useWindow(*window);
+      closed = window->onClose.subscribe([&] { loop.quit(); });
+    }
+  }
+  if (script) input.play(std::move(*script));
+
+  if (opt.scene == "field")
+    scene.registerBuilder(0, [&](Scene& s) { grazers::buildFieldSandbox(s, sandbox); });
+  else
+    scene.registerBuilder(0, grazers::buildDemoScene);
   scene.loadScene(0);
   scene.processPendingLoad();
+
+  // A screenshot ends the run once it is written.
+  bool screenshotAsked = false;
+  int status = 0;
+  CallbackList<const std::string&, bool>::Subscription shot;
+  CallbackList<>::Subscription frameEnd;
+  if (!opt.screenshot.empty()) {
+    shot = renderer.onScreenshot.subscribe([&](const std::string& path, bool ok) {
+      if (!ok) {
+        std::fprintf(stderr, "grazers: could not write the screenshot %s\n", path.c_str());
+        status = 1;
+      }
+      loop.quit();
+    });
+    frameEnd = loop.endOfFrame.subscribe([&] {
+      if (!screenshotAsked && Time::time() >= opt.screenshotAt) {
+        screenshotAsked = true;
+        renderer.requestScreenshot(opt.screenshot);
+      }
+    });
+  }
 
   int limit = opt.frames;
   if (headless && limit == 0 && opt.dt == 0) {
@@ -58,9 +151,10 @@ int main(int argc, char** argv) {
     limit = 600;
     Log::info("headless without --frames: running 600 frames");
   }
+  if (!headless && Time::targetFrameRate() <= 0) Time::setTargetFrameRate(60);
   loop.run(limit, opt.dt);
   loop.applicationQuit();
   scene.shutdown();
   Analytics::install(nullptr);  // flushes the buffered events
-  return 0;
+  return status;
 }

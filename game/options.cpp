@@ -17,13 +17,23 @@ bool parseInt(const std::string& s, long long lo, long long hi, long long& out) 
   return true;
 }
 
-bool parseSeconds(const std::string& s, float& out) {
-  // Invariant form only: digits, one '.', no exponent games or locale commas.
-  if (s.empty() || s.size() > 32) return false;
+bool parseSeconds(const std::string& s, double lo, bool loIncluded, double hi, float& out) {
+  // Plain decimal only: strtod would also take hex floats, "inf" and locale-dependent forms.
+  if (s.empty() || s.size() > 32 || s.find_first_not_of("0123456789.") != std::string::npos) return false;
   char* end = nullptr;
   double v = std::strtod(s.c_str(), &end);
-  if (end != s.c_str() + s.size() || !std::isfinite(v) || v <= 0 || v > 10) return false;
+  if (end != s.c_str() + s.size() || !std::isfinite(v) || v > hi || v < lo || (!loIncluded && v == lo)) return false;
   out = static_cast<float>(v);
+  return true;
+}
+
+bool parseSize(const std::string& s, int& w, int& h) {
+  auto x = s.find('x');
+  if (x == std::string::npos) return false;
+  long long a, b;
+  if (!parseInt(s.substr(0, x), 64, 16384, a) || !parseInt(s.substr(x + 1), 64, 16384, b)) return false;
+  w = static_cast<int>(a);
+  h = static_cast<int>(b);
   return true;
 }
 
@@ -36,7 +46,13 @@ std::string usage() {
          "  --dt SECONDS        feed every frame this duration instead of the clock (0 < s <= 10)\n"
          "  --seed N            seed the random stream (0..4294967295)\n"
          "  --data-dir DIR      where saved progress and event logs live\n"
-         "  --scene NAME        the scene to run: demo\n"
+         "  --scene NAME        the scene to run: demo, or field (the grass-cutting sandbox)\n"
+         "  --level FILE        the field sandbox's level text (default assets/Levels/sandbox.txt)\n"
+         "  --input FILE        play scripted input (timed presses, moves, keys, axis values)\n"
+         "  --screenshot FILE   write a PNG of the screen, then end (needs a display)\n"
+         "  --screenshot-at S   when to take it, in seconds of game time (default 0)\n"
+         "  --size WxH          window size in screen points (default 540x960)\n"
+         "  --fullscreen        fill the display\n"
          "  --help              this text\n";
 }
 
@@ -62,7 +78,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
       o.frames = static_cast<int>(n);
     } else if (a == "--dt") {
       if (!value(v)) return fail("--dt needs a value");
-      if (!parseSeconds(v, o.dt)) return fail("--dt takes seconds above 0 and at most 10, not '" + v + "'");
+      if (!parseSeconds(v, 0, false, 10, o.dt)) return fail("--dt takes seconds above 0 and at most 10, not '" + v + "'");
     } else if (a == "--seed") {
       long long n;
       if (!value(v)) return fail("--seed needs a value");
@@ -73,12 +89,31 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
       o.dataDir = v;
     } else if (a == "--scene") {
       if (!value(v)) return fail("--scene needs a name");
-      if (v != "demo") return fail("unknown scene '" + v + "' (known: demo)");
+      if (v != "demo" && v != "field") return fail("unknown scene '" + v + "' (known: demo, field)");
       o.scene = v;
+    } else if (a == "--level") {
+      if (!value(v) || v.empty()) return fail("--level needs a file");
+      o.levelFile = v;
+    } else if (a == "--input") {
+      if (!value(v) || v.empty()) return fail("--input needs a file");
+      o.inputScript = v;
+    } else if (a == "--screenshot") {
+      if (!value(v) || v.empty()) return fail("--screenshot needs a file");
+      o.screenshot = v;
+    } else if (a == "--screenshot-at") {
+      if (!value(v)) return fail("--screenshot-at needs a value");
+      if (!parseSeconds(v, 0, true, 3600, o.screenshotAt))
+        return fail("--screenshot-at takes seconds from 0 to 3600, not '" + v + "'");
+    } else if (a == "--size") {
+      if (!value(v)) return fail("--size needs a value");
+      if (!parseSize(v, o.width, o.height)) return fail("--size takes WIDTHxHEIGHT, each 64 to 16384, not '" + v + "'");
+    } else if (a == "--fullscreen") {
+      o.fullscreen = true;
     } else {
       return fail("unknown option '" + a + "'");
     }
   }
+  if (!o.levelFile.empty() && o.scene != "field") return fail("--level goes with --scene field");
   return {o, {}};
 }
 

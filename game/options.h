@@ -15,7 +15,13 @@ struct Options {
   float dt = 0;                 // fixed frame duration in seconds; 0 measures real time
   std::optional<std::uint32_t> seed;
   std::string dataDir;          // where saved progress and events go
-  std::string scene = "demo";
+  std::string scene = "demo";   // "demo" or "field"
+  std::string levelFile;        // the field sandbox's level text
+  std::string inputScript;      // scripted input to play from the first frame
+  std::string screenshot;       // PNG written at screenshotAt seconds, then the game ends
+  float screenshotAt = 0;
+  int width = 540, height = 960;  // window size in screen points
+  bool fullscreen = false;
 };
 
 struct ParseResult {

@@ -206,6 +206,10 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string* error)
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, o.highDpi ? "0" : "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(std::string("SDL video: ") + SDL_GetError());
+  // Once a window has opened, video and the GL driver stay loaded for the life of the process:
+  // reopening is cheap, and a driver unloaded at exit leaves leak reports that name no library.
+  static const bool pinned = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
+  (void)pinned;
 
   std::unique_ptr<Window> w(new Window());
   w->h_ = std::make_unique<Handles>();

@@ -13,6 +13,17 @@ TEST(Options, ParsesTheRunSettings) {
   EXPECT_EQ(r.options->seed, 1u);
   EXPECT_EQ(r.options->dataDir, "/tmp/x");
   EXPECT_TRUE(parseOptions({"--help"}).options->help);
+  auto w = parseOptions({"--scene", "field", "--level", "l.txt", "--size", "720x1280", "--fullscreen",
+                         "--screenshot", "s.png", "--screenshot-at", "2.5", "--input", "in.txt"});
+  ASSERT_TRUE(w.options) << w.error;
+  EXPECT_EQ(w.options->scene, "field");
+  EXPECT_EQ(w.options->levelFile, "l.txt");
+  EXPECT_EQ(w.options->width, 720);
+  EXPECT_EQ(w.options->height, 1280);
+  EXPECT_TRUE(w.options->fullscreen);
+  EXPECT_EQ(w.options->screenshot, "s.png");
+  EXPECT_FLOAT_EQ(w.options->screenshotAt, 2.5f);
+  EXPECT_EQ(w.options->inputScript, "in.txt");
   EXPECT_FALSE(parseOptions({}).options->seed.has_value());
 }
 
@@ -31,7 +42,14 @@ TEST(Options, RejectsUnknownAndMalformedValuesWithAMessage) {
                                          {{"--dt", "1,5"}, "1,5"},
                                          {{"--seed", "4294967296"}, "4294967296"},
                                          {{"--scene", "moon"}, "moon"},
-                                         {{"--data-dir", ""}, "--data-dir"}}) {
+                                         {{"--data-dir", ""}, "--data-dir"},
+                                         {{"--size", "540"}, "540"},
+                                         {{"--size", "10x10"}, "10x10"},
+                                         {{"--size", "540x960x2"}, "540x960x2"},
+                                         {{"--screenshot-at", "-1"}, "-1"},
+                                         {{"--screenshot-at", "0x10"}, "0x10"},
+                                         {{"--level", "a.txt"}, "--scene field"},
+                                         {{"--input"}, "--input"}}) {
     auto r = parseOptions(c.args);
     EXPECT_FALSE(r.options) << c.args[0];
     EXPECT_NE(r.error.find(c.mentions), std::string::npos) << r.error;

@@ -1,0 +1,146 @@
+// A frame of the field sandbox at scale: what the simulation (physics steps, the cutter's walk,
+// routines) and the renderer (CPU side) cost, with the draw calls and bytes sent to the GPU.
+//
+// Workload: a 200 x 100 level of grass (20,000 chunks, every tenth cell a second template),
+// the sandbox's tilted camera at 540 x 960, and 64 grazers of reach 0.35 on seeded random walks
+// at 3 units a second that stand still for 1 s after every 2 s of walking. Frames of 1/60 s.
+// The first 30 frames (the first upload of the whole field) are left out of the figures.
+// Rendering goes to the null backend (no GPU); with a display the GL case runs too, where the
+// time also holds the driver's work (under Xvfb, Mesa's software rasteriser).
+//
+//   ./build/release/bench/bench_sandbox
+//   xvfb-run -a -s "-screen 0 1280x1024x24" ./build/release/bench/bench_sandbox
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "animals/player.h"
+#include "field/cutter.h"
+#include "game/fieldSandbox.h"
+#include "platform/core/core.h"
+#include "platform/render/render.h"
+#include "platform/runtime/runtime.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr int kColumns = 200, kRows = 100, kGrazers = 64;
+
+std::string bigLevel() {
+  std::string text;
+  for (int r = 0; r < kRows; ++r) {
+    for (int c = 0; c < kColumns; ++c) text += (r * kColumns + c) % 10 == 0 ? 'y' : 'x';
+    text += '\n';
+  }
+  return text;
+}
+
+// Walks for 2 s in a random direction, stands for 1 s, stays on the field.
+class benchWalker : public Behaviour {
+ public:
+  Rng rng{1};
+  Vector3 direction;
+  float clock = 0;
+  void update() override {
+    clock += Time::deltaTime();
+    if (clock >= 3) clock -= 3;
+    if (clock < 2) {
+      if (direction.sqrMagnitude() == 0 || rng.value() < 0.02f) {
+        float a = rng.range(0.0f, 2 * Mathf::pi);
+        direction = {std::sin(a), 0, std::cos(a)};
+      }
+      Vector3 p = transform()->position() + direction * (3 * Time::deltaTime());
+      if (p.x < 0.5f || p.x > kColumns - 0.5f) direction.x = -direction.x;
+      if (p.z < 0.5f || p.z > kRows - 0.5f) direction.z = -direction.z;
+      p.x = std::clamp(p.x, 0.5f, kColumns - 0.5f);
+      p.z = std::clamp(p.z, 0.5f, kRows - 0.5f);
+      transform()->setPosition(p);
+    } else {
+      direction = {};
+    }
+  }
+};
+
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+void runSandbox(benchmark::State& state, bool gl) {
+  Time::reset();
+  Screen::reset();
+  Random::initState(1);
+  Scene scene;
+  Renderer& renderer = scene.system<Renderer>();
+  std::unique_ptr<Window> window;
+  if (gl) {
+    WindowOptions wo;
+    wo.hidden = true;
+    std::string err;
+    window = Window::open(wo, &err);
+    if (!window || !renderer.useWindow(*window, &err)) {
+      state.SkipWithError(("no GL window: " + err).c_str());
+      return;
+    }
+  } else {
+    renderer.useBackend(std::make_unique<NullBackend>());
+  }
+  Runtime loop(scene, false);
+  grazers::FieldSandboxSettings settings;
+  settings.levelText = bigLevel();
+  scene.build([&] {
+    grazers::buildFieldSandbox(scene, settings);
+    auto* c = scene.findObjectOfType<cutter>();
+    Rng place(7);
+    c->cutters.clear();
+    for (int i = 0; i < kGrazers; ++i) {
+      GameObject* g = scene.createObject("Grazer" + std::to_string(i));
+      g->transform()->setPosition({place.range(1.0f, kColumns - 1.0f), 1, place.range(1.0f, kRows - 1.0f)});
+      g->addComponent<player>()->grazzingRadius = 0.35f;
+      g->addComponent<benchWalker>()->rng.setSeed(100 + i);
+      c->cutters.push_back(g->transform());
+    }
+  });
+  for (int i = 0; i < 30; ++i) loop.frame(1.0f / 60);
+
+  std::vector<double> sim, draw;
+  double calls = 0, bytes = 0;
+  int frames = 0;
+  for (auto _ : state) {
+    loop.frame(1.0f / 60);
+    const auto& p = loop.lastPhaseTimes();
+    sim.push_back((p.input + p.fixed + p.update + p.routines + p.late) * 1e3);
+    draw.push_back(p.render * 1e3);
+    calls += renderer.stats().drawCalls;
+    bytes += static_cast<double>(renderer.stats().bytesUploaded);
+    ++frames;
+  }
+  state.counters["sim_ms_median"] = median(sim);
+  state.counters["render_ms_median"] = median(draw);
+  state.counters["sim_ms_worst"] = sim.empty() ? 0 : *std::max_element(sim.begin(), sim.end());
+  state.counters["draw_calls"] = frames ? calls / frames : 0;
+  state.counters["bytes_uploaded"] = frames ? bytes / frames : 0;
+  state.counters["chunks"] = scene.findObjectOfType<cutter>()->soilParent->childCount();
+  scene.shutdown();
+}
+
+void BM_SandboxFrameNull(benchmark::State& state) { runSandbox(state, false); }
+void BM_SandboxFrameGL(benchmark::State& state) {
+  if (!Window::displayAvailable()) {
+    state.SkipWithError("no display");
+    return;
+  }
+  runSandbox(state, true);
+}
+
+}  // namespace
+
+BENCHMARK(BM_SandboxFrameNull)->Iterations(600)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SandboxFrameGL)->Iterations(300)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
