@@ -10,8 +10,10 @@
 //    private:
 //     platform::Routine run() { co_await platform::WaitForSeconds(1); ... }
 //   };
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 
 #include "platform/runtime/routine.h"
@@ -20,6 +22,12 @@
 namespace platform {
 
 class Collider;
+
+namespace detail {
+// A class overrides a hook when &T::hook names a member of a class below Behaviour.
+template <class T>
+constexpr std::uint8_t phaseMask();
+}  // namespace detail
 
 class Behaviour : public Component {
  public:
@@ -77,7 +85,23 @@ class Behaviour : public Component {
   bool liveNotified_ = false;  // onEnable sent and not yet matched by onDisable
   int routines_ = 0;
   std::size_t listIndex_ = 0;  // place in the scene's call order
+  // Which of fixedUpdate, update and lateUpdate the concrete class overrides (bits 0, 1, 2), so
+  // the frame loop walks only the behaviours that have work in a phase; and their places there.
+  std::uint8_t phases_ = 0x7;
+  std::size_t phaseIndex_[3] = {0, 0, 0};
   std::unordered_map<std::string, std::function<void()>> methods_;
 };
+
+namespace detail {
+template <class T>
+constexpr std::uint8_t phaseMask() {
+  using Hook = void (Behaviour::*)();
+  std::uint8_t m = 0;
+  if constexpr (!std::is_same_v<decltype(&T::fixedUpdate), Hook>) m |= 1;
+  if constexpr (!std::is_same_v<decltype(&T::update), Hook>) m |= 2;
+  if constexpr (!std::is_same_v<decltype(&T::lateUpdate), Hook>) m |= 4;
+  return m;
+}
+}  // namespace detail
 
 }  // namespace platform

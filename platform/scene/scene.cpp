@@ -43,6 +43,18 @@ void Scene::registerObject(GameObject* go) {
 void Scene::registerBehaviour(Behaviour* b) {
   b->listIndex_ = behaviours_.size();
   behaviours_.push_back(b);
+  for (int k = 0; k < 3; ++k)
+    if (b->phases_ & (1 << k)) {
+      b->phaseIndex_[k] = phaseLists_[k].size();
+      phaseLists_[k].push_back(b);
+    }
+}
+
+void Scene::unregisterBehaviour(Behaviour* b) {
+  behaviours_[b->listIndex_] = nullptr;
+  for (int k = 0; k < 3; ++k)
+    if (b->phases_ & (1 << k)) phaseLists_[k][b->phaseIndex_[k]] = nullptr;
+  ++holes_;
 }
 
 GameObject* Scene::createObject(std::string name, Transform* parent) {
@@ -198,10 +210,7 @@ void Scene::destroyNow(GameObject* root) {
     go->transform()->children_.clear();
     go->transform()->parent_ = nullptr;
     for (auto& c : go->components_)
-      if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
-        behaviours_[b->listIndex_] = nullptr;
-        ++holes_;
-      }
+      if (auto* b = dynamic_cast<Behaviour*>(c.get())) unregisterBehaviour(b);
     std::size_t index = go->listIndex_;
     objects_[index].reset();
     ++holes_;
@@ -217,8 +226,7 @@ void Scene::destroyComponentNow(Component* c) {
       b->awoken_ = false;
       detail::guarded("onDestroy", b, [&] { b->onDestroy(); });
     }
-    behaviours_[b->listIndex_] = nullptr;
-    ++holes_;
+    unregisterBehaviour(b);
   }
   c->onRemoved();
   auto& comps = go->components_;
@@ -233,6 +241,10 @@ void Scene::compact() {
   for (std::size_t i = 0; i < objects_.size(); ++i) objects_[i]->listIndex_ = i;
   std::erase(behaviours_, nullptr);
   for (std::size_t i = 0; i < behaviours_.size(); ++i) behaviours_[i]->listIndex_ = i;
+  for (int k = 0; k < 3; ++k) {
+    std::erase(phaseLists_[k], nullptr);
+    for (std::size_t i = 0; i < phaseLists_[k].size(); ++i) phaseLists_[k][i]->phaseIndex_[k] = i;
+  }
   holes_ = 0;
 }
 
@@ -309,10 +321,18 @@ bool Scene::processPendingLoad() {
 }
 
 void Scene::forEachLive(void (Behaviour::*hook)(), bool requireStarted) {
+  // The per-frame phases walk only the behaviours whose class has work in them.
+  const std::vector<Behaviour*>* list = &behaviours_;
+  if (hook == &Behaviour::fixedUpdate)
+    list = &phaseLists_[0];
+  else if (hook == &Behaviour::update)
+    list = &phaseLists_[1];
+  else if (hook == &Behaviour::lateUpdate)
+    list = &phaseLists_[2];
   ++iterating_;
-  std::size_t n = behaviours_.size();
+  std::size_t n = list->size();
   for (std::size_t i = 0; i < n; ++i) {
-    Behaviour* b = behaviours_[i];
+    Behaviour* b = (*list)[i];
     if (!b || !b->isLive() || (requireStarted && !b->started_)) continue;
     detail::guarded("update", b, [&] { (b->*hook)(); });
   }
@@ -347,6 +367,7 @@ void Scene::shutdown() {
   pendingStarts_.clear();
   objects_.clear();
   behaviours_.clear();
+  for (auto& l : phaseLists_) l.clear();
   holes_ = 0;
 }
 

@@ -152,6 +152,7 @@ class Scene {
 
   void registerObject(GameObject* go);
   void registerBehaviour(Behaviour* b);
+  void unregisterBehaviour(Behaviour* b);
   void queueStart(Behaviour* b) { pendingStarts_.push_back(b); }
   void destroyNow(GameObject* go);
   void destroyComponentNow(Component* c);
@@ -163,6 +164,7 @@ class Scene {
 
   std::vector<std::unique_ptr<GameObject>> objects_;  // creation order; null where destroyed
   std::vector<Behaviour*> behaviours_;                // creation order; null where destroyed
+  std::vector<Behaviour*> phaseLists_[3];             // the same, per fixedUpdate/update/lateUpdate
   std::vector<Ref<Behaviour>> pendingStarts_;
   std::vector<DestroyRequest> destroyQueue_;
   std::vector<GameObject*> constructed_;

@@ -324,3 +324,23 @@ TEST_F(FrameLoop, ASystemMadeDuringAPhaseJoinsSafely) {
   ASSERT_NE(scene.findSystem<LateSystem>(), nullptr);
   EXPECT_EQ(scene.findSystem<LateSystem>()->advanced, 3) << "it runs from the phase it was made in";
 }
+
+namespace {
+struct Ticks : Behaviour {
+  int updates = 0, late = 0;
+  void update() override { ++updates; }
+  void lateUpdate() override { ++late; }
+};
+struct InheritsTicks : Ticks {};  // overrides nothing itself
+}  // namespace
+
+TEST_F(FrameLoop, InheritedHooksAreCalledAsTheirOwn) {
+  Scene scene;
+  Runtime loop(scene);
+  auto* t = scene.createObject("t")->addComponent<InheritsTicks>();
+  // An object made later must not shift the earlier one's place in the phase lists.
+  for (int i = 0; i < 3; ++i) scene.destroy(scene.createObject("gone")->addComponent<Ticks>()->gameObject());
+  loop.runFrames(4, 0.01f);
+  EXPECT_EQ(t->updates, 4);
+  EXPECT_EQ(t->late, 4);
+}
