@@ -242,17 +242,17 @@ TEST_F(Contacts, DestroyedColliderLeavesWithoutAReport) {
 
 TEST_F(Contacts, EveryPairOfKindsTouchesUpToItsBoundary) {
   // The first shape rides a kinematic trigger body, the second stands still.
-  struct Spec {
+  struct Desc {
     char kind;  // s(phere) c(apsule) b(ox) m(esh)
     Vector3 at;
     Quaternion rot = Quaternion::identity();
     int axis = CapsuleCollider::YAxis;
   };
-  auto make = [](Scene& s, const std::string& name, const Spec& spec) -> Collider* {
+  auto make = [](Scene& s, const std::string& name, const Desc& desc) -> Collider* {
     GameObject* go = s.createObject(name);
-    go->transform()->setPosition(spec.at);
-    go->transform()->setRotation(spec.rot);
-    switch (spec.kind) {
+    go->transform()->setPosition(desc.at);
+    go->transform()->setRotation(desc.rot);
+    switch (desc.kind) {
       case 's': {
         auto* c = go->addComponent<SphereCollider>();
         c->setRadius(0.5f);
@@ -260,7 +260,7 @@ TEST_F(Contacts, EveryPairOfKindsTouchesUpToItsBoundary) {
       }
       case 'c': {
         auto* c = go->addComponent<CapsuleCollider>();  // radius 0.5, height 2
-        c->setDirection(spec.axis);
+        c->setDirection(desc.axis);
         return c;
       }
       case 'b': {
@@ -280,7 +280,7 @@ TEST_F(Contacts, EveryPairOfKindsTouchesUpToItsBoundary) {
   const float h = std::sqrt(2.0f);
   struct Case {
     const char* name;
-    Spec a, b;
+    Desc a, b;
     bool touching;
   };
   Case cases[] = {
