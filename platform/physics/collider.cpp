@@ -37,6 +37,12 @@ void Collider::setEnabled(bool enabled) {
   updateMembership();
 }
 
+void Collider::setIsTrigger(bool trigger) {
+  if (isTrigger_ == trigger) return;
+  isTrigger_ = trigger;
+  if (entry_ >= 0) world_->triggerChanged(this);
+}
+
 void Collider::updateMembership() {
   bool want = enabled_ && active_ && !removed_ && gameObject() && scene();
   if (want && entry_ < 0) {

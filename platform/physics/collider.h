@@ -30,7 +30,7 @@ class Collider : public Component {
   // it again while it overlaps something reports a fresh contact at the next step.
   void setEnabled(bool enabled);
   bool isTrigger() const { return isTrigger_; }
-  void setIsTrigger(bool trigger) { isTrigger_ = trigger; }
+  void setIsTrigger(bool trigger);
 
   // The body that moves this collider: on its own object or the nearest ancestor.
   Rigidbody* attachedRigidbody() const;

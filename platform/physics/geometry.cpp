@@ -97,14 +97,16 @@ void finishBounds(Shape& s) {
       break;
     }
     case Shape::Kind::Mesh: {
-      if (s.corners.empty()) {
+      const Vector3* cs = s.cornerData();
+      std::size_t n = s.cornerCount();
+      if (n == 0) {
         any = false;
         break;
       }
-      mn = mx = s.corners[0];
-      for (const Vector3& p : s.corners) {
-        mn = vmin(mn, p);
-        mx = vmax(mx, p);
+      mn = mx = cs[0];
+      for (std::size_t i = 0; i < n; ++i) {
+        mn = vmin(mn, cs[i]);
+        mx = vmax(mx, cs[i]);
       }
       break;
     }
@@ -112,6 +114,65 @@ void finishBounds(Shape& s) {
   s.mn = mn;
   s.mx = mx;
   s.valid = any && finite(mn) && finite(mx) && std::isfinite(s.radius);
+  s.coversBounds =
+      s.valid && s.kind == Shape::Kind::Mesh && trianglesCoverBounds(s.cornerData(), s.cornerCount(), mn, mx);
+}
+
+bool trianglesCoverBounds(const Vector3* cs, std::size_t n, Vector3 mn, Vector3 mx) {
+  // Meshes larger than a chunk's surface are not worth the check at every rebuild.
+  constexpr std::size_t kMaxTriangles = 64;
+  std::size_t tris = n / 3;
+  if (tris == 0 || tris > kMaxTriangles || mn.y != mx.y || !(mn.x < mx.x) || !(mn.z < mx.z)) return false;
+  // Signed areas in x-z: one sign for all, and (cheap first) summing to the rectangle's area.
+  // The sum is only a filter for bitten chunks; the edge walk below is the proof.
+  double rect = double(mx.x - mn.x) * double(mx.z - mn.z), sum = 0;
+  int sign = 0;
+  for (std::size_t t = 0; t < tris; ++t) {
+    const Vector3 &a = cs[3 * t], &b = cs[3 * t + 1], &c = cs[3 * t + 2];
+    double area =
+        0.5 * ((double(b.x) - a.x) * (double(c.z) - a.z) - (double(c.x) - a.x) * (double(b.z) - a.z));
+    int s = area > 0 ? 1 : (area < 0 ? -1 : 0);
+    if (s == 0 || (sign != 0 && s != sign)) return false;
+    sign = s;
+    sum += std::fabs(area);
+  }
+  if (std::fabs(sum - rect) > 1e-4 * rect) return false;
+  // The triangles' edges, directed as they turn. Every point inside is covered as many times as
+  // the edges wind around it; shared edges (same corners, opposite ways) cancel, and if what is
+  // left lies on the rectangle's sides it is a closed path around it, so its signed area says
+  // how many times it goes round. Once round, with every triangle turning that way, means every
+  // point is covered exactly once.
+  struct Edge {
+    float px, pz, qx, qz;
+  };
+  Edge edges[3 * kMaxTriangles];
+  std::size_t m = 0;
+  for (std::size_t t = 0; t < tris; ++t)
+    for (int k = 0; k < 3; ++k) {
+      const Vector3& p = cs[3 * t + k];
+      const Vector3& q = cs[3 * t + (k + 1) % 3];
+      edges[m++] = {p.x, p.z, q.x, q.z};
+    }
+  bool cancelled[3 * kMaxTriangles] = {};
+  for (std::size_t i = 0; i < m; ++i) {
+    if (cancelled[i]) continue;
+    for (std::size_t j = i + 1; j < m; ++j)
+      if (!cancelled[j] && edges[j].px == edges[i].qx && edges[j].pz == edges[i].qz &&
+          edges[j].qx == edges[i].px && edges[j].qz == edges[i].pz) {
+        cancelled[i] = cancelled[j] = true;
+        break;
+      }
+  }
+  double winding = 0;
+  for (std::size_t i = 0; i < m; ++i) {
+    if (cancelled[i]) continue;
+    const Edge& e = edges[i];
+    bool onSide = (e.px == mn.x && e.qx == mn.x) || (e.px == mx.x && e.qx == mx.x) ||
+                  (e.pz == mn.z && e.qz == mn.z) || (e.pz == mx.z && e.qz == mx.z);
+    if (!onSide) return false;
+    winding += 0.5 * (double(e.px) * e.qz - double(e.qx) * e.pz);
+  }
+  return std::fabs(winding * sign - rect) <= 1e-6 * rect;
 }
 
 Vector3 closestOnSegment(Vector3 p, Vector3 a, Vector3 b) {
@@ -497,24 +558,48 @@ bool overlapSphere(const Shape& s, Vector3 c, float r) {
     }
     case Shape::Kind::Box:
       return dist2(c, closestOnBox(c, s.box)) <= rr * rr;
-    case Shape::Kind::Mesh: {
-      // A sphere that holds the mesh's whole box holds every triangle.
-      Vector3 far{fmax2(std::fabs(c.x - s.mn.x), std::fabs(c.x - s.mx.x)),
-                  fmax2(std::fabs(c.y - s.mn.y), std::fabs(c.y - s.mx.y)),
-                  fmax2(std::fabs(c.z - s.mn.z), std::fabs(c.z - s.mx.z))};
-      if (far.sqrMagnitude() <= rr * rr) return true;
-      Vector3 qmn = c - e, qmx = c + e;
-      for (std::size_t i = 0; i + 2 < s.corners.size(); i += 3) {
-        const Vector3& a = s.corners[i];
-        const Vector3& b = s.corners[i + 1];
-        const Vector3& cc = s.corners[i + 2];
-        Vector3 tmn, tmx;
-        triangleBounds(a, b, cc, tmn, tmx);
-        if (!boundsMeet(qmn, qmx, tmn, tmx)) continue;
-        if (dist2(c, closestOnTriangle(c, a, b, cc)) <= rr * rr) return true;
-      }
-      return false;
-    }
+    case Shape::Kind::Mesh:
+      return overlapSphereMesh(s.cornerData(), s.cornerCount(), s.mn, s.mx, s.coversBounds, c, r);
+  }
+  return false;
+}
+
+bool overlapSphereMesh(const Vector3* cs, std::size_t n, Vector3 mn, Vector3 mx, bool coversBounds, Vector3 c,
+                       float r) {
+  Reach reach = sphereReachesBounds(mn, mx, c, r);
+  if (reach != Reach::Near) return reach == Reach::Holds;
+  return coversBounds ? sphereMeetsBox(mn, mx, c, r) : sphereMeetsTriangles(cs, n, c, r);
+}
+
+bool sphereMeetsBox(Vector3 mn, Vector3 mx, Vector3 c, float r) {
+  float rr = r + kSkin;
+  Vector3 q{std::clamp(c.x, mn.x, mx.x), std::clamp(c.y, mn.y, mx.y), std::clamp(c.z, mn.z, mx.z)};
+  return dist2(c, q) <= rr * rr;
+}
+
+Reach sphereReachesBounds(Vector3 mn, Vector3 mx, Vector3 c, float r) {
+  float rr = r + kSkin;
+  Vector3 e{rr, rr, rr};
+  if (!boundsMeet(c - e, c + e, mn, mx)) return Reach::Apart;
+  // A sphere that holds the mesh's whole box holds every triangle.
+  Vector3 far{fmax2(std::fabs(c.x - mn.x), std::fabs(c.x - mx.x)),
+              fmax2(std::fabs(c.y - mn.y), std::fabs(c.y - mx.y)),
+              fmax2(std::fabs(c.z - mn.z), std::fabs(c.z - mx.z))};
+  return far.sqrMagnitude() <= rr * rr ? Reach::Holds : Reach::Near;
+}
+
+bool sphereMeetsTriangles(const Vector3* cs, std::size_t n, Vector3 c, float r) {
+  float rr = r + kSkin;
+  Vector3 e{rr, rr, rr};
+  Vector3 qmn = c - e, qmx = c + e;
+  for (std::size_t i = 0; i + 2 < n; i += 3) {
+    const Vector3& a = cs[i];
+    const Vector3& b = cs[i + 1];
+    const Vector3& cc = cs[i + 2];
+    Vector3 tmn, tmx;
+    triangleBounds(a, b, cc, tmn, tmx);
+    if (!boundsMeet(qmn, qmx, tmn, tmx)) continue;
+    if (dist2(c, closestOnTriangle(c, a, b, cc)) <= rr * rr) return true;
   }
   return false;
 }
@@ -525,10 +610,12 @@ bool capsuleMeetsMesh(Vector3 p, Vector3 q, float r, const Shape& m) {
   float rr = r + kSkin;
   Vector3 e{rr, rr, rr};
   Vector3 qmn = vmin(p, q) - e, qmx = vmax(p, q) + e;
-  for (std::size_t i = 0; i + 2 < m.corners.size(); i += 3) {
-    const Vector3& a = m.corners[i];
-    const Vector3& b = m.corners[i + 1];
-    const Vector3& c = m.corners[i + 2];
+  const Vector3* cs = m.cornerData();
+  std::size_t n = m.cornerCount();
+  for (std::size_t i = 0; i + 2 < n; i += 3) {
+    const Vector3& a = cs[i];
+    const Vector3& b = cs[i + 1];
+    const Vector3& c = cs[i + 2];
     Vector3 tmn, tmx;
     triangleBounds(a, b, c, tmn, tmx);
     if (!boundsMeet(qmn, qmx, tmn, tmx)) continue;
@@ -538,10 +625,12 @@ bool capsuleMeetsMesh(Vector3 p, Vector3 q, float r, const Shape& m) {
 }
 
 bool boxMeetsMesh(const Box& box, Vector3 bmn, Vector3 bmx, const Shape& m) {
-  for (std::size_t i = 0; i + 2 < m.corners.size(); i += 3) {
-    const Vector3& a = m.corners[i];
-    const Vector3& b = m.corners[i + 1];
-    const Vector3& c = m.corners[i + 2];
+  const Vector3* cs = m.cornerData();
+  std::size_t n = m.cornerCount();
+  for (std::size_t i = 0; i + 2 < n; i += 3) {
+    const Vector3& a = cs[i];
+    const Vector3& b = cs[i + 1];
+    const Vector3& c = cs[i + 2];
     Vector3 tmn, tmx;
     triangleBounds(a, b, c, tmn, tmx);
     if (!boundsMeet(bmn, bmx, tmn, tmx)) continue;
@@ -614,9 +703,11 @@ bool raycast(const Shape& s, Vector3 o, Vector3 d, float maxDistance, RayResult&
       float best = maxDistance;
       int tri = -1;
       float bu = 0, bv = 0;
-      for (std::size_t i = 0; i + 2 < s.corners.size(); i += 3) {
+      const Vector3* cs = s.cornerData();
+      std::size_t n = s.cornerCount();
+      for (std::size_t i = 0; i + 2 < n; i += 3) {
         float u, v;
-        if (rayTriangle(o, d, s.corners[i], s.corners[i + 1], s.corners[i + 2], true, t, u, v) && t <= best) {
+        if (rayTriangle(o, d, cs[i], cs[i + 1], cs[i + 2], true, t, u, v) && t <= best) {
           best = t;
           tri = static_cast<int>(i / 3);
           bu = u;
@@ -624,9 +715,9 @@ bool raycast(const Shape& s, Vector3 o, Vector3 d, float maxDistance, RayResult&
         }
       }
       if (tri < 0) return false;
-      const Vector3& a = s.corners[tri * 3];
-      const Vector3& b = s.corners[tri * 3 + 1];
-      const Vector3& c = s.corners[tri * 3 + 2];
+      const Vector3& a = cs[tri * 3];
+      const Vector3& b = cs[tri * 3 + 1];
+      const Vector3& c = cs[tri * 3 + 2];
       out.distance = best;
       out.point = o + d * best;
       out.normal = unit(cross(b - a, c - a));
@@ -678,10 +769,12 @@ Sweep sweepSphere(const Shape& s, Vector3 o, float r, Vector3 d, float maxDistan
       Vector3 end = o + d * std::min(reach, 1e30f);
       Vector3 qmn = vmin(o, end) - e, qmx = vmax(o, end) + e;
       int tri = -1;
-      for (std::size_t i = 0; i + 2 < s.corners.size(); i += 3) {
-        const Vector3& a = s.corners[i];
-        const Vector3& b = s.corners[i + 1];
-        const Vector3& c = s.corners[i + 2];
+      const Vector3* cs = s.cornerData();
+      std::size_t n = s.cornerCount();
+      for (std::size_t i = 0; i + 2 < n; i += 3) {
+        const Vector3& a = cs[i];
+        const Vector3& b = cs[i + 1];
+        const Vector3& c = cs[i + 2];
         Vector3 tmn, tmx;
         triangleBounds(a, b, c, tmn, tmx);
         if (!boundsMeet(qmn, qmx, tmn, tmx)) continue;
@@ -695,9 +788,9 @@ Sweep sweepSphere(const Shape& s, Vector3 o, float r, Vector3 d, float maxDistan
         }
       }
       if (tri < 0 || t > maxDistance) return Sweep::Miss;
-      const Vector3& a = s.corners[tri * 3];
-      const Vector3& b = s.corners[tri * 3 + 1];
-      const Vector3& c = s.corners[tri * 3 + 2];
+      const Vector3& a = cs[tri * 3];
+      const Vector3& b = cs[tri * 3 + 1];
+      const Vector3& c = cs[tri * 3 + 2];
       Vector3 at = o + d * t;
       out.point = closestOnTriangle(at, a, b, c);
       out.normal = unit(at - out.point);
@@ -709,6 +802,54 @@ Sweep sweepSphere(const Shape& s, Vector3 o, float r, Vector3 d, float maxDistan
   if (out.normal.sqrMagnitude() == 0) out.normal = -d;
   out.distance = t;
   return Sweep::Hit;
+}
+
+bool CornerPool::store(std::uint32_t slot, const Vector3* corners, std::size_t count) {
+  if (slot >= slots_.size()) slots_.resize(slot + 1);
+  Slot& s = slots_[slot];
+  auto n = static_cast<std::uint32_t>(count);
+  if (n > s.capacity) {
+    holes_ += s.capacity;
+    s.first = static_cast<std::uint32_t>(corners_.size());
+    s.capacity = n;
+    corners_.resize(corners_.size() + n);
+  }
+  s.count = n;
+  std::copy(corners, corners + count, corners_.begin() + s.first);
+  if (holes_ <= 4096 || holes_ * 2 <= corners_.size()) return false;
+  compact();
+  return true;
+}
+
+bool CornerPool::release(std::uint32_t slot) {
+  if (slot >= slots_.size()) return false;
+  Slot& s = slots_[slot];
+  holes_ += s.capacity;
+  s = Slot{};
+  if (holes_ <= 4096 || holes_ * 2 <= corners_.size()) return false;
+  compact();
+  return true;
+}
+
+void CornerPool::clear() {
+  corners_.clear();
+  slots_.clear();
+  holes_ = 0;
+}
+
+void CornerPool::compact() {
+  std::size_t live = 0;
+  for (const Slot& s : slots_) live += s.count;
+  std::vector<Vector3, detail::BlockAllocator<Vector3>> packed;
+  packed.reserve(live + live / 4);
+  for (Slot& s : slots_) {
+    auto first = static_cast<std::uint32_t>(packed.size());
+    packed.insert(packed.end(), corners_.begin() + s.first, corners_.begin() + s.first + s.count);
+    s.first = first;
+    s.capacity = s.count;
+  }
+  corners_ = std::move(packed);
+  holes_ = 0;
 }
 
 bool rayMeetsBounds(Vector3 o, Vector3 d, float maxDistance, Vector3 mn, Vector3 mx) {

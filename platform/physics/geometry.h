@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/vector.h"
+#include "platform/physics/blockAllocator.h"
 
 namespace platform::geom {
 
@@ -22,6 +23,8 @@ struct Box {
   Vector3 toWorld(Vector3 local) const;
 };
 
+class CornerPool;
+
 struct Shape {
   enum class Kind : std::uint8_t { None, Sphere, Capsule, Box, Mesh };
   Kind kind = Kind::None;
@@ -29,16 +32,57 @@ struct Shape {
   float radius = 0;
   Box box;
   // Mesh: the corners of every kept triangle in world space, three apiece, front faces
-  // clockwise; stored flat so that a test walks one block of memory.
+  // clockwise. A collider writes them here; the world then moves them into its pool (pool and
+  // poolSlot say where), so that neighbouring colliders' triangles share a block of memory.
   std::vector<Vector3> corners;
+  const CornerPool* pool = nullptr;
+  std::uint32_t poolSlot = 0;
   std::vector<int> tris;       // mesh: the mesh's vertex indices of those corners (texture lookups)
   std::vector<int> triOrigin;  // mesh: the mesh's triangle number of each kept one, when some were dropped
   Vector3 mn, mx;              // world bounds
   bool valid = false;          // something to hit, with finite bounds
+  // Mesh: the triangles lie flat and cover their bounds' rectangle exactly once, so the
+  // rectangle stands in for them in sphere overlaps (most field chunks are whole squares).
+  bool coversBounds = false;
+
+  const Vector3* cornerData() const;
+  std::size_t cornerCount() const;
 };
 
-// Fills mn/mx and valid from the shape's geometry.
+// The world-space triangle corners of many mesh shapes in one growing block, by slot. A slot
+// keeps its place while its new corners fit; moved slots leave holes that are squeezed out
+// (in slot order, so neighbours stay neighbours) once they make up half the block.
+class CornerPool {
+ public:
+  struct Slot {
+    std::uint32_t first = 0, count = 0, capacity = 0;
+  };
+  // Both return true when they squeezed the block, which moves every slot.
+  bool store(std::uint32_t slot, const Vector3* corners, std::size_t count);
+  bool release(std::uint32_t slot);
+  void clear();
+  const Vector3* data(std::uint32_t slot) const { return corners_.data() + slots_[slot].first; }
+  std::uint32_t count(std::uint32_t slot) const { return slot < slots_.size() ? slots_[slot].count : 0; }
+  const Slot* slots() const { return slots_.data(); }
+  const Vector3* base() const { return corners_.data(); }
+  std::size_t size() const { return corners_.size(); }
+
+ private:
+  void compact();
+  std::vector<Vector3, detail::BlockAllocator<Vector3>> corners_;
+  std::vector<Slot> slots_;
+  std::size_t holes_ = 0;
+};
+
+inline const Vector3* Shape::cornerData() const { return pool ? pool->data(poolSlot) : corners.data(); }
+inline std::size_t Shape::cornerCount() const { return pool ? pool->count(poolSlot) : corners.size(); }
+
+// Fills mn/mx, valid and coversBounds from the shape's geometry.
 void finishBounds(Shape& s);
+// Whether flat triangles (three corners each) cover the rectangle of their bounds exactly once:
+// all turn the same way, the edges they share cancel, and what is left runs once around the
+// rectangle. Anything else (a bite, a hole, an overlap, a tilt, a crack) answers false.
+bool trianglesCoverBounds(const Vector3* corners, std::size_t count, Vector3 mn, Vector3 mx);
 
 Vector3 closestOnSegment(Vector3 p, Vector3 a, Vector3 b);
 Vector3 closestOnTriangle(Vector3 p, Vector3 a, Vector3 b, Vector3 c);
@@ -72,6 +116,15 @@ struct RayResult {
   float u = 0, v = 0;  // barycentric weights of the triangle's second and third corners
 };
 bool overlapSphere(const Shape& s, Vector3 c, float r);
+// The mesh case of overlapSphere on bare data: corners (three per triangle) and exact bounds.
+// It is the two steps below: the bounds alone settle most chunks, the triangles the rest.
+bool overlapSphereMesh(const Vector3* corners, std::size_t count, Vector3 mn, Vector3 mx, bool coversBounds,
+                       Vector3 c, float r);
+enum class Reach { Apart, Holds, Near };  // the sphere misses the bounds, holds them whole, or neither
+Reach sphereReachesBounds(Vector3 mn, Vector3 mx, Vector3 c, float r);
+bool sphereMeetsTriangles(const Vector3* corners, std::size_t count, Vector3 c, float r);
+// For a mesh that covers its bounds: the box [mn, mx] is its flat rectangle.
+bool sphereMeetsBox(Vector3 mn, Vector3 mx, Vector3 c, float r);
 bool overlap(const Shape& a, const Shape& b);
 bool raycast(const Shape& s, Vector3 o, Vector3 d, float maxDistance, RayResult& out);
 enum class Sweep { Miss, StartOverlap, Hit };

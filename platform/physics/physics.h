@@ -17,7 +17,9 @@
 //   step and then its trigger contacts in every fixed step.
 // - Poses reach physics at each step (Physics::syncTransforms forces it); collider setters and
 //   setSharedMesh apply at once; a held mesh rebuilt in place is followed at the next step.
-// - A grid on the x-z plane keeps queries local among tens of thousands of colliders.
+// - A grid on the x-z plane keeps queries local among tens of thousands of colliders; what a
+//   query reads of each collider is packed by the world (one cache line per collider, mesh
+//   triangles in one shared pool), so a query over a patch of chunks reads a few runs of memory.
 // - The planar box sweep and its 2D colliders are in physics2d.h.
 #include "platform/physics/collider.h"
 #include "platform/physics/hits.h"

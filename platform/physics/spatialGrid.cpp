@@ -20,68 +20,66 @@ int SpatialGrid::cellOf(float v, bool up) const {
   return static_cast<int>(c);
 }
 
-void SpatialGrid::Cell::add(std::uint32_t id) {
-  if (count < 3)
-    near[count] = id;
-  else
-    more.push_back(id);
-  ++count;
+void SpatialGrid::add(Tile& t, int cell, std::uint32_t id) {
+  Cell& c = t.cells[cell];
+  if (c.count < 3) {
+    c.near[c.count] = id;
+  } else {
+    if (!t.more) t.more = std::make_unique<std::vector<std::uint32_t>[]>(kTileCells);
+    t.more[cell].push_back(id);
+  }
+  ++c.count;
 }
 
-void SpatialGrid::Cell::drop(std::uint32_t id) {
-  std::uint32_t n = count < 3 ? count : 3;
+void SpatialGrid::drop(Tile& t, int cell, std::uint32_t id) {
+  Cell& c = t.cells[cell];
+  std::uint32_t n = c.count < 3 ? c.count : 3;
+  std::vector<std::uint32_t>* more = c.count > 3 ? &t.more[cell] : nullptr;
   for (std::uint32_t i = 0; i < n; ++i)
-    if (near[i] == id) {
+    if (c.near[i] == id) {
       // Refill the hole from the end: the spill first, else the last inline id.
-      if (!more.empty()) {
-        near[i] = more.back();
-        more.pop_back();
+      if (more) {
+        c.near[i] = more->back();
+        more->pop_back();
       } else {
-        near[i] = near[n - 1];
+        c.near[i] = c.near[n - 1];
       }
-      --count;
+      --c.count;
       return;
     }
-  auto it = std::find(more.begin(), more.end(), id);
-  if (it == more.end()) return;
-  *it = more.back();
-  more.pop_back();
-  --count;
+  if (!more) return;
+  auto it = std::find(more->begin(), more->end(), id);
+  if (it == more->end()) return;
+  *it = more->back();
+  more->pop_back();
+  --c.count;
 }
 
 void SpatialGrid::grow() {
-  std::size_t cap = slots_.empty() ? 1024 : slots_.size() * 2;
-  std::vector<Slot> old = std::move(slots_);
-  slots_.clear();
-  slots_.resize(cap);
+  std::size_t cap = slots_.empty() ? 256 : slots_.size() * 2;
+  std::vector<TileSlot> old = std::move(slots_);
+  slots_.assign(cap, TileSlot{});
   mask_ = cap - 1;
-  for (Slot& s : old) {
+  for (const TileSlot& s : old) {
     if (!s.used) continue;
     std::size_t j = hash(s.key) & mask_;
     while (slots_[j].used) j = (j + 1) & mask_;
-    slots_[j] = std::move(s);
+    slots_[j] = s;
   }
 }
 
-SpatialGrid::Cell& SpatialGrid::cellFor(int x, int z) {
-  if (Cell* found = findCell(x, z)) return *found;
+SpatialGrid::Tile& SpatialGrid::tileFor(int tx, int tz) {
+  if (Tile* found = findTile(tx, tz)) return *found;
   if ((usedSlots_ + 1) * 2 > slots_.size()) grow();
-  std::uint64_t k = key(x, z);
+  std::uint64_t k = key(tx, tz);
   std::size_t i = hash(k) & mask_;
   while (slots_[i].used) i = (i + 1) & mask_;
   slots_[i].key = k;
   slots_[i].used = true;
+  slots_[i].tile = static_cast<std::uint32_t>(tiles_.size());
   ++usedSlots_;
-  if (bx0_ > bx1_) {
-    bx0_ = bx1_ = x;
-    bz0_ = bz1_ = z;
-  } else {
-    bx0_ = std::min(bx0_, x);
-    bx1_ = std::max(bx1_, x);
-    bz0_ = std::min(bz0_, z);
-    bz1_ = std::max(bz1_, z);
-  }
-  return slots_[i].cell;
+  tiles_.emplace_back();
+  return tiles_.back();
 }
 
 void SpatialGrid::place(std::uint32_t id, const Range& r) {
@@ -90,7 +88,18 @@ void SpatialGrid::place(std::uint32_t id, const Range& r) {
     return;
   }
   for (int x = r.x0; x <= r.x1; ++x)
-    for (int z = r.z0; z <= r.z1; ++z) cellFor(x, z).add(id);
+    for (int z = r.z0; z <= r.z1; ++z) {
+      add(tileFor(x >> kTileShift, z >> kTileShift), cellIndex(x, z), id);
+      if (bx0_ > bx1_) {
+        bx0_ = bx1_ = x;
+        bz0_ = bz1_ = z;
+      } else {
+        bx0_ = std::min(bx0_, x);
+        bx1_ = std::max(bx1_, x);
+        bz0_ = std::min(bz0_, z);
+        bz1_ = std::max(bz1_, z);
+      }
+    }
 }
 
 void SpatialGrid::unplace(std::uint32_t id, const Range& r) {
@@ -104,7 +113,7 @@ void SpatialGrid::unplace(std::uint32_t id, const Range& r) {
   }
   for (int x = r.x0; x <= r.x1; ++x)
     for (int z = r.z0; z <= r.z1; ++z) {
-      if (Cell* c = findCell(x, z)) c->drop(id);
+      if (Tile* t = findTile(x >> kTileShift, z >> kTileShift)) drop(*t, cellIndex(x, z), id);
     }
 }
 
@@ -140,6 +149,7 @@ void SpatialGrid::remove(std::uint32_t id) {
 
 void SpatialGrid::clear() {
   ranges_.clear();
+  tiles_.clear();
   slots_.clear();
   usedSlots_ = 0;
   mask_ = 0;

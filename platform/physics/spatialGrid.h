@@ -5,7 +5,10 @@
 // list that every query visits.
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+#include "platform/physics/blockAllocator.h"
 
 namespace platform::detail {
 
@@ -35,27 +38,38 @@ class SpatialGrid {
     bool placed = false;
     bool big = false;
   };
-  // Most cells hold a chunk or two: those ids live in the cell itself, one memory touch away
-  // from the lookup; the rest spill into a vector.
+  // Most cells hold a chunk or two: those ids live in the cell itself; the rest spill into a
+  // list the cell's tile keeps beside its cells.
   struct Cell {
     std::uint32_t count = 0;
     std::uint32_t near[3] = {};
-    std::vector<std::uint32_t> more;
-    void add(std::uint32_t id);
-    void drop(std::uint32_t id);
-    template <class F>
-    void each(F&& f) const {
-      std::uint32_t n = count < 3 ? count : 3;
-      for (std::uint32_t i = 0; i < n; ++i) f(near[i]);
-      for (std::uint32_t id : more) f(id);
-    }
   };
-  // The cell sits in its hash slot, so a lookup and the ids it finds share a cache line.
-  struct Slot {
+  // Cells come in square tiles found by hash, laid out so that a run of cells along z is one
+  // run of memory: a query over a patch of the field reads a few cache lines per tile instead
+  // of one scattered lookup per cell.
+  static constexpr int kTileShift = 3;
+  static constexpr int kTileSide = 1 << kTileShift;
+  static constexpr int kTileCells = kTileSide * kTileSide;
+  struct Tile {
+    Cell cells[kTileCells];                              // by (x % side) * side + z % side
+    std::unique_ptr<std::vector<std::uint32_t>[]> more;  // per cell, made on first spill
+  };
+  struct TileSlot {
     std::uint64_t key = 0;
+    std::uint32_t tile = 0;
     bool used = false;
-    Cell cell;
   };
+  static int cellIndex(int x, int z) { return ((x & (kTileSide - 1)) << kTileShift) | (z & (kTileSide - 1)); }
+  template <class F>
+  static void each(const Tile& t, int cell, F&& f) {
+    const Cell& c = t.cells[cell];
+    std::uint32_t n = c.count < 3 ? c.count : 3;
+    for (std::uint32_t i = 0; i < n; ++i) f(c.near[i]);
+    if (c.count > 3)
+      for (std::uint32_t id : t.more[cell]) f(id);
+  }
+  static void add(Tile& t, int cell, std::uint32_t id);
+  static void drop(Tile& t, int cell, std::uint32_t id);
 
   int cellOf(float v, bool up = false) const;
   static std::uint64_t key(int x, int z) {
@@ -64,11 +78,11 @@ class SpatialGrid {
   static std::size_t hash(std::uint64_t k) {
     return static_cast<std::size_t>((k * 0x9E3779B97F4A7C15ull) >> 32);
   }
-  const Cell* findCell(int x, int z) const;
-  Cell* findCell(int x, int z) {
-    return const_cast<Cell*>(static_cast<const SpatialGrid*>(this)->findCell(x, z));
+  const Tile* findTile(int tx, int tz) const;
+  Tile* findTile(int tx, int tz) {
+    return const_cast<Tile*>(static_cast<const SpatialGrid*>(this)->findTile(tx, tz));
   }
-  Cell& cellFor(int x, int z);
+  Tile& tileFor(int tx, int tz);
   void grow();
   void unplace(std::uint32_t id, const Range& r);
   void place(std::uint32_t id, const Range& r);
@@ -76,8 +90,9 @@ class SpatialGrid {
   float cell_;
   float inv_;
   std::vector<Range> ranges_;  // by id
-  // Open addressing by cell key; cells are never freed, so no tombstones.
-  std::vector<Slot> slots_;
+  std::vector<Tile, BlockAllocator<Tile>> tiles_;
+  // Open addressing by tile key; tiles are never freed, so no tombstones.
+  std::vector<TileSlot> slots_;
   std::size_t usedSlots_ = 0;
   std::size_t mask_ = 0;
   std::vector<std::uint32_t> big_;
@@ -85,13 +100,13 @@ class SpatialGrid {
   int bx0_ = 1, bz0_ = 1, bx1_ = 0, bz1_ = 0;  // occupied cells, empty while bx0_ > bx1_
 };
 
-inline const SpatialGrid::Cell* SpatialGrid::findCell(int x, int z) const {
+inline const SpatialGrid::Tile* SpatialGrid::findTile(int tx, int tz) const {
   if (slots_.empty()) return nullptr;
-  std::uint64_t k = key(x, z);
+  std::uint64_t k = key(tx, tz);
   for (std::size_t i = hash(k) & mask_;; i = (i + 1) & mask_) {
-    const Slot& s = slots_[i];
+    const TileSlot& s = slots_[i];
     if (!s.used) return nullptr;
-    if (s.key == k) return &s.cell;
+    if (s.key == k) return &tiles_[s.tile];
   }
 }
 
@@ -107,9 +122,18 @@ bool SpatialGrid::query(float minX, float minZ, float maxX, float maxZ, F&& f) c
     if (x0 <= x1 && z0 <= z1) {
       double cells = double(x1 - x0 + 1) * double(z1 - z0 + 1);
       if (cells > 256.0 && cells > 2.0 * double(count_)) return false;
-      for (int x = x0; x <= x1; ++x)
-        for (int z = z0; z <= z1; ++z) {
-          if (const Cell* c = findCell(x, z)) c->each(f);
+      for (int tx = x0 >> kTileShift; tx <= x1 >> kTileShift; ++tx)
+        for (int tz = z0 >> kTileShift; tz <= z1 >> kTileShift; ++tz) {
+          const Tile* t = findTile(tx, tz);
+          if (!t) continue;
+          int xa = tx * kTileSide, za = tz * kTileSide;
+          int xb = xa + kTileSide - 1, zb = za + kTileSide - 1;
+          xa = xa < x0 ? x0 : xa;
+          za = za < z0 ? z0 : za;
+          xb = xb > x1 ? x1 : xb;
+          zb = zb > z1 ? z1 : zb;
+          for (int x = xa; x <= xb; ++x)
+            for (int z = za; z <= zb; ++z) each(*t, cellIndex(x, z), f);
         }
     }
   }

@@ -24,6 +24,17 @@ bool boundsMeet(Vector3 amn, Vector3 amx, Vector3 bmn, Vector3 bmx) {
          bmn.z <= amx.z;
 }
 
+Vector3 grownMin(const Vector3& mn) { return mn - Vector3{kSkin, kSkin, kSkin}; }
+Vector3 grownMax(const Vector3& mx) { return mx + Vector3{kSkin, kSkin, kSkin}; }
+
+// Asks for the part of an object where its layer and transform are kept: the middle and end of
+// it. Only a hint; a different layout costs speed, never correctness.
+void prefetchLayer(const GameObject* go) {
+  const char* c = reinterpret_cast<const char*>(go);
+  __builtin_prefetch(c + sizeof(GameObject) / 2);
+  __builtin_prefetch(c + sizeof(GameObject) - 1);
+}
+
 // Results come in the colliders' creation order, the same every run.
 void sortBySerial(std::vector<RaycastHit>& hits) {
   if (hits.size() > 1)
@@ -43,6 +54,7 @@ PhysicsWorld::~PhysicsWorld() {
     if (e.collider) {
       e.collider->entry_ = -1;
       e.collider->world_ = nullptr;
+      e.collider->shape_.pool = nullptr;
     }
   for (Rigidbody* b : bodies_) b->world_ = nullptr;
   for (Collider2D* c : colliders2D_) c->world_ = nullptr;
@@ -58,10 +70,16 @@ void PhysicsWorld::addCollider(Collider* c) {
   } else {
     id = static_cast<std::uint32_t>(entries_.size());
     entries_.emplace_back();
+    hot_.emplace_back();
   }
   Entry& e = entries_[id];
   e = Entry{};
   e.collider = c;
+  Hot& h = hot_[id];
+  h = Hot{};
+  h.serial = c->serial();
+  h.object = c->gameObject();
+  h.collider = c;
   e.transform = c->transform();
   e.registration = ++registrations_;
   c->entry_ = static_cast<int>(id);
@@ -75,6 +93,9 @@ void PhysicsWorld::removeCollider(Collider* c) {
   auto id = static_cast<std::uint32_t>(c->entry_);
   Entry& e = entries_[id];
   grid_.remove(id);
+  c->shape_.pool = nullptr;
+  hot_[id] = Hot{};
+  if (pool_.release(id)) poolMoved();
   if (e.dynamicSlot >= 0) {
     std::uint32_t last = dynamic_.back();
     dynamic_[e.dynamicSlot] = last;
@@ -99,14 +120,37 @@ void PhysicsWorld::refresh(std::uint32_t id) {
   std::uint64_t version = t->worldVersion();
   bool moved = version != e.transformVersion;
   e.transformVersion = version;
-  c->buildShape(t->localToWorldMatrix(), c->shape_);
+  geom::Shape& s = c->shape_;
+  // The collider writes its corners into capacity this world lends it; they then move into the
+  // pool, and the shape keeps no copy.
+  s.pool = nullptr;
+  s.corners.swap(building_);
+  c->buildShape(t->localToWorldMatrix(), s);
+  bool pooled = s.kind == geom::Shape::Kind::Mesh && s.valid;
+  bool squeezed = false;
+  if (pooled) {
+    squeezed = pool_.store(id, s.corners.data(), s.corners.size());
+    s.pool = &pool_;
+    s.poolSlot = id;
+  } else {
+    squeezed = pool_.release(id);
+  }
+  s.corners.swap(building_);
+  building_.clear();
   e.mesh = c->followedMesh();
   e.meshVersion = e.mesh ? e.mesh->version() : 0;
-  const geom::Shape& s = c->shape_;
+  Hot& h = hot_[id];
+  h.mn = s.mn;
+  h.mx = s.mx;
+  h.flags = static_cast<std::uint8_t>((s.valid ? kIndexed : 0) | (c->isTrigger() ? kTrigger : 0) |
+                                      (pooled ? kMesh : 0) | (pooled && s.coversBounds ? kCovers : 0) |
+                                      (h.flags & kBody));
+  h.first = pooled ? pool_.slots()[id].first : 0;
+  h.count = pooled ? pool_.count(id) : 0;
+  if (squeezed) poolMoved();
   if (s.valid) {
-    Vector3 skin{kSkin, kSkin, kSkin};
-    e.mn = s.mn - skin;
-    e.mx = s.mx + skin;
+    e.mn = grownMin(s.mn);
+    e.mx = grownMax(s.mx);
     grid_.update(id, s.mn.x, s.mn.z, s.mx.x, s.mx.z);
     e.indexed = true;
   } else {
@@ -116,6 +160,18 @@ void PhysicsWorld::refresh(std::uint32_t id) {
   // Only a move (re-parenting counts) can change which body carries the collider; new and
   // departing bodies re-check their own subtree.
   if (moved) updateBody(id);
+}
+
+void PhysicsWorld::poolMoved() {
+  const geom::CornerPool::Slot* slots = pool_.slots();
+  for (std::uint32_t id = 0; id < hot_.size(); ++id)
+    if (hot_[id].flags & kMesh) hot_[id].first = slots[id].first;
+}
+
+void PhysicsWorld::triggerChanged(Collider* c) {
+  if (c->entry_ < 0 || c->world_ != this) return;
+  Hot& h = hot_[static_cast<std::uint32_t>(c->entry_)];
+  h.flags = static_cast<std::uint8_t>(c->isTrigger() ? h.flags | kTrigger : h.flags & ~kTrigger);
 }
 
 Rigidbody* PhysicsWorld::findBody(const Collider* c) const {
@@ -128,6 +184,8 @@ Rigidbody* PhysicsWorld::findBody(const Collider* c) const {
 void PhysicsWorld::updateBody(std::uint32_t id) {
   Entry& e = entries_[id];
   e.body = findBody(e.collider);
+  Hot& h = hot_[id];
+  h.flags = static_cast<std::uint8_t>(e.body ? h.flags | kBody : h.flags & ~kBody);
   if (e.body && e.dynamicSlot < 0) {
     e.dynamicSlot = static_cast<int>(dynamic_.size());
     dynamic_.push_back(id);
@@ -228,7 +286,7 @@ void PhysicsWorld::triggerContacts() {
     Entry& d = entries_[id];
     if (!d.collider || !d.indexed) continue;
     std::uint32_t stamp = nextStamp();
-    d.stamp = stamp;
+    hot_[id].stamp = stamp;
     gather(d.mn.x, d.mn.z, d.mx.x, d.mx.z, stamp);
     std::vector<std::uint32_t> cands = scratch_;
     for (std::uint32_t cid : cands) {
@@ -304,57 +362,146 @@ bool PhysicsWorld::hitTriggers(QueryTriggerInteraction q) const {
          (q == QueryTriggerInteraction::UseGlobal && queriesHitTriggers_);
 }
 
-bool PhysicsWorld::passes(const Entry& e, int layerMask, bool triggers) const {
-  if (!e.collider) return false;
-  int layer = e.collider->gameObject()->layer();
-  if (((static_cast<unsigned>(layerMask) >> layer) & 1u) == 0) return false;
-  return triggers || !e.collider->isTrigger();
+bool PhysicsWorld::passes(const Hot& h, int layerMask, bool triggers) const {
+  if (!h.collider) return false;
+  if (!triggers && (h.flags & kTrigger)) return false;
+  return ((static_cast<unsigned>(layerMask) >> h.object->layer()) & 1u) != 0;
 }
 
 std::uint32_t PhysicsWorld::nextStamp() {
   if (++stamp_ == 0) {
-    for (Entry& e : entries_) e.stamp = 0;
+    for (Hot& h : hot_) h.stamp = 0;
     stamp_ = 1;
   }
   return stamp_;
 }
 
-void PhysicsWorld::gatherAll(std::uint32_t stamp) {
-  for (std::uint32_t id = 0; id < entries_.size(); ++id) {
-    Entry& e = entries_[id];
-    if (e.collider && e.indexed && e.stamp != stamp) {
-      e.stamp = stamp;
-      scratch_.push_back(id);
+template <class F>
+void PhysicsWorld::visitAll(std::uint32_t stamp, F&& f) {
+  for (std::uint32_t id = 0; id < hot_.size(); ++id) {
+    Hot& h = hot_[id];
+    if ((h.flags & kIndexed) && h.stamp != stamp) {
+      h.stamp = stamp;
+      f(id);
     }
   }
 }
 
-void PhysicsWorld::gather(float minX, float minZ, float maxX, float maxZ, std::uint32_t stamp) {
-  scratch_.clear();
+template <class F>
+void PhysicsWorld::visit(float minX, float minZ, float maxX, float maxZ, std::uint32_t stamp, F&& f) {
   if (useIndex_) {
     // Entries sit in the cells of their exact bounds, half-open; the margin reaches what only
     // touches the box.
     constexpr float m = 2 * kSkin;
     bool walked = grid_.query(minX - m, minZ - m, maxX + m, maxZ + m, [&](std::uint32_t id) {
-      Entry& e = entries_[id];
-      if (e.stamp != stamp) {
-        e.stamp = stamp;
-        scratch_.push_back(id);
+      Hot& h = hot_[id];
+      if (h.stamp != stamp) {
+        h.stamp = stamp;
+        f(id);
       }
     });
     if (walked) return;
   }
-  gatherAll(stamp);
+  visitAll(stamp, f);
+}
+
+void PhysicsWorld::gatherAll(std::uint32_t stamp) {
+  visitAll(stamp, [&](std::uint32_t id) { scratch_.push_back(id); });
+}
+
+void PhysicsWorld::gather(float minX, float minZ, float maxX, float maxZ, std::uint32_t stamp) {
+  scratch_.clear();
+  visit(minX, minZ, maxX, maxZ, stamp, [&](std::uint32_t id) { scratch_.push_back(id); });
 }
 
 template <class Meets>
 bool PhysicsWorld::admit(std::uint32_t id, int layerMask, bool triggers, Meets&& meets) {
   // Cheapest first: the entry's own bounds, then the layer and trigger flag.
   ++stats_.candidates;
-  Entry& e = entries_[id];
-  if (!e.indexed || !meets(e) || !passes(e, layerMask, triggers)) return false;
+  const Hot& h = hot_[id];
+  if (!(h.flags & kIndexed) || !meets(h) || !passes(h, layerMask, triggers)) return false;
   ++stats_.exactTests;
   return true;
+}
+
+template <class Meets, class OnHit>
+void PhysicsWorld::overlapCandidates(Vector3 c, float r, int layerMask, bool triggers, Meets&& meets,
+                                     OnHit&& onHit) {
+  // In three sweeps, each asking for all the memory the next one reads before reading any of
+  // it, so that the waits of a patch of colliders overlap instead of queueing: the grid's ids
+  // (their records asked for); the records alone (bounds, trigger flag, and for meshes whether
+  // the sphere holds or misses them whole), asking for the object (its layer) and, where the
+  // triangles must decide, the triangles; then the layer and the exact answer.
+  float g = r + kSkin;
+  constexpr float m = 2 * kSkin;  // as in visit()
+  scratch_.clear();
+  bool walked =
+      useIndex_ && grid_.query(c.x - g - m, c.z - g - m, c.x + g + m, c.z + g + m, [&](std::uint32_t id) {
+        __builtin_prefetch(&hot_[id]);
+        scratch_.push_back(id);
+      });
+  survivors_.clear();
+  const Vector3* corners = pool_.base();
+  auto screen = [&](std::uint32_t id) {
+    ++stats_.candidates;
+    const Hot& h = hot_[id];
+    if (!(h.flags & kIndexed) || !meets(h) || (!triggers && (h.flags & kTrigger))) return;
+    Survivor::Verdict verdict = Survivor::Shape;
+    if (h.flags & kMesh) {
+      geom::Reach reach = geom::sphereReachesBounds(h.mn, h.mx, c, r);
+      if (reach == geom::Reach::Near && (h.flags & kCovers)) {
+        // A whole chunk: its rectangle decides, and its triangles are never read.
+        verdict = geom::sphereMeetsBox(h.mn, h.mx, c, r) ? Survivor::Touches : Survivor::Misses;
+      } else if (reach == geom::Reach::Near) {
+        verdict = Survivor::Triangles;
+        // A chunk's worth of them; a large mesh streams in behind.
+        const char* first = reinterpret_cast<const char*>(corners + h.first);
+        std::size_t bytes = std::min<std::size_t>(h.count * sizeof(Vector3), 4 * 64);
+        for (std::size_t off = 0; off < bytes; off += 64) __builtin_prefetch(first + off);
+      } else {
+        verdict = reach == geom::Reach::Holds ? Survivor::Touches : Survivor::Misses;
+      }
+    }
+    prefetchLayer(h.object);
+    survivors_.push_back({id, verdict});
+  };
+  std::uint32_t stamp = nextStamp();
+  if (walked) {
+    for (std::uint32_t id : scratch_) {
+      Hot& h = hot_[id];
+      if (h.stamp == stamp) continue;
+      h.stamp = stamp;
+      screen(id);
+    }
+  } else {
+    visitAll(stamp, screen);
+  }
+  for (const Survivor& s : survivors_) {
+    const Hot& h = hot_[s.id];
+    if (((static_cast<unsigned>(layerMask) >> h.object->layer()) & 1u) == 0) continue;
+    ++stats_.exactTests;
+    bool touches = false;
+    switch (s.verdict) {
+      case Survivor::Shape:
+        touches = geom::overlapSphere(h.collider->shape_, c, r);
+        break;
+      case Survivor::Triangles:
+        touches = geom::sphereMeetsTriangles(pool_.base() + h.first, h.count, c, r);
+        break;
+      case Survivor::Touches:
+        touches = true;
+        break;
+      case Survivor::Misses:
+        break;
+    }
+    if (touches && !onHit(s.id)) return;
+  }
+}
+
+void PhysicsWorld::sortFound() {
+  if (found_.size() > 1)
+    std::sort(found_.begin(), found_.end(),
+              [](const Found& a, const Found& b) { return a.serial < b.serial; });
 }
 
 template <class Visit>
@@ -453,15 +600,16 @@ bool PhysicsWorld::raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, f
   geom::RayResult bestResult;
   walk(origin, d, maxDistance, 0, [&](const std::vector<std::uint32_t>& cands, float nextStart) {
     for (std::uint32_t id : cands) {
-      if (!admit(id, layerMask, triggers,
-                 [&](const Entry& e) { return geom::rayMeetsBounds(origin, d, best, e.mn, e.mx); }))
+      if (!admit(id, layerMask, triggers, [&](const Hot& h) {
+            return geom::rayMeetsBounds(origin, d, best, grownMin(h.mn), grownMax(h.mx));
+          }))
         continue;
-      Entry& e = entries_[id];
+      const Hot& h = hot_[id];
       geom::RayResult r;
-      if (!geom::raycast(e.collider->shape_, origin, d, best, r)) continue;
+      if (!geom::raycast(h.collider->shape_, origin, d, best, r)) continue;
       // Equal distances go to the older collider, so ties resolve the same way every run.
       if (bestId < 0 || r.distance < bestResult.distance ||
-          (r.distance == bestResult.distance && e.collider->serial() < entries_[bestId].collider->serial())) {
+          (r.distance == bestResult.distance && h.serial < hot_[bestId].serial)) {
         bestId = static_cast<int>(id);
         bestResult = r;
         best = r.distance;
@@ -483,13 +631,13 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(Vector3 origin, Vector3 directi
   bool triggers = hitTriggers(q);
   walk(origin, d, maxDistance, 0, [&](const std::vector<std::uint32_t>& cands, float) {
     for (std::uint32_t id : cands) {
-      if (!admit(id, layerMask, triggers,
-                 [&](const Entry& e) { return geom::rayMeetsBounds(origin, d, maxDistance, e.mn, e.mx); }))
+      if (!admit(id, layerMask, triggers, [&](const Hot& h) {
+            return geom::rayMeetsBounds(origin, d, maxDistance, grownMin(h.mn), grownMax(h.mx));
+          }))
         continue;
-      Entry& e = entries_[id];
       geom::RayResult r;
-      if (!geom::raycast(e.collider->shape_, origin, d, maxDistance, r)) continue;
-      fillHit(e, r, hits.emplace_back());
+      if (!geom::raycast(hot_[id].collider->shape_, origin, d, maxDistance, r)) continue;
+      fillHit(entries_[id], r, hits.emplace_back());
     }
     return true;
   });
@@ -509,10 +657,36 @@ std::vector<RaycastHit> PhysicsWorld::sphereCastAll(Vector3 origin, float radius
   bool triggers = hitTriggers(q);
   std::vector<RaycastHit> hits;
   Vector3 grow{r, r, r};
+  if (reach == 0) {
+    // Only what the sphere touches where it stands: the field cutter's query, many per frame.
+    found_.clear();
+    overlapCandidates(
+        origin, r, layerMask, triggers,
+        [&](const Hot& h) {
+          return geom::rayMeetsBounds(origin, d, 0, grownMin(h.mn) - grow, grownMax(h.mx) + grow);
+        },
+        [&](std::uint32_t id) {
+          found_.push_back({hot_[id].serial, id});
+          return true;
+        });
+    sortFound();
+    hits.reserve(found_.size());
+    RaycastHit hit;
+    hit.normal = -d;
+    for (const Found& f : found_) {
+      const Hot& h = hot_[f.id];
+      hit.collider = h.collider;
+      Rigidbody* body = (h.flags & kBody) ? entries_[f.id].body : nullptr;
+      hit.rigidbody = body;
+      hit.transform = body ? body->transform() : h.object->transform();
+      hits.push_back(hit);
+    }
+    return hits;
+  }
   walk(origin, d, reach, r, [&](const std::vector<std::uint32_t>& cands, float) {
     for (std::uint32_t id : cands) {
-      if (!admit(id, layerMask, triggers, [&](const Entry& e) {
-            return geom::rayMeetsBounds(origin, d, reach, e.mn - grow, e.mx + grow);
+      if (!admit(id, layerMask, triggers, [&](const Hot& h) {
+            return geom::rayMeetsBounds(origin, d, reach, grownMin(h.mn) - grow, grownMax(h.mx) + grow);
           }))
         continue;
       Entry& e = entries_[id];
@@ -548,16 +722,15 @@ bool PhysicsWorld::sphereCast(Vector3 origin, float radius, Vector3 direction, R
   Vector3 grow{r, r, r};
   walk(origin, d, maxDistance, r, [&](const std::vector<std::uint32_t>& cands, float nextStart) {
     for (std::uint32_t id : cands) {
-      if (!admit(id, layerMask, triggers, [&](const Entry& e) {
-            return geom::rayMeetsBounds(origin, d, best, e.mn - grow, e.mx + grow);
+      if (!admit(id, layerMask, triggers, [&](const Hot& h) {
+            return geom::rayMeetsBounds(origin, d, best, grownMin(h.mn) - grow, grownMax(h.mx) + grow);
           }))
         continue;
-      Entry& e = entries_[id];
+      const Hot& h = hot_[id];
       geom::RayResult res;
-      if (geom::sweepSphere(e.collider->shape_, origin, r, d, best, res) != geom::Sweep::Hit) continue;
+      if (geom::sweepSphere(h.collider->shape_, origin, r, d, best, res) != geom::Sweep::Hit) continue;
       if (bestId < 0 || res.distance < bestResult.distance ||
-          (res.distance == bestResult.distance &&
-           e.collider->serial() < entries_[bestId].collider->serial())) {
+          (res.distance == bestResult.distance && h.serial < hot_[bestId].serial)) {
         bestId = static_cast<int>(id);
         bestResult = res;
         best = res.distance;
@@ -576,20 +749,20 @@ std::vector<Collider*> PhysicsWorld::overlapSphere(Vector3 position, float radiu
   if (!(radius >= 0) || !finite(position)) return {};
   bool triggers = hitTriggers(q);
   float g = radius + kSkin;
-  std::uint32_t stamp = nextStamp();
-  gather(position.x - g, position.z - g, position.x + g, position.z + g, stamp);
-  std::vector<std::uint32_t> cands = scratch_;
-  std::vector<Collider*> found;
   Vector3 ext{g, g, g};
-  for (std::uint32_t id : cands) {
-    if (!admit(id, layerMask, triggers,
-               [&](const Entry& e) { return boundsMeet(position - ext, position + ext, e.mn, e.mx); }))
-      continue;
-    Entry& e = entries_[id];
-    if (geom::overlapSphere(e.collider->shape_, position, radius)) found.push_back(e.collider);
-  }
-  std::sort(found.begin(), found.end(),
-            [](const Collider* a, const Collider* b) { return a->serial() < b->serial(); });
+  found_.clear();
+  overlapCandidates(
+      position, radius, layerMask, triggers,
+      [&](const Hot& h) {
+        return boundsMeet(position - ext, position + ext, grownMin(h.mn), grownMax(h.mx));
+      },
+      [&](std::uint32_t id) {
+        found_.push_back({hot_[id].serial, id});
+        return true;
+      });
+  sortFound();
+  std::vector<Collider*> found(found_.size());
+  for (std::size_t i = 0; i < found_.size(); ++i) found[i] = hot_[found_[i].id].collider;
   return found;
 }
 
@@ -598,18 +771,18 @@ bool PhysicsWorld::checkSphere(Vector3 position, float radius, int layerMask, Qu
   if (!(radius >= 0) || !finite(position)) return false;
   bool triggers = hitTriggers(q);
   float g = radius + kSkin;
-  std::uint32_t stamp = nextStamp();
-  gather(position.x - g, position.z - g, position.x + g, position.z + g, stamp);
-  std::vector<std::uint32_t> cands = scratch_;
   Vector3 ext{g, g, g};
-  for (std::uint32_t id : cands) {
-    if (!admit(id, layerMask, triggers,
-               [&](const Entry& e) { return boundsMeet(position - ext, position + ext, e.mn, e.mx); }))
-      continue;
-    Entry& e = entries_[id];
-    if (geom::overlapSphere(e.collider->shape_, position, radius)) return true;
-  }
-  return false;
+  bool any = false;
+  overlapCandidates(
+      position, radius, layerMask, triggers,
+      [&](const Hot& h) {
+        return boundsMeet(position - ext, position + ext, grownMin(h.mn), grownMax(h.mx));
+      },
+      [&](std::uint32_t) {
+        any = true;
+        return false;
+      });
+  return any;
 }
 
 // ---- planar ----

@@ -19,6 +19,7 @@
 namespace platform {
 
 class Scene;
+class GameObject;
 class Collider;
 class Collider2D;
 class Mesh;
@@ -106,8 +107,6 @@ class PhysicsWorld final : public FrameSystem {
     Collider* collider = nullptr;
     Vector3 mn, mx;  // bounds grown by the skin
     bool indexed = false;
-    bool trigger = false;
-    std::uint32_t stamp = 0;
     // Read every step for every collider: kept here to spare a walk through the collider.
     Transform* transform = nullptr;
     std::uint64_t transformVersion = 0;
@@ -116,6 +115,30 @@ class PhysicsWorld final : public FrameSystem {
     std::uint64_t registration = 0;  // unique per joining: a re-enabled collider is a new partner
     Rigidbody* body = nullptr;
     int dynamicSlot = -1;
+  };
+  // What a query reads of every candidate, one cache line per collider by entry id: colliders
+  // made one after another (a field's chunks, row by row) lie side by side, and a query that
+  // meets a patch of them walks a few runs of memory instead of chasing each collider.
+  struct alignas(64) Hot {
+    Vector3 mn, mx;  // exact world bounds, as the shape has them
+    std::uint32_t stamp = 0;
+    std::uint8_t flags = 0;
+    std::uint64_t serial = 0;
+    GameObject* object = nullptr;  // layers are read here: they change without telling physics
+    Collider* collider = nullptr;
+    std::uint32_t first = 0, count = 0;  // mesh: its corners in the pool
+  };
+  static_assert(sizeof(Hot) == 64);
+  enum : std::uint8_t { kIndexed = 1, kTrigger = 2, kMesh = 4, kBody = 8, kCovers = 16 };
+  // A candidate that passed its bounds, with what they already told about it.
+  struct Survivor {
+    enum Verdict : std::uint8_t { Shape, Triangles, Touches, Misses };
+    std::uint32_t id;
+    Verdict verdict;
+  };
+  struct Found {
+    std::uint64_t serial;
+    std::uint32_t id;
   };
   struct Pair {
     std::uint64_t lo, hi;  // registrations
@@ -127,6 +150,9 @@ class PhysicsWorld final : public FrameSystem {
   void addCollider(Collider* c);
   void removeCollider(Collider* c);
   void refreshCollider(Collider* c);
+  void triggerChanged(Collider* c);
+  // The pool moved its blocks: every mesh record learns its new place.
+  void poolMoved();
   void addBody(Rigidbody* b);
   void removeBody(Rigidbody* b);
   void addCollider2D(Collider2D* c);
@@ -136,17 +162,30 @@ class PhysicsWorld final : public FrameSystem {
   void updateBody(std::uint32_t id);
   void rebodySubtree(Rigidbody* b);
   Rigidbody* findBody(const Collider* c) const;
-  bool passes(const Entry& e, int layerMask, bool hitTriggers) const;
+  bool passes(const Hot& h, int layerMask, bool hitTriggers) const;
   bool hitTriggers(QueryTriggerInteraction q) const;
   std::uint32_t nextStamp();
   // Gathers the candidates whose cells meet the x-z box (or every entry) into scratch_.
   void gather(float minX, float minZ, float maxX, float maxZ, std::uint32_t stamp);
   void gatherAll(std::uint32_t stamp);
+  // The same, calling f(id) for each new candidate as it is found.
+  template <class F>
+  void visit(float minX, float minZ, float maxX, float maxZ, std::uint32_t stamp, F&& f);
+  template <class F>
+  void visitAll(std::uint32_t stamp, F&& f);
   // Whether candidate id deserves an exact test: meets(entry) checks its bounds against the
   // query's. Counts the statistics.
   template <class Meets>
   bool admit(std::uint32_t id, int layerMask, bool triggers, Meets&& meets);
   void fillHit(const Entry& e, const geom::RayResult& r, RaycastHit& hit) const;
+  // The sphere (c, r) against every candidate near it whose bounds meet(hot) and that passes
+  // the mask and trigger filter; onHit(id) for each one it touches, until onHit returns false.
+  // Candidates are screened first and their remaining data fetched together, so the memory
+  // waits of a patch of colliders overlap instead of queueing.
+  template <class Meets, class OnHit>
+  void overlapCandidates(Vector3 c, float r, int layerMask, bool triggers, Meets&& meets, OnHit&& onHit);
+  // found_ in creation order.
+  void sortFound();
   // Walks a ray or sweep through the grid in pieces of about a cell, nearest first; visit
   // gets the candidates of each piece and the distance where the next piece starts, and
   // returns false to stop.
@@ -155,6 +194,9 @@ class PhysicsWorld final : public FrameSystem {
 
   Scene& scene_;
   std::vector<Entry> entries_;
+  std::vector<Hot, detail::BlockAllocator<Hot>> hot_;  // by entry id, beside entries_
+  geom::CornerPool pool_;                              // mesh colliders' world triangles, by entry id
+  std::vector<Vector3> building_;                      // lent to a collider while it writes its corners
   std::vector<std::uint32_t> freeEntries_;
   int liveEntries_ = 0;
   std::vector<std::uint32_t> dynamic_;  // entries with a body
@@ -163,6 +205,8 @@ class PhysicsWorld final : public FrameSystem {
   detail::SpatialGrid grid_;
   bool useIndex_ = true;
   std::vector<std::uint32_t> scratch_;
+  std::vector<Survivor> survivors_;
+  std::vector<Found> found_;
   std::uint32_t stamp_ = 0;
   std::uint64_t registrations_ = 0;
   std::vector<Pair> touching_;  // sorted

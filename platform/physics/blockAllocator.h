@@ -1,0 +1,55 @@
+#pragma once
+// Internal to platform/physics: an allocator for the few large arrays that queries sweep across
+// (per-collider records, pooled triangles, grid tiles). A query over a patch of the field
+// touches a handful of lines in each of dozens of pages, and with ordinary pages the address
+// translations miss as often as the data does; blocks of a megabyte or more are placed on 2 MiB
+// boundaries and offered to the kernel for huge pages, which covers a whole field's array with
+// a few translations. Smaller blocks (tests, small scenes) are plain allocations.
+#include <cstddef>
+#include <cstdlib>
+#include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+namespace platform::detail {
+
+template <class T>
+struct BlockAllocator {
+  using value_type = T;
+  static constexpr std::size_t kHuge = std::size_t(2) << 20;
+  static constexpr std::size_t kAlign = alignof(T) > alignof(std::max_align_t) ? alignof(T)
+                                                                               : alignof(std::max_align_t);
+
+  BlockAllocator() = default;
+  template <class U>
+  BlockAllocator(const BlockAllocator<U>&) {}
+
+  static bool large(std::size_t bytes) { return bytes >= kHuge / 2; }
+  static std::size_t rounded(std::size_t bytes) { return (bytes + kHuge - 1) / kHuge * kHuge; }
+
+  T* allocate(std::size_t n) {
+    if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
+    std::size_t bytes = n * sizeof(T);
+    if (!large(bytes)) return static_cast<T*>(::operator new(bytes, std::align_val_t(kAlign)));
+    void* p = std::aligned_alloc(kHuge, rounded(bytes));
+    if (!p) throw std::bad_alloc();
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    madvise(p, rounded(bytes), MADV_HUGEPAGE);  // a hint: without huge pages it is still memory
+#endif
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* p, std::size_t n) {
+    if (large(n * sizeof(T)))
+      std::free(p);
+    else
+      ::operator delete(p, std::align_val_t(kAlign));
+  }
+  template <class U>
+  bool operator==(const BlockAllocator<U>&) const {
+    return true;
+  }
+};
+
+}  // namespace platform::detail
