@@ -122,10 +122,11 @@ struct Field {
   std::size_t candidates = 0, exactTests = 0;
   std::size_t run(const std::vector<Query>& q) {
     std::size_t hits = 0;
+    const PhysicsWorld& w = world();  // looked up once: the statistics are not what is measured
     for (const Query& e : q) {
       hits += Physics::sphereCastAll(e.at, e.radius, Vector3::right(), 0, 1 << kChunkLayer).size();
-      candidates += world().lastQueryStats().candidates;
-      exactTests += world().lastQueryStats().exactTests;
+      candidates += w.lastQueryStats().candidates;
+      exactTests += w.lastQueryStats().exactTests;
     }
     return hits;
   }

@@ -142,8 +142,18 @@ bool trianglesCoverBounds(const Vector3* cs, std::size_t n, Vector3 mn, Vector3 
   // left lies on the rectangle's sides it is a closed path around it, so its signed area says
   // how many times it goes round. Once round, with every triangle turning that way, means every
   // point is covered exactly once.
+  // Each edge is kept with its ends in a fixed order and the way it runs, so that sorting
+  // brings the two sides of a shared edge together.
   struct Edge {
-    float px, pz, qx, qz;
+    float ax, az, bx, bz;
+    int way;  // +1 when it runs from a to b
+    bool operator<(const Edge& o) const {
+      if (ax != o.ax) return ax < o.ax;
+      if (az != o.az) return az < o.az;
+      if (bx != o.bx) return bx < o.bx;
+      return bz < o.bz;
+    }
+    bool sameEnds(const Edge& o) const { return ax == o.ax && az == o.az && bx == o.bx && bz == o.bz; }
   };
   Edge edges[3 * kMaxTriangles];
   std::size_t m = 0;
@@ -151,26 +161,22 @@ bool trianglesCoverBounds(const Vector3* cs, std::size_t n, Vector3 mn, Vector3 
     for (int k = 0; k < 3; ++k) {
       const Vector3& p = cs[3 * t + k];
       const Vector3& q = cs[3 * t + (k + 1) % 3];
-      edges[m++] = {p.x, p.z, q.x, q.z};
+      bool forward = p.x < q.x || (p.x == q.x && p.z < q.z);
+      edges[m++] = forward ? Edge{p.x, p.z, q.x, q.z, 1} : Edge{q.x, q.z, p.x, p.z, -1};
     }
-  bool cancelled[3 * kMaxTriangles] = {};
-  for (std::size_t i = 0; i < m; ++i) {
-    if (cancelled[i]) continue;
-    for (std::size_t j = i + 1; j < m; ++j)
-      if (!cancelled[j] && edges[j].px == edges[i].qx && edges[j].pz == edges[i].qz &&
-          edges[j].qx == edges[i].px && edges[j].qz == edges[i].pz) {
-        cancelled[i] = cancelled[j] = true;
-        break;
-      }
-  }
+  std::sort(edges, edges + m);
   double winding = 0;
-  for (std::size_t i = 0; i < m; ++i) {
-    if (cancelled[i]) continue;
+  for (std::size_t i = 0; i < m;) {
+    std::size_t j = i;
+    int net = 0;
+    for (; j < m && edges[j].sameEnds(edges[i]); ++j) net += edges[j].way;
     const Edge& e = edges[i];
-    bool onSide = (e.px == mn.x && e.qx == mn.x) || (e.px == mx.x && e.qx == mx.x) ||
-                  (e.pz == mn.z && e.qz == mn.z) || (e.pz == mx.z && e.qz == mx.z);
+    i = j;
+    if (net == 0) continue;
+    bool onSide = (e.ax == mn.x && e.bx == mn.x) || (e.ax == mx.x && e.bx == mx.x) ||
+                  (e.az == mn.z && e.bz == mn.z) || (e.az == mx.z && e.bz == mx.z);
     if (!onSide) return false;
-    winding += 0.5 * (double(e.px) * e.qz - double(e.qx) * e.pz);
+    winding += net * 0.5 * (double(e.ax) * e.bz - double(e.bx) * e.az);
   }
   return std::fabs(winding * sign - rect) <= 1e-6 * rect;
 }
@@ -569,23 +575,6 @@ bool overlapSphereMesh(const Vector3* cs, std::size_t n, Vector3 mn, Vector3 mx,
   Reach reach = sphereReachesBounds(mn, mx, c, r);
   if (reach != Reach::Near) return reach == Reach::Holds;
   return coversBounds ? sphereMeetsBox(mn, mx, c, r) : sphereMeetsTriangles(cs, n, c, r);
-}
-
-bool sphereMeetsBox(Vector3 mn, Vector3 mx, Vector3 c, float r) {
-  float rr = r + kSkin;
-  Vector3 q{std::clamp(c.x, mn.x, mx.x), std::clamp(c.y, mn.y, mx.y), std::clamp(c.z, mn.z, mx.z)};
-  return dist2(c, q) <= rr * rr;
-}
-
-Reach sphereReachesBounds(Vector3 mn, Vector3 mx, Vector3 c, float r) {
-  float rr = r + kSkin;
-  Vector3 e{rr, rr, rr};
-  if (!boundsMeet(c - e, c + e, mn, mx)) return Reach::Apart;
-  // A sphere that holds the mesh's whole box holds every triangle.
-  Vector3 far{fmax2(std::fabs(c.x - mn.x), std::fabs(c.x - mx.x)),
-              fmax2(std::fabs(c.y - mn.y), std::fabs(c.y - mx.y)),
-              fmax2(std::fabs(c.z - mn.z), std::fabs(c.z - mx.z))};
-  return far.sqrMagnitude() <= rr * rr ? Reach::Holds : Reach::Near;
 }
 
 bool sphereMeetsTriangles(const Vector3* cs, std::size_t n, Vector3 c, float r) {

@@ -121,10 +121,30 @@ bool overlapSphere(const Shape& s, Vector3 c, float r);
 bool overlapSphereMesh(const Vector3* corners, std::size_t count, Vector3 mn, Vector3 mx, bool coversBounds,
                        Vector3 c, float r);
 enum class Reach { Apart, Holds, Near };  // the sphere misses the bounds, holds them whole, or neither
-Reach sphereReachesBounds(Vector3 mn, Vector3 mx, Vector3 c, float r);
+// Inline: a query runs these for every candidate that passes its bounds.
+inline Reach sphereReachesBounds(Vector3 mn, Vector3 mx, Vector3 c, float r) {
+  float rr = r + kSkin;
+  if (!(c.x - rr <= mx.x && mn.x <= c.x + rr && c.y - rr <= mx.y && mn.y <= c.y + rr && c.z - rr <= mx.z &&
+        mn.z <= c.z + rr))
+    return Reach::Apart;
+  // A sphere that holds the mesh's whole box holds every triangle.
+  auto farther = [](float a, float b) {
+    a = a < 0 ? -a : a;
+    b = b < 0 ? -b : b;
+    return a > b ? a : b;
+  };
+  Vector3 far{farther(c.x - mn.x, c.x - mx.x), farther(c.y - mn.y, c.y - mx.y),
+              farther(c.z - mn.z, c.z - mx.z)};
+  return far.sqrMagnitude() <= rr * rr ? Reach::Holds : Reach::Near;
+}
 bool sphereMeetsTriangles(const Vector3* corners, std::size_t count, Vector3 c, float r);
 // For a mesh that covers its bounds: the box [mn, mx] is its flat rectangle.
-bool sphereMeetsBox(Vector3 mn, Vector3 mx, Vector3 c, float r);
+inline bool sphereMeetsBox(Vector3 mn, Vector3 mx, Vector3 c, float r) {
+  float rr = r + kSkin;
+  auto clamp = [](float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); };
+  Vector3 q{clamp(c.x, mn.x, mx.x), clamp(c.y, mn.y, mx.y), clamp(c.z, mn.z, mx.z)};
+  return (c - q).sqrMagnitude() <= rr * rr;
+}
 bool overlap(const Shape& a, const Shape& b);
 bool raycast(const Shape& s, Vector3 o, Vector3 d, float maxDistance, RayResult& out);
 enum class Sweep { Miss, StartOverlap, Hit };
