@@ -9,6 +9,11 @@
 // grid's one tuning knob matters (1 unit, the default, suits unit chunks).
 //
 //   taskset -c 3 ./build/<dir>/bench/bench_physics
+//
+// A mixed-radius query spends much of its time reaching each hit's object for its layer; those
+// objects come from the ordinary heap, whose pages the address translation keeps missing.
+// GLIBC_TUNABLES=glibc.malloc.hugetlb=1 in front of the command puts the heap on huge pages
+// and shows what that costs.
 #include "platform/physics/physics.h"
 
 #include <benchmark/benchmark.h>
