@@ -6,19 +6,18 @@
 // boundaries and offered to the kernel for huge pages, which covers a whole field's array with
 // a few translations. Smaller blocks (tests, small scenes) are plain allocations.
 #include <cstddef>
-#include <cstdlib>
 #include <new>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
 namespace platform::detail {
+
+inline constexpr std::size_t kHugePage = std::size_t(2) << 20;
+// bytes is a multiple of kHugePage.
+void* allocateLargeBlock(std::size_t bytes);
+void freeLargeBlock(void* p);
 
 template <class T>
 struct BlockAllocator {
   using value_type = T;
-  static constexpr std::size_t kHuge = std::size_t(2) << 20;
   static constexpr std::size_t kAlign = alignof(T) > alignof(std::max_align_t) ? alignof(T)
                                                                                : alignof(std::max_align_t);
 
@@ -26,23 +25,18 @@ struct BlockAllocator {
   template <class U>
   BlockAllocator(const BlockAllocator<U>&) {}
 
-  static bool large(std::size_t bytes) { return bytes >= kHuge / 2; }
-  static std::size_t rounded(std::size_t bytes) { return (bytes + kHuge - 1) / kHuge * kHuge; }
+  static bool large(std::size_t bytes) { return bytes >= kHugePage / 2; }
+  static std::size_t rounded(std::size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * kHugePage; }
 
   T* allocate(std::size_t n) {
-    if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
+    if (n > static_cast<std::size_t>(-1) / sizeof(T) - kHugePage) throw std::bad_array_new_length();
     std::size_t bytes = n * sizeof(T);
     if (!large(bytes)) return static_cast<T*>(::operator new(bytes, std::align_val_t(kAlign)));
-    void* p = std::aligned_alloc(kHuge, rounded(bytes));
-    if (!p) throw std::bad_alloc();
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    madvise(p, rounded(bytes), MADV_HUGEPAGE);  // a hint: without huge pages it is still memory
-#endif
-    return static_cast<T*>(p);
+    return static_cast<T*>(allocateLargeBlock(rounded(bytes)));
   }
   void deallocate(T* p, std::size_t n) {
     if (large(n * sizeof(T)))
-      std::free(p);
+      freeLargeBlock(p);
     else
       ::operator delete(p, std::align_val_t(kAlign));
   }
