@@ -29,6 +29,8 @@ class Component : public Object {
   // agents): the object's active-in-hierarchy state changed, or the component is about to go.
   virtual void onActivationChanged(bool /*activeInHierarchy*/) {}
   virtual void onRemoved() {}
+  // The object's physics layer changed (physics keeps a copy next to its shapes).
+  virtual void onLayerChanged(int /*layer*/) {}
 
  private:
   friend class GameObject;

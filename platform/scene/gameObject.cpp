@@ -19,7 +19,12 @@ GameObject::~GameObject() {
   while (!components_.empty()) components_.pop_back();
 }
 
-void GameObject::setLayer(int layer) { layer_ = layer < 0 ? 0 : (layer > 31 ? 31 : layer); }
+void GameObject::setLayer(int layer) {
+  layer = layer < 0 ? 0 : (layer > 31 ? 31 : layer);
+  if (layer == layer_) return;
+  layer_ = layer;
+  for (std::size_t i = 0; i < components_.size(); ++i) components_[i]->onLayerChanged(layer);
+}
 
 void GameObject::setActive(bool active) {
   if (activeSelf_ == active) return;

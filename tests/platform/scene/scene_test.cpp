@@ -279,3 +279,18 @@ TEST_F(Reload, KeepsSurvivorsAndClassWideValues) {
   scene.loadScene(7);
   EXPECT_TRUE(cap.contains("couldn't be loaded"));
 }
+
+TEST_F(Hierarchy, LayerChangesReachComponents) {
+  Scene scene;
+  struct Watch : Component {
+    std::vector<int> seen;
+    void onLayerChanged(int layer) override { seen.push_back(layer); }
+  };
+  GameObject* go = scene.createObject("a");
+  auto* w = go->addComponent<Watch>();
+  go->setLayer(8);
+  go->setLayer(8);   // no change, no notice
+  go->setLayer(40);  // clamped
+  EXPECT_EQ(w->seen, (std::vector<int>{8, 31}));
+  EXPECT_EQ(go->layer(), 31);
+}
