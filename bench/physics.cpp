@@ -10,10 +10,11 @@
 //
 //   taskset -c 3 ./build/<dir>/bench/bench_physics
 //
-// A mixed-radius query spends much of its time reaching each hit's object for its layer; those
-// objects come from the ordinary heap, whose pages the address translation keeps missing.
-// GLIBC_TUNABLES=glibc.malloc.hugetlb=1 in front of the command puts the heap on huge pages
-// and shows what that costs.
+// Physics keeps each collider's layer and transform in its own query record (the object tells
+// it when the layer changes), so a query never reaches a hit's object: those objects come from
+// the ordinary heap, whose pages the address translation kept missing, and reading them cost a
+// mixed-radius query a third of its time. GLIBC_TUNABLES=glibc.malloc.hugetlb=1 in front of the
+// command puts the heap on huge pages, for comparison.
 #include "platform/physics/physics.h"
 
 #include <benchmark/benchmark.h>

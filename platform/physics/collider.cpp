@@ -62,6 +62,11 @@ void Collider::onRemoved() {
   updateMembership();
 }
 
+// Out of the simulation nothing is kept: joining reads the layer afresh.
+void Collider::onLayerChanged(int layer) {
+  if (entry_ >= 0) world_->layerChanged(this, layer);
+}
+
 void Collider::shapeChanged() {
   if (entry_ >= 0) world_->refreshCollider(this);
 }

@@ -46,6 +46,7 @@ class Collider : public Component {
 
   void onActivationChanged(bool activeInHierarchy) override;
   void onRemoved() override;
+  void onLayerChanged(int layer) override;
 
  protected:
   // Refreshes the world shape now if the collider is in the simulation.

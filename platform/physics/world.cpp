@@ -27,13 +27,7 @@ bool boundsMeet(Vector3 amn, Vector3 amx, Vector3 bmn, Vector3 bmx) {
 Vector3 grownMin(const Vector3& mn) { return mn - Vector3{kSkin, kSkin, kSkin}; }
 Vector3 grownMax(const Vector3& mx) { return mx + Vector3{kSkin, kSkin, kSkin}; }
 
-// Asks for the part of an object where its layer and transform are kept: the middle and end of
-// it. Only a hint; a different layout costs speed, never correctness.
-void prefetchLayer(const GameObject* go) {
-  const char* c = reinterpret_cast<const char*>(go);
-  __builtin_prefetch(c + sizeof(GameObject) / 2);
-  __builtin_prefetch(c + sizeof(GameObject) - 1);
-}
+bool inMask(int layerMask, int layer) { return ((static_cast<unsigned>(layerMask) >> layer) & 1u) != 0; }
 
 // Results come in the colliders' creation order, the same every run.
 void sortBySerial(std::vector<RaycastHit>& hits) {
@@ -78,7 +72,8 @@ void PhysicsWorld::addCollider(Collider* c) {
   Hot& h = hot_[id];
   h = Hot{};
   h.serial = c->serial();
-  h.object = c->gameObject();
+  h.layer = static_cast<std::uint8_t>(c->gameObject()->layer());
+  h.transform = c->transform();
   h.collider = c;
   e.transform = c->transform();
   e.registration = ++registrations_;
@@ -172,6 +167,11 @@ void PhysicsWorld::triggerChanged(Collider* c) {
   if (c->entry_ < 0 || c->world_ != this) return;
   Hot& h = hot_[static_cast<std::uint32_t>(c->entry_)];
   h.flags = static_cast<std::uint8_t>(c->isTrigger() ? h.flags | kTrigger : h.flags & ~kTrigger);
+}
+
+void PhysicsWorld::layerChanged(Collider* c, int layer) {
+  if (c->entry_ < 0 || c->world_ != this) return;
+  hot_[static_cast<std::uint32_t>(c->entry_)].layer = static_cast<std::uint8_t>(layer);
 }
 
 Rigidbody* PhysicsWorld::findBody(const Collider* c) const {
@@ -296,7 +296,7 @@ void PhysicsWorld::triggerContacts() {
       // A pair of two body-carried colliders is found from the older side only.
       if (c.body && c.collider->serial() < dd.collider->serial()) continue;
       if (!c.collider->isTrigger() && !dd.collider->isTrigger()) continue;
-      if (getIgnoreLayerCollision(c.collider->gameObject()->layer(), dd.collider->gameObject()->layer()))
+      if (getIgnoreLayerCollision(hot_[cid].layer, hot_[id].layer))
         continue;
       if (!boundsMeet(dd.mn, dd.mx, c.mn, c.mx)) continue;
       if (!geom::overlap(dd.collider->shape_, c.collider->shape_)) continue;
@@ -365,7 +365,7 @@ bool PhysicsWorld::hitTriggers(QueryTriggerInteraction q) const {
 bool PhysicsWorld::passes(const Hot& h, int layerMask, bool triggers) const {
   if (!h.collider) return false;
   if (!triggers && (h.flags & kTrigger)) return false;
-  return ((static_cast<unsigned>(layerMask) >> h.object->layer()) & 1u) != 0;
+  return inMask(layerMask, h.layer);
 }
 
 std::uint32_t PhysicsWorld::nextStamp() {
@@ -430,8 +430,8 @@ void PhysicsWorld::overlapCandidates(Vector3 c, float r, int layerMask, bool tri
   // In three sweeps, each asking for all the memory the next one reads before reading any of
   // it, so that the waits of a patch of colliders overlap instead of queueing: the grid's ids
   // (their records asked for); the records alone (bounds, trigger flag, and for meshes whether
-  // the sphere holds or misses them whole), asking for the object (its layer) and, where the
-  // triangles must decide, the triangles; then the layer and the exact answer.
+  // the sphere holds or misses them whole) and, where the triangles must decide, asking for
+  // the triangles; then the exact answer.
   float g = r + kSkin;
   constexpr float m = 2 * kSkin;  // as in visit()
   scratch_.clear();
@@ -445,7 +445,8 @@ void PhysicsWorld::overlapCandidates(Vector3 c, float r, int layerMask, bool tri
   auto screen = [&](std::uint32_t id) {
     ++stats_.candidates;
     const Hot& h = hot_[id];
-    if (!(h.flags & kIndexed) || !meets(h) || (!triggers && (h.flags & kTrigger))) return;
+    if (!(h.flags & kIndexed) || !meets(h) || (!triggers && (h.flags & kTrigger)) || !inMask(layerMask, h.layer))
+      return;
     Survivor::Verdict verdict = Survivor::Shape;
     if (h.flags & kMesh) {
       geom::Reach reach = geom::sphereReachesBounds(h.mn, h.mx, c, r);
@@ -462,7 +463,6 @@ void PhysicsWorld::overlapCandidates(Vector3 c, float r, int layerMask, bool tri
         verdict = reach == geom::Reach::Holds ? Survivor::Touches : Survivor::Misses;
       }
     }
-    prefetchLayer(h.object);
     survivors_.push_back({id, verdict});
   };
   std::uint32_t stamp = nextStamp();
@@ -478,7 +478,6 @@ void PhysicsWorld::overlapCandidates(Vector3 c, float r, int layerMask, bool tri
   }
   for (const Survivor& s : survivors_) {
     const Hot& h = hot_[s.id];
-    if (((static_cast<unsigned>(layerMask) >> h.object->layer()) & 1u) == 0) continue;
     ++stats_.exactTests;
     bool touches = false;
     switch (s.verdict) {
@@ -678,7 +677,7 @@ std::vector<RaycastHit> PhysicsWorld::sphereCastAll(Vector3 origin, float radius
       hit.collider = h.collider;
       Rigidbody* body = (h.flags & kBody) ? entries_[f.id].body : nullptr;
       hit.rigidbody = body;
-      hit.transform = body ? body->transform() : h.object->transform();
+      hit.transform = body ? body->transform() : h.transform;
       hits.push_back(hit);
     }
     return hits;

@@ -123,8 +123,11 @@ class PhysicsWorld final : public FrameSystem {
     Vector3 mn, mx;  // exact world bounds, as the shape has them
     std::uint32_t stamp = 0;
     std::uint8_t flags = 0;
+    // The object's layer, copied when the collider joins and whenever the object changes it, and
+    // its transform for the hits: a query never reaches into the object, a page of its own.
+    std::uint8_t layer = 0;
     std::uint64_t serial = 0;
-    GameObject* object = nullptr;  // layers are read here: they change without telling physics
+    Transform* transform = nullptr;
     Collider* collider = nullptr;
     std::uint32_t first = 0, count = 0;  // mesh: its corners in the pool
   };
@@ -151,6 +154,7 @@ class PhysicsWorld final : public FrameSystem {
   void removeCollider(Collider* c);
   void refreshCollider(Collider* c);
   void triggerChanged(Collider* c);
+  void layerChanged(Collider* c, int layer);
   // The pool moved its blocks: every mesh record learns its new place.
   void poolMoved();
   void addBody(Rigidbody* b);

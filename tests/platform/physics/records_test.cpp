@@ -173,6 +173,65 @@ TEST_F(Records, QueriesSeeFlagsLayersAndBodiesChangedAfterJoining) {
   expectNear(hits[0].normal, Vector3::left());
 }
 
+// The layer a query filters by is the copy kept beside the shapes; every way an object's layer
+// can change while it has colliders must reach that copy before the next query, also for
+// colliders that were out of the world meanwhile and for every collider of the object.
+TEST_F(Records, ALayerChangedAfterJoiningCountsAtTheNextQuery) {
+  struct Case {
+    const char* name;
+    int to;       // asked for
+    int becomes;  // what the object keeps
+    int outOfWorld;  // 0: stays in; 1: collider disabled meanwhile; 2: object inactive meanwhile
+  };
+  const Case cases[] = {
+      {"in the world", 9, 9, 0},
+      {"collider disabled meanwhile", 9, 9, 1},
+      {"object inactive meanwhile", 9, 9, 2},
+      {"beyond the last layer", 40, 31, 0},
+      {"below the first layer", -3, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene scene;
+    MeshCollider* chunk = addMesh(scene, "chunk", quadMesh(0, 0, 1, 1), 8);
+    // A second collider on the same object: both must follow.
+    auto* ball = chunk->gameObject()->addComponent<SphereCollider>();
+    ball->setRadius(0.3f);
+    ball->setCenter({0.5f, 1, 0.5f});
+    PhysicsWorld& w = scene.system<PhysicsWorld>();
+    // Small and large spheres: the chunk settled by its rectangle, and held whole.
+    auto count = [&](float radius, int mask) {
+      std::size_t n[2];
+      for (int indexed = 0; indexed < 2; ++indexed) {
+        w.setUseSpatialIndex(indexed == 1);
+        n[indexed] = w.sphereCastAll({0.5f, 1, 0.5f}, radius, Vector3::right(), 0, mask).size();
+        EXPECT_EQ(w.overlapSphere({0.5f, 1, 0.5f}, radius, mask).size(), n[indexed]);
+        EXPECT_EQ(w.checkSphere({0.5f, 1, 0.5f}, radius, mask), n[indexed] > 0);
+      }
+      w.setUseSpatialIndex(true);
+      EXPECT_EQ(n[0], n[1]) << "indexed and every-collider answers differ";
+      return n[1];
+    };
+    ASSERT_EQ(count(0.2f, 1 << 8), 2u);
+
+    if (c.outOfWorld == 1) ball->setEnabled(false), chunk->setEnabled(false);
+    if (c.outOfWorld == 2) chunk->gameObject()->setActive(false);
+    chunk->gameObject()->setLayer(c.to);
+    if (c.outOfWorld == 1) ball->setEnabled(true), chunk->setEnabled(true);
+    if (c.outOfWorld == 2) chunk->gameObject()->setActive(true);
+    ASSERT_EQ(chunk->gameObject()->layer(), c.becomes);
+
+    for (float radius : {0.2f, 3.0f}) {
+      SCOPED_TRACE(radius);
+      EXPECT_EQ(count(radius, 1 << 8), 0u) << "the old layer no longer matches";
+      EXPECT_EQ(count(radius, 1 << c.becomes), 2u);
+    }
+    RaycastHit hit;
+    EXPECT_TRUE(w.raycast({0.5f, 5, 0.5f}, Vector3::down(), hit, 10, 1 << c.becomes));
+    EXPECT_FALSE(w.raycast({0.5f, 5, 0.5f}, Vector3::down(), hit, 10, 1 << 8));
+  }
+}
+
 TEST_F(Records, PooledTrianglesStayRightAsChunksAreRebuiltGrowShrinkAndLeave) {
   // Chunks change between whole squares of varied triangle counts and bitten ones of varied
   // arcs, so their triangles keep outgrowing their place in the pool, which must then be
