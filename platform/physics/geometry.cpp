@@ -577,20 +577,28 @@ bool overlapSphereMesh(const Vector3* cs, std::size_t n, Vector3 mn, Vector3 mx,
   return coversBounds ? sphereMeetsBox(mn, mx, c, r) : sphereMeetsTriangles(cs, n, c, r);
 }
 
-bool sphereMeetsTriangles(const Vector3* cs, std::size_t n, Vector3 c, float r) {
-  float rr = r + kSkin;
-  Vector3 e{rr, rr, rr};
-  Vector3 qmn = c - e, qmx = c + e;
+namespace {
+// Whether any triangle whose bounds meet [qmn, qmx] passes the exact test `meets(a, b, c)`.
+template <class Meets>
+bool anyTriangleMeets(const Vector3* cs, std::size_t n, Vector3 qmn, Vector3 qmx, Meets&& meets) {
   for (std::size_t i = 0; i + 2 < n; i += 3) {
     const Vector3& a = cs[i];
     const Vector3& b = cs[i + 1];
-    const Vector3& cc = cs[i + 2];
+    const Vector3& c = cs[i + 2];
     Vector3 tmn, tmx;
-    triangleBounds(a, b, cc, tmn, tmx);
-    if (!boundsMeet(qmn, qmx, tmn, tmx)) continue;
-    if (dist2(c, closestOnTriangle(c, a, b, cc)) <= rr * rr) return true;
+    triangleBounds(a, b, c, tmn, tmx);
+    if (boundsMeet(qmn, qmx, tmn, tmx) && meets(a, b, c)) return true;
   }
   return false;
+}
+}  // namespace
+
+bool sphereMeetsTriangles(const Vector3* cs, std::size_t n, Vector3 c, float r) {
+  float rr = r + kSkin;
+  Vector3 e{rr, rr, rr};
+  return anyTriangleMeets(cs, n, c - e, c + e, [&](const Vector3& a, const Vector3& b, const Vector3& cc) {
+    return dist2(c, closestOnTriangle(c, a, b, cc)) <= rr * rr;
+  });
 }
 
 namespace {
@@ -598,34 +606,17 @@ namespace {
 bool capsuleMeetsMesh(Vector3 p, Vector3 q, float r, const Shape& m) {
   float rr = r + kSkin;
   Vector3 e{rr, rr, rr};
-  Vector3 qmn = vmin(p, q) - e, qmx = vmax(p, q) + e;
-  const Vector3* cs = m.cornerData();
-  std::size_t n = m.cornerCount();
-  for (std::size_t i = 0; i + 2 < n; i += 3) {
-    const Vector3& a = cs[i];
-    const Vector3& b = cs[i + 1];
-    const Vector3& c = cs[i + 2];
-    Vector3 tmn, tmx;
-    triangleBounds(a, b, c, tmn, tmx);
-    if (!boundsMeet(qmn, qmx, tmn, tmx)) continue;
-    if (segmentTriangleDist2(p, q, a, b, c) <= rr * rr) return true;
-  }
-  return false;
+  return anyTriangleMeets(m.cornerData(), m.cornerCount(), vmin(p, q) - e, vmax(p, q) + e,
+                          [&](const Vector3& a, const Vector3& b, const Vector3& c) {
+                            return segmentTriangleDist2(p, q, a, b, c) <= rr * rr;
+                          });
 }
 
 bool boxMeetsMesh(const Box& box, Vector3 bmn, Vector3 bmx, const Shape& m) {
-  const Vector3* cs = m.cornerData();
-  std::size_t n = m.cornerCount();
-  for (std::size_t i = 0; i + 2 < n; i += 3) {
-    const Vector3& a = cs[i];
-    const Vector3& b = cs[i + 1];
-    const Vector3& c = cs[i + 2];
-    Vector3 tmn, tmx;
-    triangleBounds(a, b, c, tmn, tmx);
-    if (!boundsMeet(bmn, bmx, tmn, tmx)) continue;
-    if (triangleBoxOverlap(a, b, c, box)) return true;
-  }
-  return false;
+  return anyTriangleMeets(m.cornerData(), m.cornerCount(), bmn, bmx,
+                          [&](const Vector3& a, const Vector3& b, const Vector3& c) {
+                            return triangleBoxOverlap(a, b, c, box);
+                          });
 }
 
 }  // namespace
