@@ -9,6 +9,7 @@
 #include "platform/render/render.h"
 #include "platform/runtime/runtime.h"
 #include "platform/services/services.h"
+#include "support/tempDir.h"
 
 using namespace platform;
 
@@ -32,8 +33,7 @@ Vector3 screenPointOf(const std::string& levelText, Vector3 world) {
 // The whole road: ./play's program with a scripted walk under a real window, its PNG read back.
 TEST(FieldSandbox, ScreenshotShowsGrassAndTheGrazersTrail) {
   if (!Window::displayAvailable()) GTEST_SKIP() << "no display to open a window on";
-  auto dir = std::filesystem::temp_directory_path() / ("grazers-sandbox-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  auto dir = test::makeTempDir("sandbox");
   std::string png = (dir / "shot.png").string();
   std::string cmd = std::string(GRAZERS_EXE) + " --scene field --input " + GRAZERS_SOURCE_DIR +
                     "/tests/game/sandbox_walk.txt --screenshot " + png + " --screenshot-at 3 --data-dir " +

@@ -9,6 +9,7 @@
 
 #include "platform/core/log.h"
 #include "platform/services/services.h"
+#include "support/tempDir.h"
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -19,9 +20,7 @@ namespace {
 class LocalLog : public testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/grazers-events-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    dir_ = test::makeTempDir("events");
     file_ = dir_ / "data" / "events.jsonl";
   }
   void TearDown() override { fs::remove_all(dir_); }

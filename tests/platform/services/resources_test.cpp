@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/services/services.h"
+#include "support/tempDir.h"
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -37,9 +38,7 @@ PLATFORM_JSON_RECORD(Settings, title, speed, fullscreen, window, extra, limits)
 class Assets : public testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/grazers-assets-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
+    root_ = test::makeTempDir("assets");
     dir_ = root_ / "assets";
     fs::create_directories(dir_);
     Resources::setAssetsDirectory(dir_);

@@ -16,6 +16,7 @@
 
 #include "platform/core/log.h"
 #include "platform/storage/storage.h"
+#include "support/tempDir.h"
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -25,9 +26,7 @@ namespace {
 class SqliteFile : public testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/grazers-sqlite-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    dir_ = test::makeTempDir("sqlite");
     path_ = dir_ / "store.sqlite3";
   }
   void TearDown() override { fs::remove_all(dir_); }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/storage/storage.h"
+#include "support/tempDir.h"
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -23,9 +24,7 @@ struct Backend {
 class AnyStore : public testing::TestWithParam<Backend> {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/grazers-store-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    dir_ = test::makeTempDir("store");
     store_ = GetParam().open(dir_);
   }
   void TearDown() override {
