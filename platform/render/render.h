@@ -3,10 +3,10 @@
 // backends. It draws into a window of platform/window.
 //
 //   Scene scene;
-//   auto grass = std::make_shared<Material>(Shaders::grass());
-//   GameObject* chunk = scene.createObject("chunk");
-//   chunk->addComponent<MeshFilter>(mesh);                   // MeshPtr, shared with a collider
-//   chunk->addComponent<MeshRenderer>(grass);                // same material => same batch
+//   auto stone = std::make_shared<Material>(Shaders::toon());
+//   GameObject* tile = scene.createObject("tile");
+//   tile->addComponent<MeshFilter>(mesh);                    // MeshPtr, shared with a collider
+//   tile->addComponent<MeshRenderer>(stone);                 // same material => same batch
 //   GameObject* camObj = scene.createObject("Main Camera");
 //   camObj->tag = "MainCamera";
 //   Camera* cam = camObj->addComponent<Camera>();            // Camera::main() finds it
@@ -18,7 +18,7 @@
 //   loop.run();  loop.applicationQuit();
 //
 // Files: mesh.h (mesh data), texture.h, image.h (PNG),
-// shader.h (built-in shaders), material.h, meshRenderer.h (MeshFilter, MeshRenderer,
+// shader.h (built-in shaders and the list a program adds its own to), material.h, meshRenderer.h (MeshFilter, MeshRenderer,
 // SkinnedMeshRenderer), camera.h, rect.h, immediate.h (GL::, Graphics::),
 // renderer.h (the system: batching, stats, screenshots), backend.h + nullBackend.h +
 // glBackend.h.
