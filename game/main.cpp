@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
   }
 
   Random::initState(opt.seed.value_or(0x5eed));
-  // Saved progress; a damaged or unreadable store is set aside and replaced, never fatal.
+  // Saved progress; a damaged store is set aside and replaced, a locked one used as a copy; never fatal.
   Storage::openDefault(opt.dataDir);
   // Analytics events stay on this machine, one JSON line each.
   Analytics::install(
@@ -159,5 +159,6 @@ int main(int argc, char** argv) {
   loop.applicationQuit();
   scene.shutdown();
   Analytics::install(nullptr);  // flushes the buffered events
+  Storage::install(nullptr);    // saves what a failed write left pending, or names it
   return status;
 }
