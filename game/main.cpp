@@ -16,6 +16,7 @@
 #include "platform/scene/scene.h"
 #include "platform/services/services.h"
 #include "platform/storage/storage.h"
+#include "platform/window/window.h"
 
 using namespace platform;
 
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   Log::setToStdout(true);
+  App::describe({.name = "Grazers", .dataFolder = "grazers", .dataDirectoryVariable = "GRAZERS_DATA_DIR"});
 
   std::optional<ScriptedInput> script;
   if (!opt.inputScript.empty()) {
@@ -85,7 +87,8 @@ int main(int argc, char** argv) {
   // Saved progress; a damaged or unreadable store is set aside and replaced, never fatal.
   Storage::openDefault(opt.dataDir);
   // Analytics events stay on this machine, one JSON line each.
-  Analytics::install(std::make_unique<LocalAnalytics>(dataDirectory(opt.dataDir) / LocalAnalytics::defaultFileName));
+  Analytics::install(
+      std::make_unique<LocalAnalytics>(dataDirectory(opt.dataDir) / LocalAnalytics::defaultFileName));
 
   Scene scene;
   // Input first: every later phase reads this frame's input.

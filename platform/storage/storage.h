@@ -12,8 +12,8 @@
 // - SqliteStore (sqliteStore.h): the file <data directory>/store.sqlite3; every write is a
 //   committed transaction, a damaged file is moved aside and replaced, failures are logged and
 //   never stop the game.
-// - dataDirectory() (dataDirectory.h): --data-dir, $GRAZERS_DATA_DIR, $XDG_DATA_HOME/grazers,
-//   ~/.local/share/grazers.
+// - dataDirectory() (dataDirectory.h): --data-dir, the app's variable, $XDG_DATA_HOME/<folder>,
+//   ~/.local/share/<folder>, with the names from the app description.
 // - Until a store is installed, Storage::store() is an in-memory one.
 #include <filesystem>
 #include <memory>
