@@ -20,10 +20,12 @@
 // Files: mesh.h (mesh data; its own target, platform_mesh), texture.h, image.h (PNG),
 // shader.h (built-in shaders), material.h, meshRenderer.h (MeshFilter, MeshRenderer,
 // SkinnedMeshRenderer), camera.h, screen.h, rect.h, immediate.h (GL::, Graphics::),
+// particleSystem.h (ParticleSystem, ParticleWorld), animator.h (clips, Animator, its system),
 // renderer.h (the system: batching, stats, screenshots), backend.h + nullBackend.h +
 // glBackend.h, window.h (SDL2 window and its events).
 // Conventions: left-handed world (+x right, +y up, +z forward); triangles clockwise seen from
 // the front; screen pixels from the bottom-left corner.
+#include "platform/render/animator.h"
 #include "platform/render/backend.h"
 #include "platform/render/batcher.h"
 #include "platform/render/camera.h"
@@ -34,6 +36,7 @@
 #include "platform/render/mesh.h"
 #include "platform/render/meshRenderer.h"
 #include "platform/render/nullBackend.h"
+#include "platform/render/particleSystem.h"
 #include "platform/render/rect.h"
 #include "platform/render/renderer.h"
 #include "platform/render/screen.h"
