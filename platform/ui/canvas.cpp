@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/render/screen.h"
+#include "platform/window/screen.h"
 #include "platform/scene/gameObject.h"
 #include "platform/scene/scene.h"
 #include "platform/ui/rectTransform.h"
