@@ -204,8 +204,16 @@ void Renderer::syncMeshRenderer(Registered& reg) {
 }
 
 void Renderer::sync() {
-  for (Registered& reg : registry_)
+  for (Registered& reg : registry_) {
+    if (reg.component->overlay_) {
+      // Out of the world's batches while an overlay draws it; looked at afresh when it returns.
+      for (Entry& e : reg.entries) releaseEntry(e);
+      reg.entries.clear();
+      reg.dirty = true;
+      continue;
+    }
     if (!reg.skinned) syncMeshRenderer(reg);
+  }
   dropUnusedBatches();
   for (Batch* b : batches_) current_.bytesUploaded += static_cast<std::int64_t>(b->upload(*backend_));
 }
@@ -403,6 +411,7 @@ void Renderer::collectSkinned(Registered& reg, std::vector<DrawItem>& items) {
 void Renderer::render() {
   ++frame_;
   backend_->beginFrame(Screen::width(), Screen::height());
+  onPrepare.raise();
   sync();
 
   items_.clear();
@@ -428,7 +437,8 @@ void Renderer::render() {
     }
   }
   for (Registered& reg : registry_)
-    if (reg.skinned) collectSkinned(reg, items_);
+    if (reg.skinned && !reg.component->overlay_) collectSkinned(reg, items_);
+  onCollect.raise();
   std::stable_sort(items_.begin(), items_.end(), [](const DrawItem& a, const DrawItem& b) {
     return a.queue != b.queue ? a.queue < b.queue : a.order < b.order;
   });
@@ -522,6 +532,90 @@ Image Renderer::readPixels(const RenderTexturePtr& texture) {
   Image img = backend_->readPixels();
   selectTarget(active_);
   return img;
+}
+
+}  // namespace platform
+
+namespace platform {
+
+// --- Passes added by other engine parts ---
+
+void Renderer::submitWorld(const MaterialPtr& material, GpuBuffer vertices, GpuBuffer indices,
+                           std::uint32_t indexCount, int layer) {
+  if (!material || !material->shader() || !vertices || !indices || indexCount == 0) return;
+  keepAlive_.push_back(material);
+  programFor(material->shader());
+  items_.push_back({material->shader()->queue, nextBatchOrder_, material.get(), material->shader().get(),
+                    vertices, indices, 0, indexCount, indexCount / 3, Matrix4x4::identity(), layer, false});
+}
+
+void Renderer::setOverlayDrawn(RendererComponent* r, bool overlay) {
+  if (r) r->overlay_ = overlay;
+}
+
+FrameUniforms Renderer::litFrame(const Matrix4x4& viewProjection) const {
+  FrameUniforms frame;
+  frame.viewProjection = viewProjection;
+  Vector3 l = lightDirection.normalized();
+  frame.lightDirection = Vector4{l.x, l.y, l.z, 0};
+  frame.lightColor = lightColor;
+  frame.ambientColor = ambientColor;
+  frame.time = Time::time();
+  return frame;
+}
+
+void Renderer::drawRendererNow(RendererComponent* r, const Matrix4x4& viewProjection) {
+  if (!r || !r->isVisible()) return;
+  std::vector<DrawItem> items;
+  int layer = r->gameObject()->layer();
+  auto add = [&](const MeshPtr& mesh, Transform* at) {
+    const GpuMesh* g = meshFor(mesh);
+    if (!g) return;
+    Matrix4x4 model = at->localToWorldMatrix();
+    for (const MaterialPtr& mat : r->materials_) {
+      if (!mat || !mat->shader()) continue;
+      keepAlive_.push_back(mat);
+      programFor(mat->shader());
+      items.push_back({mat->shader()->queue, 0, mat.get(), mat->shader().get(), g->vbo, g->ibo, 0,
+                       g->indexCount, g->indexCount / 3, model, layer, false});
+      if (mat->shader()->outline && mat->getFloat("_Outline") > 0) {
+        programFor(Shaders::outlinePass());
+        items.push_back({mat->shader()->queue, 0, mat.get(), Shaders::outlinePass().get(), g->vbo, g->ibo, 0,
+                         g->indexCount, g->indexCount / 3, model, layer, false});
+      }
+    }
+  };
+  if (auto* sr = dynamic_cast<SkinnedMeshRenderer*>(r)) {
+    if (sr->parts.empty())
+      add(sr->sharedMesh, sr->rootBone ? sr->rootBone.get() : sr->transform());
+    else
+      for (const auto& part : sr->parts) add(part.mesh, part.bone ? part.bone.get() : sr->transform());
+  } else if (auto* mr = dynamic_cast<MeshRenderer*>(r)) {
+    if (MeshFilter* f = mr->filter()) add(f->sharedMesh(), mr->transform());
+  }
+  FrameUniforms frame = litFrame(viewProjection);
+  for (const DrawItem& item : items) issue(item, frame);
+}
+
+void Renderer::drawBuffers(const MaterialPtr& material, GpuBuffer vertices, GpuBuffer indices,
+                           std::uint32_t firstIndex, std::uint32_t indexCount, const Matrix4x4& model,
+                           const Matrix4x4& viewProjection) {
+  if (!material || !material->shader() || !vertices || !indices || indexCount == 0) return;
+  keepAlive_.push_back(material);
+  programFor(material->shader());
+  DrawItem item{material->shader()->queue,
+                0,
+                material.get(),
+                material->shader().get(),
+                vertices,
+                indices,
+                firstIndex,
+                indexCount,
+                indexCount / 3,
+                model,
+                0,
+                false};
+  issue(item, litFrame(viewProjection));
 }
 
 }  // namespace platform
