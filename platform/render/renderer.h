@@ -17,10 +17,12 @@
 //
 // Immediate mode (used between frames, e.g. in update()): an active target (a RenderTexture,
 // or the screen when none), clear, a drawing matrix with a push/pop stack and a pixel
-// projection, and textured rectangles. See immediate.h for the free-standing forms.
+// projection, and textured rectangles. See immediate.h for the free-standing forms; immediate.cpp
+// holds both.
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -202,6 +204,8 @@ class Renderer final : public FrameSystem {
   GpuTarget targetFor(const RenderTexturePtr& texture);
   const GpuMesh* meshFor(const MeshPtr& mesh);
   const Binding& bindingFor(const Material& material);
+  // An immediate draw's material values, every texture but `skipTexture` (immediate.cpp).
+  Binding immediateBinding(const Material& material, std::string_view skipTexture = {});
   void issue(const DrawItem& item, const FrameUniforms& frame);
   void selectTarget(const RenderTexturePtr& target);
   Matrix4x4 pixelMatrixOfActive() const;
