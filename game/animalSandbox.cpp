@@ -1,6 +1,7 @@
 #include "game/animalSandbox.h"
 
 #include "game/animalModels.h"
+#include "game/fieldShaders.h"
 #include "game/shapes.h"
 #include "platform/render/render.h"
 
@@ -28,7 +29,7 @@ void buildAnimalSandbox(Scene& scene, const Environment& env) {
 
   // The ground: a disc of the environment's first grass look, ringed by its soil.
   const ChunkLook& look = env.chunkLooks.empty() ? ChunkLook{} : env.chunkLooks[0];
-  auto grass = std::make_shared<Material>(Shaders::grass());
+  auto grass = std::make_shared<Material>(grassShader());
   grass->setColor("_Color", look.grass);
   grass->setColor("_TipColor", look.tip);
   grass->setFloat("_Stripes", look.stripes);

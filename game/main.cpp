@@ -18,6 +18,7 @@
 #include "platform/scene/scene.h"
 #include "platform/services/services.h"
 #include "platform/storage/storage.h"
+#include "platform/window/window.h"
 
 using namespace platform;
 
@@ -60,6 +61,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   Log::setToStdout(true);
+  App::describe({.name = "Grazers", .dataFolder = "grazers", .dataDirectoryVariable = "GRAZERS_DATA_DIR"});
 
   std::optional<ScriptedInput> script;
   if (!opt.inputScript.empty()) {
@@ -94,10 +96,11 @@ int main(int argc, char** argv) {
   }
 
   Random::initState(opt.seed.value_or(0x5eed));
-  // Saved progress; a damaged or unreadable store is set aside and replaced, never fatal.
+  // Saved progress; a damaged store is set aside and replaced, a locked one used as a copy; never fatal.
   Storage::openDefault(opt.dataDir);
   // Analytics events stay on this machine, one JSON line each.
-  Analytics::install(std::make_unique<LocalAnalytics>(dataDirectory(opt.dataDir) / LocalAnalytics::defaultFileName));
+  Analytics::install(
+      std::make_unique<LocalAnalytics>(dataDirectory(opt.dataDir) / LocalAnalytics::defaultFileName));
 
   Scene scene;
   // Input first: every later phase reads this frame's input.
@@ -170,5 +173,6 @@ int main(int argc, char** argv) {
   loop.applicationQuit();
   scene.shutdown();
   Analytics::install(nullptr);  // flushes the buffered events
+  Storage::install(nullptr);    // saves what a failed write left pending, or names it
   return status;
 }

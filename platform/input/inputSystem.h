@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "platform/input/scriptedInput.h"
-#include "platform/render/window.h"
+#include "platform/window/window.h"
 #include "platform/runtime/callbacks.h"
 #include "platform/runtime/frameSystem.h"
 #include "platform/scene/ref.h"

@@ -5,8 +5,8 @@
 #include "platform/core/log.h"
 #include "platform/render/glBackend.h"
 #include "platform/render/nullBackend.h"
-#include "platform/render/screen.h"
-#include "platform/render/window.h"
+#include "platform/window/screen.h"
+#include "platform/window/window.h"
 #include "platform/runtime/time.h"
 #include "platform/scene/scene.h"
 
