@@ -41,6 +41,8 @@ void cutter::awake() {
 void cutter::genLvl() {
   if (levels.empty()) {
     platform::Log::warning("cutter: no level text; the field stays empty");
+  } else if (std::string problem = field::levelTextProblem(levels[0]); !problem.empty()) {
+    platform::Log::error("cutter: " + problem + "; the field stays empty");
   } else {
     for (const field::GrassCell& cell :
          field::layoutCells(std::string_view(levels[0]), chunkWidth, chunkHeight)) {
