@@ -17,7 +17,7 @@
 #include "platform/input/input.h"
 #include "platform/physics/collider.h"
 #include "platform/render/camera.h"
-#include "platform/render/screen.h"
+#include "platform/window/screen.h"
 #include "platform/runtime/time.h"
 #include "platform/services/haptics.h"
 #include "platform/storage/storage.h"
