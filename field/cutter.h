@@ -86,7 +86,8 @@ class cutter : public platform::Behaviour {
 
   void genLvl();
   field::Path getHolePos(platform::Vector2 endPos, platform::Vector2 startPos, float radius) const;
-  // A rectangle cut through the planar physics on layer 8; no claims. Nothing calls it yet.
+  // A rectangle cut through the planar physics on layer 8; no claims. The game itself makes no
+  // box cuts; tests reach it through CutterProbe.
   void cutBoxAt(platform::Vector3 pos, platform::Vector2 size, float angle, bool animated);
   field::Path getBoxPos(platform::Vector2 pos, platform::Vector2 size, float angle) const;
   soilChunk* makeChunk(int templateIndex);
