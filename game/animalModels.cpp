@@ -88,10 +88,10 @@ Design sheep() {
            {},
            {0, -0.18f, -0.4f},
            {}};
-  d.body = {ball({0, -0.2f, 0}, {0.62f, 0.48f, 0.76f}, wool), ball({0, 0, 0}, 0.32f, wool),
-            ball({0, -0.1f, 0.32f}, 0.3f, wool), ball({0, -0.1f, -0.34f}, 0.3f, wool)};
-  for (float z : {0.2f, -0.18f}) append(d.body, pair(ball({0.2f, -0.05f, z}, 0.3f, wool)));
-  append(d.body, pair(ball({0.28f, -0.22f, 0}, 0.3f, wool)));
+  d.body = {ball({0, -0.34f, 0}, {0.62f, 0.48f, 0.76f}, wool), ball({0, -0.14f, 0}, 0.3f, wool),
+            ball({0, -0.24f, 0.32f}, 0.3f, wool), ball({0, -0.24f, -0.34f}, 0.3f, wool)};
+  for (float z : {0.2f, -0.18f}) append(d.body, pair(ball({0.2f, -0.19f, z}, 0.3f, wool)));
+  append(d.body, pair(ball({0.28f, -0.36f, 0}, 0.3f, wool)));
   d.head = {ball({0, -0.02f, 0.1f}, {0.26f, 0.3f, 0.32f}, face),
             ball({0, 0.13f, 0.03f}, {0.26f, 0.16f, 0.24f}, wool)};
   append(d.head, pair(ball({0.16f, 0.04f, 0.02f}, {0.17f, 0.06f, 0.09f}, face, {0, 0, -20})));

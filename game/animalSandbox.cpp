@@ -1,6 +1,7 @@
 #include "game/animalSandbox.h"
 
 #include "game/animalModels.h"
+#include "game/effects.h"
 #include "game/fieldShaders.h"
 #include "game/shapes.h"
 #include "platform/render/render.h"
@@ -47,6 +48,13 @@ void buildAnimalSandbox(Scene& scene, const Environment& env) {
         scene.instantiate(animals[i], animalSandboxSpot(i), Quaternion::euler(0, 200 - 10 * i, 0));
     a->name = animalName(i);
   }
+  // The leader's crown on the sheep, placed as the scoreboard places it; two diamonds beside.
+  GameObject* crown = scene.instantiate(crownTemplate());
+  crown->transform()->setParent(scene.find(animalName(0))->transform()->find("Rig/root/body"), false);
+  crown->transform()->setLocalPosition({0, 0.02f, 0.01f});
+  crown->transform()->setLocalScale({1.7f, 1.7f, 1.7f});
+  for (Vector3 at : {Vector3{0, 0, 2.7f}, Vector3{-1.4f, 0, 0.6f}})
+    scene.instantiate(diamondLookTemplate(), at, Quaternion::euler(0, 20, 0));
 }
 
 }  // namespace grazers

@@ -1,6 +1,7 @@
 #pragma once
 // The animals sandbox: the five animal models side by side on a patch of an environment's
-// grass, under a tilted orthographic camera as close as a menu preview, to look at their shapes,
+// grass, one wearing the crown, two diamonds beside them,
+// under a tilted orthographic camera as close as a menu preview, to look at their shapes,
 // colours and outlines (and their animation, once they have it). `./play --scene animals`.
 #include "game/content.h"
 #include "platform/core/vector.h"

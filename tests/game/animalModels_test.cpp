@@ -10,6 +10,7 @@
 
 #include "game/animalSandbox.h"
 #include "game/content.h"
+#include "game/effects.h"
 #include "platform/render/render.h"
 #include "platform/services/services.h"
 #include "support/tempDir.h"
@@ -89,6 +90,31 @@ TEST(AnimalModels, SilhouettesDiffer) {
   // The llama's neck makes it the tallest, the bunny is the smallest.
   for (int i = 0; i < 3; ++i) EXPECT_GT(sizes[3].y, sizes[i].y + 0.3f) << animalName(i);
   for (int i = 0; i < 4; ++i) EXPECT_LT(sizes[4].z, sizes[i].z) << animalName(i);
+}
+
+// The crown, placed as the scoreboard places it on the leader's body bone, rises clear of the
+// back of every animal instead of sinking into wool or fluff.
+TEST(AnimalModels, TheCrownSitsOnTopOfEveryBack) {
+  Scene scene;
+  Template crown = crownTemplate();
+  for (int i = 0; i < kAnimalCount; ++i) {
+    SCOPED_TRACE(animalName(i));
+    GameObject* m = scene.instantiate(animalModel(i));
+    Transform* body = m->transform()->find("Rig/root/body");
+    GameObject* c = scene.instantiate(crown);
+    c->transform()->setParent(body, false);
+    c->transform()->setLocalPosition({0, 0.02f, 0.01f});
+    c->transform()->setLocalScale({1.7f, 1.7f, 1.7f});
+    const auto& bodyPart = skinOf(m)->parts[0];
+    ASSERT_EQ(bodyPart.bone.get(), body);
+    float back = bodyPart.mesh->bounds().max().y + body->position().y;
+    Bounds crownBounds = c->getComponent<MeshRenderer>()->bounds();
+    EXPECT_GT(crownBounds.max().y, back + 0.15f);
+    EXPECT_GT(crownBounds.min().y, back - 0.12f);
+  }
+  GameObject* gem = scene.instantiate(diamondLookTemplate());
+  Bounds b = gem->getComponent<MeshRenderer>()->bounds();
+  EXPECT_NEAR(b.center.y, 0.46f, 0.05f);
 }
 
 // The program's animals sandbox under a real window: each animal shows at its spot in colours
