@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
   if (opt.scene == "field")
     scene.registerBuilder(0, [&](Scene& s) { grazers::buildFieldSandbox(s, sandbox); });
   else if (opt.scene == "animals")
-    scene.registerBuilder(0, [&](Scene& s) { grazers::buildAnimalSandbox(s, content.environments[0]); });
+    scene.registerBuilder(0, [&](Scene& s) { grazers::buildAnimalSandbox(s, content); });
   else
     scene.registerBuilder(0, grazers::buildDemoScene);
   scene.loadScene(0);
