@@ -161,6 +161,24 @@ class HoleTriangulator {
     return first;
   }
 
+  // The nodes of the ring through `start`, in ring order.
+  std::vector<int> ringOf(int start) const {
+    std::vector<int> ring;
+    int i = start;
+    do {
+      ring.push_back(i);
+      i = nodes[i].next;
+    } while (i != start);
+    return ring;
+  }
+  // Left to right, then bottom to top; nodes at one point stay in ring order.
+  std::vector<int> byPosition(std::vector<int> ring) const {
+    std::stable_sort(ring.begin(), ring.end(), [&](int a, int b) {
+      return nodes[a].x != nodes[b].x ? nodes[a].x < nodes[b].x : nodes[a].y < nodes[b].y;
+    });
+    return ring;
+  }
+
   // True when the direction from node a toward point m leaves a into the filled side (left of
   // the ring), strictly between a's two edges.
   bool sectorContains(int a, Pt m) const {
@@ -211,21 +229,8 @@ class HoleTriangulator {
   bool bridge(int outer, int hole, const std::vector<int>& otherHoles) {
     // The hole's leftmost point sees the outer ring to its left once every hole further left is
     // already joined; other hole points are tried only as a fallback for degenerate input.
-    std::vector<int> holeNodes;
-    int i = hole;
-    do {
-      holeNodes.push_back(i);
-      i = nodes[i].next;
-    } while (i != hole);
-    std::stable_sort(holeNodes.begin(), holeNodes.end(), [&](int a, int b) {
-      return nodes[a].x != nodes[b].x ? nodes[a].x < nodes[b].x : nodes[a].y < nodes[b].y;
-    });
-    std::vector<int> ring;
-    i = outer;
-    do {
-      ring.push_back(i);
-      i = nodes[i].next;
-    } while (i != outer);
+    std::vector<int> holeNodes = byPosition(ringOf(hole));
+    std::vector<int> ring = ringOf(outer);
     std::vector<int> starts = otherHoles;
     starts.push_back(outer);
     starts.push_back(hole);
@@ -365,15 +370,7 @@ class HoleTriangulator {
   // from one part into the other at the second point. Swapping the two visits' onward edges
   // there parts the ring into one ring per part.
   void uncross(int start) {
-    std::vector<int> ring;
-    int i = start;
-    do {
-      ring.push_back(i);
-      i = nodes[i].next;
-    } while (i != start);
-    std::stable_sort(ring.begin(), ring.end(), [&](int a, int b) {
-      return nodes[a].x != nodes[b].x ? nodes[a].x < nodes[b].x : nodes[a].y < nodes[b].y;
-    });
+    std::vector<int> ring = byPosition(ringOf(start));
     for (size_t k = 0; k + 1 < ring.size(); ++k) {
       for (size_t j = k + 1; j < ring.size() && pt(ring[j]) == pt(ring[k]); ++j) {
         int a = ring[k], b = ring[j];
@@ -477,14 +474,7 @@ Triangulation triangulateWithHoles(const Path& outline, const Paths& holes) {
     for (size_t j = k + 1; j < rings.size(); ++j) later.push_back(rings[j].start);
     if (!t.bridge(outer, rings[k].start, later)) out.complete = false;
   }
-  auto ringSize = [&](int start) {
-    int n = 0, i = start;
-    do {
-      ++n;
-      i = t.nodes[i].next;
-    } while (i != start);
-    return n;
-  };
+  auto ringSize = [&](int start) { return static_cast<int>(t.ringOf(start).size()); };
   int count = ringSize(outer);
   outer = t.dropEmpty(outer, count);
   // Holes that found no bridge stay out (complete is false already).
