@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "game/animalSandbox.h"
+#include "game/content.h"
 #include "field/core/levelLayout.h"
 #include "game/demoScene.h"
 #include "game/fieldSandbox.h"
@@ -17,6 +19,7 @@
 #include "platform/scene/scene.h"
 #include "platform/services/services.h"
 #include "platform/storage/storage.h"
+#include "platform/window/window.h"
 
 using namespace platform;
 
@@ -61,6 +64,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   Log::setToStdout(true);
+  App::describe({.name = "Grazers", .dataFolder = "grazers", .dataDirectoryVariable = "GRAZERS_DATA_DIR"});
 
   std::optional<ScriptedInput> script;
   if (!opt.inputScript.empty()) {
@@ -68,10 +72,20 @@ int main(int argc, char** argv) {
     script = ScriptedInput::load(opt.inputScript, &err);
     if (!script) return usageError(err);
   }
+  if (!opt.assetsDir.empty()) Resources::setAssetsDirectory(opt.assetsDir);
   grazers::FieldSandboxSettings sandbox;
   if (opt.scene == "field") {
     std::string err;
     if (!loadLevelText(opt, sandbox.levelText, err)) return usageError(err);
+  }
+  // Content is checked whole before anything is built: a broken file stops the start here.
+  grazers::Content content;
+  if (opt.scene == "animals") {
+    content = grazers::loadContent();
+    if (!content.ok()) {
+      std::fprintf(stderr, "grazers: %s\n", content.error.c_str());
+      return 1;
+    }
   }
 
   bool headless = opt.headless;
@@ -123,6 +137,8 @@ int main(int argc, char** argv) {
 
   if (opt.scene == "field")
     scene.registerBuilder(0, [&](Scene& s) { grazers::buildFieldSandbox(s, sandbox); });
+  else if (opt.scene == "animals")
+    scene.registerBuilder(0, [&](Scene& s) { grazers::buildAnimalSandbox(s, content); });
   else
     scene.registerBuilder(0, grazers::buildDemoScene);
   scene.loadScene(0);

@@ -6,6 +6,7 @@
 //   Quaternion q = Quaternion::euler(0, 90, 0);   // q * Vector3::forward() == Vector3::right()
 //   Random::initState(1); int i = Random::range(0, 3);   // 0, 1 or 2
 //   Log::info("hello");  LogCapture cap;  // tests read cap.lines()
+//   { ProfileScope t(Profiler::phase("load")); ... }   // timed when a benchmark enables it
 //   auto text = readWholeFile(path, &error, limit);  // files.h: every file the program reads
 //
 // Conventions: left-handed axes (+x right, +y up, +z forward), angles in degrees, column-vector
@@ -16,6 +17,7 @@
 #include "platform/core/format.h"
 #include "platform/core/log.h"
 #include "platform/core/mathf.h"
+#include "platform/core/profiler.h"
 #include "platform/core/matrix.h"
 #include "platform/core/quaternion.h"
 #include "platform/core/random.h"

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "platform/core/files.h"
-#include "platform/render/screen.h"
+#include "platform/window/screen.h"
 
 namespace platform {
 

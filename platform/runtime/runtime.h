@@ -17,6 +17,8 @@
 //   6. systems' agents and animation, then every lateUpdate(), then the destroy flush
 //   7. a pending scene load; then systems render (unless headless)
 // Behaviours are called in creation order. Time values: see time.h.
+// This folder and platform/scene are one module (one library): the loop walks the scene's
+// behaviours and systems, and the scene owns the scheduler of routines and delayed calls.
 #include <chrono>
 
 #include "platform/runtime/callbacks.h"
@@ -60,6 +62,16 @@ class Runtime {
  private:
   template <class F>
   void eachSystem(F&& f);
+  template <class F>
+  void timed(double& seconds, F&& phase);
+  // The frame's phases, in the order frame() calls them.
+  void advanceClock(float realDelta);
+  void sampleInput();
+  void fixedSteps();
+  void updates();
+  void routinesAndTransitions();
+  void lateUpdates();
+  void render();
   Scene& scene_;
   bool headless_;
   bool quitRequested_ = false;

@@ -13,8 +13,8 @@
 //   committed transaction, a damaged file is moved aside and replaced, a locked one is left alone
 //   and read into memory, a failed write stays pending until a later write or the exit saves it;
 //   failures are logged and never stop the game.
-// - dataDirectory() (dataDirectory.h): --data-dir, $GRAZERS_DATA_DIR, $XDG_DATA_HOME/grazers,
-//   ~/.local/share/grazers.
+// - dataDirectory() (dataDirectory.h): --data-dir, the app's variable, $XDG_DATA_HOME/<folder>,
+//   ~/.local/share/<folder>, with the names from the app description.
 // - Until a store is installed, Storage::store() is an in-memory one.
 #include <filesystem>
 #include <memory>
@@ -27,7 +27,8 @@ namespace platform::Storage {
 
 // The store the game reads and writes.
 KeyValueStore& store();
-// Makes `store` the one the game uses, closing the one it replaces.
+// Makes `store` the one the game uses, closing the one it replaces. A scoped store in use stays
+// in use until its scope ends.
 KeyValueStore& install(std::unique_ptr<KeyValueStore> store);
 // Opens <dataDirectory(directory)>/store.sqlite3 and installs it.
 SqliteStore& openDefault(const std::filesystem::path& directory = {});

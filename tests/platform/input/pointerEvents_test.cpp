@@ -3,20 +3,16 @@
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
-#include "platform/render/screen.h"
+#include "platform/window/screen.h"
 #include "platform/runtime/runtime.h"
 #include "platform/scene/scene.h"
+#include "support/freshState.h"
 
 using namespace platform;
 
 namespace {
 
-struct Fresh : ::testing::Test {
-  void SetUp() override {
-    Time::reset();
-    Screen::reset();
-  }
-};
+using Fresh = test::FreshTest;
 
 class Listener : public Behaviour, public PointerHandler {
  public:

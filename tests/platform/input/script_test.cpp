@@ -5,20 +5,16 @@
 #include <fstream>
 
 #include "platform/input/input.h"
-#include "platform/render/screen.h"
+#include "platform/window/screen.h"
 #include "platform/runtime/runtime.h"
 #include "platform/scene/scene.h"
+#include "support/freshState.h"
 
 using namespace platform;
 
 namespace {
 
-struct Fresh : ::testing::Test {
-  void SetUp() override {
-    Time::reset();
-    Screen::reset();
-  }
-};
+using Fresh = test::FreshTest;
 
 // One line per frame of what the game could read.
 struct Sample {

@@ -20,6 +20,7 @@
 
 #include "platform/core/log.h"
 #include "platform/storage/storage.h"
+#include "platform/window/app.h"
 #include "support/tempDir.h"
 
 using namespace platform;
@@ -316,12 +317,24 @@ class ScopedEnv {
   std::optional<std::string> old_;
 };
 
+// The app's names for the length of a test.
+class ScopedApp {
+ public:
+  explicit ScopedApp(AppDescription d) : old_(App::description()) { App::describe(std::move(d)); }
+  ~ScopedApp() { App::describe(old_); }
+
+ private:
+  AppDescription old_;
+};
+
+const AppDescription kTestApp{"Test App", "testapp", "TESTAPP_DATA_DIR"};
+
 }  // namespace
 
 TEST(DataDirectory, TheFirstGivenPlaceWins) {
   struct Case {
     const char* explicitDir;
-    const char* grazersDir;
+    const char* appDir;
     const char* xdg;
     const char* home;
     std::string expected;
@@ -330,23 +343,29 @@ TEST(DataDirectory, TheFirstGivenPlaceWins) {
   const Case cases[] = {
       {"/opt/portable", "/env/dir", "/xdg", "/home/u", "/opt/portable"},
       {nullptr, "/env/dir", "/xdg", "/home/u", "/env/dir"},
-      {nullptr, "", "/xdg", "/home/u", "/xdg/grazers"},
-      {nullptr, nullptr, "/xdg/", "/home/u", "/xdg/grazers"},
-      {nullptr, nullptr, "", "/home/u", "/home/u/.local/share/grazers"},
-      {nullptr, nullptr, "relative/xdg", "/home/u", "/home/u/.local/share/grazers"},
+      {nullptr, "", "/xdg", "/home/u", "/xdg/testapp"},
+      {nullptr, nullptr, "/xdg/", "/home/u", "/xdg/testapp"},
+      {nullptr, nullptr, "", "/home/u", "/home/u/.local/share/testapp"},
+      {nullptr, nullptr, "relative/xdg", "/home/u", "/home/u/.local/share/testapp"},
       {nullptr, "rel/data", nullptr, "/home/u", cwd + "/rel/data"},
       {"./here/../there", nullptr, nullptr, "/home/u", cwd + "/there"},
   };
+  ScopedApp app(kTestApp);
   for (const auto& c : cases) {
-    ScopedEnv g("GRAZERS_DATA_DIR", c.grazersDir), x("XDG_DATA_HOME", c.xdg), h("HOME", c.home);
+    ScopedEnv g("TESTAPP_DATA_DIR", c.appDir), x("XDG_DATA_HOME", c.xdg), h("HOME", c.home);
     EXPECT_EQ(dataDirectory(c.explicitDir ? c.explicitDir : "").string(), c.expected)
-        << (c.explicitDir ? c.explicitDir : "-") << " " << (c.grazersDir ? c.grazersDir : "-") << " "
+        << (c.explicitDir ? c.explicitDir : "-") << " " << (c.appDir ? c.appDir : "-") << " "
         << (c.xdg ? c.xdg : "-");
   }
+  // An app that names no variable is not moved by another app's.
+  ScopedApp quiet({"Quiet", "quiet", ""});
+  ScopedEnv g("TESTAPP_DATA_DIR", "/env/dir"), x("XDG_DATA_HOME", "/xdg"), h("HOME", "/home/u");
+  EXPECT_EQ(dataDirectory().string(), "/xdg/quiet");
 }
 
 TEST_F(SqliteFile, OpenDefaultInstallsTheFileInTheDataDirectory) {
-  ScopedEnv g("GRAZERS_DATA_DIR", dir_.c_str());
+  ScopedApp app(kTestApp);
+  ScopedEnv g("TESTAPP_DATA_DIR", dir_.c_str());
   SqliteStore& s = Storage::openDefault();
   EXPECT_EQ(s.file(), dir_ / "store.sqlite3");
   EXPECT_EQ(&Storage::store(), &s);
