@@ -153,7 +153,8 @@ void buildPrototypeScene(Scene& scene, const PrototypeSettings& s) {
   surface->agentHeight = 1.5f;
   surface->agentClimb = 0.3f;
   if (!surface->buildNavMesh()) Log::error("prototype: no navigation mesh: " + surface->lastBuildError());
-  scene.createObject("NavMesh view")->addComponent<NavMeshDebugView>();
+  // Shown with N; tinted apart from the paint.
+  scene.createObject("NavMesh view")->addComponent<NavMeshDebugView>()->color = {0.95f, 0.35f, 0.55f, 0.4f};
 
   std::vector<Ref<Transform>> wayPoints;
   for (std::size_t i = 0; i < s.wayPoints.size(); ++i) {
