@@ -12,6 +12,7 @@
 #include "game/demoScene.h"
 #include "game/fieldSandbox.h"
 #include "game/options.h"
+#include "game/prototypeScene.h"
 #include "platform/core/core.h"
 #include "platform/input/input.h"
 #include "platform/render/render.h"
@@ -78,6 +79,15 @@ int main(int argc, char** argv) {
     std::string err;
     if (!loadLevelText(opt, sandbox.levelText, err)) return usageError(err);
   }
+  std::optional<grazers::PrototypeSettings> prototype;
+  if (opt.scene == "prototype") {
+    std::string err;
+    prototype = grazers::loadPrototypeSettings(err);
+    if (!prototype) {
+      std::fprintf(stderr, "grazers: %s\n", err.c_str());
+      return 1;
+    }
+  }
   // Content is checked whole before anything is built: a broken file stops the start here.
   grazers::Content content;
   if (opt.scene == "animals") {
@@ -137,6 +147,8 @@ int main(int argc, char** argv) {
 
   if (opt.scene == "field")
     scene.registerBuilder(0, [&](Scene& s) { grazers::buildFieldSandbox(s, sandbox); });
+  else if (opt.scene == "prototype")
+    scene.registerBuilder(0, [&](Scene& s) { grazers::buildPrototypeScene(s, *prototype); });
   else if (opt.scene == "animals")
     scene.registerBuilder(0, [&](Scene& s) { grazers::buildAnimalSandbox(s, content); });
   else

@@ -58,7 +58,8 @@ std::string usage() {
          "                      the longest step a frame takes)\n"
          "  --seed N            seed the random stream (0..4294967295)\n"
          "  --data-dir DIR      where saved progress and event logs live\n"
-         "  --scene NAME        the scene to run: demo, field (the grass-cutting sandbox) or animals\n"
+         "  --scene NAME        the scene to run: demo, field (the grass-cutting sandbox), animals\n"
+         "                      or prototype (crowd painting)\n"
          "  --level FILE        the field sandbox's level text (default assets/Levels/sandbox.txt)\n"
          "  --assets DIR        read the game's data from DIR (default: assets beside the program)\n"
          "  --input FILE        play scripted input (timed presses, moves, keys, axis values)\n"
@@ -108,8 +109,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
       o.dataDir = v;
     } else if (a == "--scene") {
       if (!value(v)) return fail("--scene needs a name");
-      if (v != "demo" && v != "field" && v != "animals")
-        return fail("unknown scene '" + platform::printable(v) + "' (known: demo, field, animals)");
+      if (v != "demo" && v != "field" && v != "animals" && v != "prototype")
+        return fail("unknown scene '" + platform::printable(v) + "' (known: demo, field, animals, prototype)");
       o.scene = v;
     } else if (a == "--level") {
       if (!value(v) || v.empty()) return fail("--level needs a file");
