@@ -3,6 +3,8 @@
 #include "animals/minion.h"
 #include "animals/player.h"
 #include "match/gameManager.h"
+#include "platform/core/random.h"
+#include "platform/nav/nav.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/scene.h"
 
@@ -15,6 +17,12 @@ void AiScript::start() {
   gameManager* g = gm.get();
   if (!g) return;
   target = g->getAiTarget();
+  agent = getComponent<NavMeshAgent>();
+  NavMeshHit hit;
+  if (agent && NavMesh::samplePosition(transform()->position(), hit, 100, NavMesh::allAreas)) {
+    transform()->setPosition(hit.position);
+    agent->setEnabled(true);
+  }
   g->scoreBoard.add(playerName, 0);
   generateAnimalCounter += newAnimalSeed;
   increaseGrazzingRadius(0);
@@ -22,7 +30,45 @@ void AiScript::start() {
   g->InstantiateAnimal(AnimalIndex, transform(), transform()->find("AnimalRef"));
 }
 
-void AiScript::update() {}
+void AiScript::update() {
+  gameManager* g = gm.get();
+  NavMeshAgent* a = agent.get();
+  const bool agentLive = a && a->isActiveAndEnabled();
+  if (!g || !g->gameStarted || !agentLive || !a->isOnNavMesh() || !isAlive) {
+    if (agentLive) a->setIsStopped(true);
+    return;
+  }
+  a->setIsStopped(false);
+
+  float share = g->getPercentageOfGrass(playerName);
+  float f = 1 - (generateAnimalCounter - share) / newAnimalSeed;
+  if (f >= 1) spawnMinion();
+
+  if (a->remainingDistance() < 1) retarget();
+
+  Vector3 v = a->velocity();
+  if (v.sqrMagnitude() > 0) transform()->setRotation(Quaternion::lookRotation(v.normalized(), Vector3::up()));
+}
+
+void AiScript::retarget() {
+  gameManager* g = gm.get();
+  Transform* w = g ? g->getAiTarget() : nullptr;
+  // Without way points the rival keeps the destination it has.
+  if (!w) return;
+  target = w;
+  const Vector3 at = w->position();
+  NavMeshHit hit;
+  for (int k = 0; k < destinationDraws; ++k) {
+    Vector3 p = at + Vector3{static_cast<float>(Random::range(-20, 20)), 0,
+                             static_cast<float>(Random::range(-20, 20))};
+    if (NavMesh::samplePosition(p, hit, 100, NavMesh::allAreas)) {
+      agent->setDestination(p);
+      return;
+    }
+  }
+  // No mesh near any offset point: the way point itself, which the level puts on the mesh.
+  agent->setDestination(at);
+}
 
 void AiScript::increaseGrazzingRadius(float increament) {
   grazzingRadius += increament;

@@ -12,6 +12,7 @@
 namespace platform {
 class Transform;
 class Collider;
+class NavMeshAgent;
 }  // namespace platform
 
 class gameManager;
@@ -23,6 +24,7 @@ class AiScript : public platform::Behaviour {
   platform::Ref<gameManager> gm;
   float generateAnimalCounter = 0;
   float newAnimalSeed = 3.5f;
+  platform::Ref<platform::NavMeshAgent> agent;
   float grazzingRadius = 0.12f;
   int AnimalIndex = 0;
   // The rival's crowd identity; also its object's name under "enemies" and its scoreboard row.
@@ -38,9 +40,13 @@ class AiScript : public platform::Behaviour {
   void increaseGrazzingRadius(float increament);
   void takeDamage(platform::Transform* t);
 
+  // Offset points drawn around a way point before the way point itself serves as the destination.
+  static constexpr int destinationDraws = 16;
+
  private:
   friend struct AiProbe;
   void spawnMinion();
+  void retarget();
   void attack(platform::Collider& other);
   void enableTakeDamage() { isTakeDamage = true; }
   platform::Routine reSpawningLogic(float t);

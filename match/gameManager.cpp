@@ -10,6 +10,7 @@
 #include "animals/pickups.h"
 #include "animals/player.h"
 #include "field/cutter.h"
+#include "menu/camFollow.h"
 #include "platform/core/format.h"
 #include "platform/core/log.h"
 #include "platform/core/mathf.h"
@@ -17,11 +18,11 @@
 #include "platform/input/input.h"
 #include "platform/physics/collider.h"
 #include "platform/render/camera.h"
-#include "platform/window/screen.h"
 #include "platform/runtime/time.h"
 #include "platform/services/haptics.h"
 #include "platform/storage/storage.h"
 #include "platform/tween/tween.h"
+#include "platform/window/screen.h"
 
 using namespace platform;
 
@@ -152,6 +153,10 @@ void gameManager::LoadGame(int environmentIndex) {
   maxScore = field ? field->childCount() : 0;
 
   if (!cam) cam = Camera::main();
+  if (Camera* c = cam.get()) {
+    Transform* rig = c->transform()->parent();
+    if (auto* follow = rig ? rig->gameObject()->getComponent<camFollow>() : nullptr) follow->target = player;
+  }
 
   enableAi();
   if (tutorialPanel) tutorialPanel->setActive(true);

@@ -16,10 +16,17 @@ minion* follower(MatchScene& m, const std::string& crowd, Transform* leader, int
 
 Collider* colliderOf(Component* c) { return c->getComponent<Collider>(); }
 
+// Rivals that stand where they are put, so only the test's own contacts happen.
+MatchOptions still() {
+  MatchOptions o;
+  o.rivalSpeed = 0;
+  return o;
+}
+
 }  // namespace
 
 TEST(Fights, TwoHitsInOnePhysicsStepCostOneFollower) {
-  MatchScene m;
+  MatchScene m(still());
   m.loadAndStart();
   follower(m, "Player", m.playerT(), kPlayerLayer);
   follower(m, "Player", m.playerT(), kPlayerLayer);
@@ -52,7 +59,7 @@ TEST(Fights, ContactRulesOfTheUsersAnimal) {
       {"leader on the same layer", 3, 1, false},
   };
   for (const Case& c : cases) {
-    MatchScene m;
+    MatchScene m(still());
     m.loadAndStart();
     minion* own = follower(m, "Player", m.playerT(), kPlayerLayer);
     AiScript* rival = m.rivals[0];
@@ -72,7 +79,7 @@ TEST(Fights, ContactRulesOfTheUsersAnimal) {
 }
 
 TEST(Fights, KnockOutOnlyWithoutFollowers) {
-  MatchScene m;
+  MatchScene m(still());
   m.loadAndStart();
   minion* f = follower(m, "Player", m.playerT(), kPlayerLayer);
   m.frame();
@@ -114,17 +121,17 @@ TEST(Fights, RivalKnockedOutComesBackFourSecondsLater) {
     EXPECT_EQ(r->transform()->find("MyAnimal")->gameObject()->activeSelf(), !endsDuringCountDown);
     EXPECT_EQ(row->find("Death-Image")->gameObject()->activeSelf(), endsDuringCountDown);
     if (!endsDuringCountDown) {
+      // Back at a way point, from where its agent walks on.
       Vector3 p = r->transform()->position();
-      bool atWayPoint = false;
-      for (Vector3 w : o.wayPoints) atWayPoint |= w.x == p.x && w.z == p.z;
-      EXPECT_TRUE(atWayPoint);
-      EXPECT_FLOAT_EQ(p.y, 1) << "keeps its own height";
+      float nearest = 1e9f;
+      for (Vector3 w : o.wayPoints) nearest = std::min(nearest, Vector2::distance({w.x, w.z}, {p.x, p.z}));
+      EXPECT_LT(nearest, 1.0f);
     }
   }
 }
 
 TEST(Fights, TwoRivalsTouchingBothLose) {
-  MatchScene m;
+  MatchScene m(still());
   m.loadAndStart();
   AiScript* a = m.rivals[0];
   AiScript* b = m.rivals[1];
@@ -172,7 +179,7 @@ TEST(Followers, WalkAlongsideInTheRingAndCloseInOutsideIt) {
 }
 
 TEST(Followers, TheUsersCrowdStopsShortlyAfterTheRelease) {
-  MatchScene m;
+  MatchScene m(still());
   m.loadAndStart();
   minion* f = follower(m, "Player", m.playerT(), kPlayerLayer);
   minion* g = follower(m, "Rex", m.rivals[0]->transform(), kRivalLayer0);
@@ -224,7 +231,7 @@ TEST(Followers, EachShareMarkerCountsOnce) {
 }
 
 TEST(Pickups, DiamondsForTheUserCoinsAndRivalsRemoveThem) {
-  MatchScene m;
+  MatchScene m(still());
   m.loadAndStart();
   DiamondScript* d = m.scene->findObjectOfType<DiamondScript>();
   Ref<GameObject> diamond = d->gameObject();
@@ -254,7 +261,7 @@ TEST(Pickups, DiamondsForTheUserCoinsAndRivalsRemoveThem) {
 }
 
 TEST(Pickups, DiamondFlightAndTheDeathEffectsLife) {
-  MatchScene m;
+  MatchScene m(still());
   m.frame();
   GameObject* d = m.scene->instantiate(m.gm->diamondPrefabe);
   auto* s = d->getComponent<DiamondScript>();

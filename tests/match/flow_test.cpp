@@ -116,6 +116,7 @@ TEST(MatchFlow, TimeOutRanksByCountAndTiesGoToTheFirstRegistered) {
   for (const Case& c : cases) {
     MatchOptions o;
     o.levelTime = {1};
+    o.rivalSpeed = 0;
     MatchScene m(o);
     m.frame();
     if (c.rivalBeforeUser) m.gm->scoreBoard.add("Early", 0);
@@ -147,6 +148,7 @@ TEST(MatchFlow, WinRaisesTheLevelAndALossDoesNot) {
   for (bool win : {true, false}) {
     MatchOptions o;
     o.levelTime = {1};
+    o.rivalSpeed = 0;
     MatchScene m(o);
     m.loadAndStart();
     runUntil(m, [&] {
@@ -180,6 +182,7 @@ TEST(MatchFlow, WinRaisesTheLevelAndALossDoesNot) {
 TEST(MatchFlow, KnockOutEndsAtOnceAndTheTimeOutAddsNothing) {
   MatchOptions o;
   o.levelTime = {32};
+  o.rivalSpeed = 0;
   MatchScene m(o);
   m.loadAndStart();
   m.seconds(2);

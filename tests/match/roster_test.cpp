@@ -101,7 +101,9 @@ TEST(Roster, InstantiateAnimalReplacesTheModelAndTakesTheMarkersPose) {
 }
 
 TEST(Roster, FollowersArePooledAndReusedOnlyOnceDeactivated) {
-  MatchScene m;
+  MatchOptions o;
+  o.rivalSpeed = 0;
+  MatchScene m(o);
   m.loadAndStart();
   minion* a = spawn(m, "Player", m.playerT());
   m.frame();
@@ -137,7 +139,9 @@ TEST(Roster, FollowersArePooledAndReusedOnlyOnceDeactivated) {
 }
 
 TEST(Roster, NearestLivingFollowerWithTiesToTheEarlierEntry) {
-  MatchScene m;
+  MatchOptions o;
+  o.rivalSpeed = 0;
+  MatchScene m(o);
   m.loadAndStart();
   std::vector<minion*> all;
   for (int i = 0; i < 8; ++i)
@@ -155,7 +159,9 @@ TEST(Roster, NearestLivingFollowerWithTiesToTheEarlierEntry) {
 }
 
 TEST(Roster, ReachOfANewFollowerForBothKindsOfLeader) {
-  MatchScene m;
+  MatchOptions o;
+  o.rivalSpeed = 0;
+  MatchScene m(o);
   m.loadAndStart();
   ASSERT_FLOAT_EQ(m.user->grazzingRadius, 0.12f);
   *m.gm->scoreBoard.find("Player") = 4;  // 4 % of the field passes the first threshold, 3.25
@@ -178,7 +184,9 @@ TEST(Roster, ReachOfANewFollowerForBothKindsOfLeader) {
 }
 
 TEST(Roster, ShareThatPassesTwoThresholdsSpawnsOnePerFrame) {
-  MatchScene m;
+  MatchOptions o;
+  o.rivalSpeed = 0;
+  MatchScene m(o);
   m.loadAndStart();
   *m.gm->scoreBoard.find("Player") = 7;  // past 3.25 and 6.5
   m.frame();
@@ -190,7 +198,9 @@ TEST(Roster, ShareThatPassesTwoThresholdsSpawnsOnePerFrame) {
 }
 
 TEST(Roster, TheCameraZoomsWithTheUsersCrowdOnly) {
-  MatchScene m;
+  MatchOptions o;
+  o.rivalSpeed = 0;
+  MatchScene m(o);
   m.load();
   const float base = m.camera->orthographicSize;
   EXPECT_FLOAT_EQ(GameManagerProbe::orthosize(*m.gm), base)

@@ -16,16 +16,18 @@
 #include "field/cutter.h"
 #include "field/fieldScene.h"
 #include "match/gameManager.h"
+#include "menu/camFollow.h"
 #include "platform/core/random.h"
 #include "platform/input/input.h"
+#include "platform/nav/nav.h"
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
-#include "platform/window/screen.h"
 #include "platform/runtime/runtime.h"
 #include "platform/scene/scene.h"
 #include "platform/services/haptics.h"
 #include "platform/services/recordingAnalytics.h"
 #include "platform/storage/storage.h"
+#include "platform/window/screen.h"
 
 namespace matchtest {
 
@@ -35,6 +37,7 @@ inline constexpr int kPlayerLayer = 9;
 inline constexpr int kRivalLayer0 = 10;  // rivals on 10, 11, 12
 inline constexpr int kMarkerLayer = 20;
 inline constexpr int kGrassLayer = fieldtest::kChunkLayer;
+inline constexpr int kGroundLayer = 21;
 inline const char* const kRivals[] = {"Rex", "Ivy", "Oz"};
 
 // An animal model with the bone path the crown looks for; `id` tells copies apart.
@@ -93,6 +96,8 @@ struct MatchOptions {
   std::vector<Vector3> wayPoints = {{3, 1, 3}, {7, 1, 3}, {3, 1, 7}, {7, 1, 7}};
   std::vector<Vector3> markers = {};
   bool diamondOnField = true;
+  // 0 keeps the rivals where they stand, for tests that must not see them fight.
+  float rivalSpeed = 3;
   int screenWidth = 1080, screenHeight = 1920;
 };
 
@@ -109,6 +114,8 @@ struct MatchScene {
   gameManager* gm = nullptr;
   analytics* reporter = nullptr;
   Camera* camera = nullptr;
+  camFollow* rigFollow = nullptr;
+  NavMeshSurface* surface = nullptr;
   GameObject* level = nullptr;
   cutter* field = nullptr;
   ::player* user = nullptr;
@@ -134,6 +141,8 @@ struct MatchScene {
   void build(Scene& s) {
     rivals.clear();
     GameObject* rig = s.createObject("CameraRig");
+    rigFollow = rig->addComponent<camFollow>();
+    rigFollow->speed = 5;
     GameObject* camObj = s.createObject("Main Camera", rig->transform());
     camObj->tag = "MainCamera";
     camera = camObj->addComponent<Camera>();
@@ -191,6 +200,17 @@ struct MatchScene {
           ->transform()
           ->setPosition(options.wayPoints[i]);
 
+    // The walkable ground at grass height, under the field and a margin around it.
+    GameObject* ground = s.createObject("Ground", lt);
+    ground->setLayer(kGroundLayer);
+    const float size = static_cast<float>(options.fieldSize);
+    ground->transform()->setPosition({size / 2, 0.5f, size / 2});
+    ground->addComponent<BoxCollider>()->setSize({size + 4, 1, size + 4});
+    surface = ground->addComponent<NavMeshSurface>();
+    surface->useGeometry = NavMeshSurface::Geometry::PhysicsColliders;
+    surface->layerMask = 1 << kGroundLayer;
+    surface->agentRadius = 0.3f;
+
     GameObject* cutObj = s.createObject("cutter", lt);
     cutObj->tag = "manager";
     field = cutObj->addComponent<cutter>();
@@ -219,6 +239,10 @@ struct MatchScene {
       addBody(*e, 0.4f, kRivalLayer0 + i);
       s.createObject("AnimalRef", e->transform());
       s.createObject("HelthBarCanvas", e->transform());
+      auto* agent = e->addComponent<NavMeshAgent>();
+      agent->setEnabled(false);  // the rival enables it once it stands on the mesh
+      agent->speed = options.rivalSpeed;
+      agent->radius = 0.3f;
       AiScript* ai = e->addComponent<AiScript>();
       ai->playerName = kRivals[i];
       rivals.push_back(ai);
@@ -256,6 +280,8 @@ struct MatchScene {
   // LoadGame and the first frame after it (leaders start, rivals register).
   void load(int env = 0) {
     frame();
+    level->setActive(true);
+    surface->buildNavMesh();
     gm->LoadGame(env);
     frame();
   }
