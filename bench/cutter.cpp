@@ -7,8 +7,9 @@
 // frame is a full frame of the loop (headless); the cutter's walk is what is timed.
 //
 // Each radius runs twice on the same walks: the lean path (the cutter as the game runs it) and
-// the straightforward path (a new clipper per cut, difference then simplification, a full
-// rebuild of every touched chunk every frame). The table after the benchmark gives milliseconds
+// the straightforward path (tests/support/referenceCutter.h: a new clipper per cut, difference
+// then simplification, a full rebuild of every touched chunk every frame). The stage times are
+// the profiler's phases of the cutter. The table after the benchmark gives milliseconds
 // per frame (median and worst), microseconds per hole (one grazer's cut in one frame) split into
 // query, clipping, triangulation and mesh/collider rebuild, the chunk cuts skipped, the chunks at
 // the end, the ratio of the two paths and whether their results agree (total grass area within
@@ -35,11 +36,13 @@
 #include "field/soilChunk.h"
 #include "match/gameManager.h"
 #include "platform/core/log.h"
+#include "platform/core/profiler.h"
 #include "platform/core/random.h"
 #include "platform/physics/physics.h"
 #include "platform/render/meshRenderer.h"
 #include "platform/runtime/runtime.h"
 #include "platform/scene/scene.h"
+#include "tests/support/referenceCutter.h"
 
 using namespace platform;
 
@@ -75,11 +78,43 @@ Template chunkTemplate() {
   });
 }
 
+// What the profiler saw of the cutter over a run.
+struct CutStats {
+  double walkSeconds = 0;         // the whole per-frame grazer walk
+  double querySeconds = 0;        // sphere queries
+  double clipSeconds = 0;         // differences and simplification
+  double triangulateSeconds = 0;  // surface triangulation
+  double rebuildSeconds = 0;      // mesh data, meshes, walls, colliders, new pieces
+  std::int64_t queries = 0;
+  std::int64_t cuts = 0;       // chunk hits handed to dig
+  std::int64_t skipped = 0;    // repeats of a cut that changed nothing: no clipping
+  std::int64_t unchanged = 0;  // clipped, but the polygon missed the outline
+  std::int64_t rebuilds = 0;   // chunk shapes built from a cut
+  std::int64_t splits = 0;     // pieces that became new chunks
+  std::int64_t emptied = 0;    // chunks deactivated by a cut
+
+  static CutStats read() {
+    auto p = [](const char* name) -> const Profiler::Phase& { return Profiler::phase(name); };
+    CutStats s;
+    s.walkSeconds = p("cutter.walk").seconds;
+    s.querySeconds = p("cutter.query").seconds;
+    s.queries = p("cutter.query").calls;
+    s.clipSeconds = p("cutter.clip").seconds;
+    s.triangulateSeconds = p("soilChunk.triangulate").seconds;
+    s.rebuildSeconds = p("cutter.rebuild").seconds - s.triangulateSeconds;
+    s.rebuilds = p("soilChunk.triangulate").calls;
+    s.skipped = p("cutter.skipped").calls;
+    s.unchanged = p("cutter.missed").calls;
+    s.cuts = s.skipped + p("cutter.clip").calls;
+    return s;
+  }
+};
+
 struct Run {
   std::vector<double> frameMs;  // the cutter's walk, per frame
   std::vector<double> busyMs;   // the same, for frames in which some chunk was rebuilt or emptied
   double loopSeconds = 0;       // whole frames, for reference
-  cutter::CutStats stats;
+  CutStats stats;
   field::ShapeCutter::Counters clipper;
   std::vector<int> claims;
   double area = 0;
@@ -87,7 +122,7 @@ struct Run {
   double setupSeconds = 0;
 };
 
-Run runWorkload(float radius, cutter::CutMode mode) {
+Run runWorkload(float radius, bool reference) {
   Run run;
   Time::reset();
   auto t0 = Clock::now();
@@ -101,13 +136,12 @@ Run runWorkload(float radius, cutter::CutMode mode) {
     gm = scene->createObject("GameManager")->addComponent<gameManager>();
     GameObject* c = scene->createObject("cutter");
     c->tag = "manager";
-    field = c->addComponent<cutter>();
+    field = reference ? c->addComponent<referenceCutter>() : c->addComponent<cutter>();
     field->soilParent = c->transform();
     field->soilPrefab = {chunkTemplate()};
     field->chunkDepth = 0.5f;
     field->levels = {level};
     field->layerMask = 1 << 8;
-    field->cutMode = mode;
   });
 
   Rng rng(kSeed);
@@ -131,8 +165,11 @@ Run runWorkload(float radius, cutter::CutMode mode) {
   }
   run.setupSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
 
-  field->stats = &run.stats;
+  Profiler::reset();
+  Profiler::setEnabled(true);
   run.frameMs.reserve(kFrames);
+  const Profiler::Phase& walk = Profiler::phase("cutter.walk");
+  const Profiler::Phase& rebuild = Profiler::phase("cutter.rebuild");
   auto loopStart = Clock::now();
   for (int frame = 0; frame < kFrames; ++frame) {
     for (Walker& w : walkers) {
@@ -150,24 +187,34 @@ Run runWorkload(float radius, cutter::CutMode mode) {
       }
       w.t->setPosition(p);
     }
-    const double before = run.stats.walkSeconds;
-    const auto changesBefore = run.stats.rebuilds + run.stats.emptied;
+    const double before = walk.seconds;
+    const auto changesBefore = rebuild.calls;
     loop.frame(kFrameSeconds);
-    const double ms = (run.stats.walkSeconds - before) * 1e3;
+    const double ms = (walk.seconds - before) * 1e3;
     run.frameMs.push_back(ms);
-    if (run.stats.rebuilds + run.stats.emptied != changesBefore) run.busyMs.push_back(ms);
+    if (rebuild.calls != changesBefore) run.busyMs.push_back(ms);
   }
   run.loopSeconds = std::chrono::duration<double>(Clock::now() - loopStart).count();
-  field->stats = nullptr;
+  Profiler::setEnabled(false);
+  run.stats = CutStats::read();
   run.clipper = field->shapeCutter().counters();
 
   for (int g = 0; g < kGrazers; ++g) run.claims.push_back(gm->scoreBoard.count(grazerName(g)));
+  int laidOut = 0;
   for (Transform* t : field->transform()->children()) {
     auto* chunk = t->gameObject()->getComponent<soilChunk>();
-    if (!chunk || !t->gameObject()->activeSelf()) continue;
+    if (!chunk) continue;
+    ++laidOut;
+    if (!t->gameObject()->activeSelf()) {
+      ++run.stats.emptied;
+      continue;
+    }
     run.area += chunk->area;
     ++run.chunks;
   }
+  run.stats.splits = laidOut - kSide * kSide;
+  // A new piece is built twice: as a fresh cell when it is made, then with its shape.
+  run.stats.rebuilds -= run.stats.splits;
   scene.reset();
   return run;
 }
@@ -187,11 +234,11 @@ std::map<Key, Run>& results() {
   return r;
 }
 
-void BM_Cutter(benchmark::State& state, float radius, cutter::CutMode mode) {
+void BM_Cutter(benchmark::State& state, float radius, bool reference) {
   LogCapture quiet;
   Run run;
   for (auto _ : state) {
-    run = runWorkload(radius, mode);
+    run = runWorkload(radius, reference);
     double walk = run.stats.walkSeconds;
     state.SetIterationTime(walk);
   }
@@ -205,17 +252,16 @@ void BM_Cutter(benchmark::State& state, float radius, cutter::CutMode mode) {
   state.counters["rebuild_us"] = s.rebuildSeconds * 1e6 / holes;
   state.counters["skipped"] = double(s.skipped);
   state.counters["chunks"] = run.chunks;
-  results()[{radius, mode == cutter::CutMode::Lean}] = std::move(run);
+  results()[{radius, !reference}] = std::move(run);
 }
 
 void registerAll() {
   for (float radius : {0.12f, 0.6f, 1.5f}) {
     char r[16];
     std::snprintf(r, sizeof r, "%.2f", radius);
-    for (auto mode : {cutter::CutMode::Lean, cutter::CutMode::Straightforward}) {
-      std::string name = std::string("BM_Cutter/radius:") + r +
-                         (mode == cutter::CutMode::Lean ? "/lean" : "/straightforward");
-      benchmark::RegisterBenchmark(name.c_str(), BM_Cutter, radius, mode)
+    for (bool reference : {false, true}) {
+      std::string name = std::string("BM_Cutter/radius:") + r + (reference ? "/straightforward" : "/lean");
+      benchmark::RegisterBenchmark(name.c_str(), BM_Cutter, radius, reference)
           ->Iterations(1)
           ->UseManualTime()
           ->Unit(benchmark::kMillisecond);

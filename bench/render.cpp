@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "game/fieldShaders.h"
 #include "platform/runtime/time.h"
 #include "platform/scene/scene.h"
 
@@ -97,8 +98,8 @@ struct Field {
   explicit Field(Window* window, bool layOut = true) : renderer(scene.system<Renderer>()) {
     Time::reset();
     if (window) renderer.useWindow(*window);
-    auto grass = std::make_shared<Material>(Shaders::grass());
-    auto soil = std::make_shared<Material>(Shaders::soil());
+    auto grass = std::make_shared<Material>(grazers::grassShader());
+    auto soil = std::make_shared<Material>(grazers::soilShader());
     for (int r = 0; r < kRows; ++r)
       for (int c = 0; c < kColumns; ++c) {
         float x = static_cast<float>(c), z = static_cast<float>(r);

@@ -1,12 +1,11 @@
 #include "field/cutter.h"
 
-#include <chrono>
-
 #include "animals/AiScript.h"
 #include "animals/minion.h"
 #include "animals/player.h"
 #include "match/gameManager.h"
 #include "platform/core/log.h"
+#include "platform/core/profiler.h"
 #include "platform/physics/physics.h"
 
 using platform::GameObject;
@@ -16,24 +15,15 @@ using platform::Vector3;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using platform::Profiler;
+using platform::ProfileScope;
 
-// Adds the time of its scope to *sink when there is a sink.
-class StageTimer {
- public:
-  explicit StageTimer(double* sink) : sink_(sink) {
-    if (sink_) t0_ = Clock::now();
-  }
-  ~StageTimer() {
-    if (sink_) *sink_ += std::chrono::duration<double>(Clock::now() - t0_).count();
-  }
-  StageTimer(const StageTimer&) = delete;
-  StageTimer& operator=(const StageTimer&) = delete;
-
- private:
-  double* sink_;
-  Clock::time_point t0_;
-};
+Profiler::Phase& walkPhase = Profiler::phase("cutter.walk");
+Profiler::Phase& queryPhase = Profiler::phase("cutter.query");
+Profiler::Phase& clipPhase = Profiler::phase("cutter.clip");
+Profiler::Phase& rebuildPhase = Profiler::phase("cutter.rebuild");
+Profiler::Phase& skippedCount = Profiler::phase("cutter.skipped");
+Profiler::Phase& missedCount = Profiler::phase("cutter.missed");
 
 // Chunks are on the chunk layer by template; this guards against a mask that selects more.
 soilChunk* chunkOf(platform::Collider* c) { return c ? c->gameObject()->getComponent<soilChunk>() : nullptr; }
@@ -88,7 +78,7 @@ soilChunk* cutter::makeChunk(int templateIndex) {
 }
 
 void cutter::update() {
-  StageTimer walk(stats ? &stats->walkSeconds : nullptr);
+  ProfileScope timed(walkPhase);
   // By index: a grazer list that grows during the walk is walked to its new end, never past it.
   for (std::size_t i = 0; i < cutters.size(); ++i) {
     Transform* t = cutters[i].get();
@@ -109,12 +99,11 @@ void cutter::cutHoleAt(Transform* t, Vector3 pos, float radius) {
   const Vector2 c{pos.x, pos.z};
   std::vector<platform::RaycastHit> hits;
   {
-    StageTimer query(stats ? &stats->querySeconds : nullptr);
+    ProfileScope timed(queryPhase);
     // Distance 0: what the sphere touches where it stands; the direction plays no part.
     hits = scene()->system<platform::PhysicsWorld>().sphereCastAll(pos, radius, transform()->right(), 0,
                                                                    layerMask);
   }
-  if (stats) ++stats->queries;
   if (hits.empty()) return;
   // Every chunk gets the same circle; one polygon serves them all.
   const field::Path hole = getHolePos(c, c, radius);
@@ -126,7 +115,6 @@ void cutter::cutHoleAt(Transform* t, Vector3 pos, float radius) {
     if (gameManagerScript && !chunk->claimed) {
       gameManagerScript->setPlayerProgress(t);
       chunk->claimed = true;
-      if (stats) ++stats->claims;
     }
   }
 }
@@ -134,27 +122,17 @@ void cutter::cutHoleAt(Transform* t, Vector3 pos, float radius) {
 void cutter::dig(Vector2 /*cutPosition*/, soilChunk* soilChunk, const field::Path& cutterPath,
                  float /*radius*/) {
   if (!soilChunk) return;
-  if (stats) ++stats->cuts;
-  if (cutMode == CutMode::Straightforward) {
-    std::vector<field::Shape> shapes;
-    {
-      StageTimer clip(stats ? &stats->clipSeconds : nullptr);
-      shapes = field::subtractStraight(soilChunk->shape(), cutterPath);
-    }
-    applyCut(soilChunk, shapes);
-    return;
-  }
   // A polygon that already left this very shape unchanged would again.
   if (soilChunk->alreadyCutBy(cutterPath)) {
-    if (stats) ++stats->skipped;
+    Profiler::count(skippedCount);
     return;
   }
   {
-    StageTimer clip(stats ? &stats->clipSeconds : nullptr);
+    ProfileScope timed(clipPhase);
     shapeCutter_.subtract(soilChunk->path, soilChunk->holes, cutterPath, cutResult_);
   }
   if (!cutResult_.changed) {
-    if (stats) ++stats->unchanged;
+    Profiler::count(missedCount);
     soilChunk->rememberCut(cutterPath);
     return;
   }
@@ -162,12 +140,10 @@ void cutter::dig(Vector2 /*cutPosition*/, soilChunk* soilChunk, const field::Pat
 }
 
 void cutter::applyCut(soilChunk* chunk, std::vector<field::Shape>& shapes) {
-  const double triangulatedBefore = stats ? stats->triangulateSeconds : 0;
-  const Clock::time_point t0 = stats ? Clock::now() : Clock::time_point{};
+  ProfileScope timed(rebuildPhase);
   if (shapes.empty()) {
     // Nothing left: the chunk goes out of play with its last outline and meshes.
     chunk->gameObject()->setActive(false);
-    if (stats) ++stats->emptied;
   } else {
     const int templateIndex = chunk->ID;
     chunk->UpdateMesh(std::move(shapes[0]));
@@ -177,14 +153,6 @@ void cutter::applyCut(soilChunk* chunk, std::vector<field::Shape>& shapes) {
       if (!piece) continue;
       piece->UpdateMesh(std::move(shapes[k]));
     }
-    if (stats) {
-      stats->rebuilds += static_cast<std::int64_t>(shapes.size());
-      stats->splits += static_cast<std::int64_t>(shapes.size() - 1);
-    }
-  }
-  if (stats) {
-    double elapsed = std::chrono::duration<double>(Clock::now() - t0).count();
-    stats->rebuildSeconds += elapsed - (stats->triangulateSeconds - triangulatedBefore);
   }
 }
 

@@ -12,7 +12,11 @@
 // deactivates the chunk. Cuts that change nothing (the circle misses the outline, or a grazer
 // standing still repeats a cut that has already left the chunk as it was) leave the chunk's
 // meshes alone; claims are made all the same.
-#include <cstdint>
+//
+// Where the time goes is told by the profiler's phases (platform/core/profiler.h): "cutter.walk",
+// "cutter.query", "cutter.clip", "cutter.rebuild" (with "soilChunk.triangulate" inside it), and
+// the counts "cutter.skipped" (repeats of a cut that changed nothing) and "cutter.missed"
+// (clipped, but the polygon missed the outline).
 #include <string>
 #include <vector>
 
@@ -50,32 +54,7 @@ class cutter : public platform::Behaviour {
   platform::Ref<gameManager> gameManagerScript;
   bool levelGenerated = false;
 
-  // How cuts are carried out. Lean: one clipper for all cuts, the simplifying pass only where the
-  // difference needs it, and a chunk is rebuilt only when its shape changed. Straightforward: a
-  // new clipper per cut, difference then simplification, and every touched chunk rebuilt every
-  // time; kept as the reference the lean path is measured and checked against.
-  enum class CutMode { Lean, Straightforward };
-  CutMode cutMode = CutMode::Lean;
-
-  // Where the time of the cutting goes, when a benchmark asks (stats set); costs nothing otherwise.
-  struct CutStats {
-    double walkSeconds = 0;         // the whole per-frame grazer walk
-    double querySeconds = 0;        // sphere queries
-    double clipSeconds = 0;         // differences and simplification
-    double triangulateSeconds = 0;  // surface triangulation
-    double rebuildSeconds = 0;      // mesh data, meshes, walls, colliders, new pieces
-    std::int64_t queries = 0;
-    std::int64_t cuts = 0;       // chunk hits handed to dig
-    std::int64_t skipped = 0;    // repeats of a cut that changed nothing: no clipping
-    std::int64_t unchanged = 0;  // clipped, but the polygon missed the outline
-    std::int64_t rebuilds = 0;   // chunk shapes built from a cut
-    std::int64_t splits = 0;     // pieces that became new chunks
-    std::int64_t emptied = 0;    // chunks deactivated by a cut
-    std::int64_t claims = 0;
-  };
-  CutStats* stats = nullptr;
-
-  // The lean path's clipper and what it has done.
+  // The clipper and what it has done.
   const field::ShapeCutter& shapeCutter() const { return shapeCutter_; }
 
   cutter() = default;
@@ -89,11 +68,18 @@ class cutter : public platform::Behaviour {
   // claims each unclaimed one for t.
   void cutHoleAt(platform::Transform* t, platform::Vector3 pos, float radius);
   // Subtracts cutterPath from the chunk's shape and applies the result. cutPosition and radius
-  // play no part.
-  void dig(platform::Vector2 cutPosition, soilChunk* soilChunk, const field::Path& cutterPath, float radius);
+  // play no part. One clipper serves every cut, the simplifying pass runs only where the
+  // difference needs it, and a chunk is rebuilt only when its shape changed. Virtual so that a
+  // test or a benchmark can put a plain reference cut in its place.
+  virtual void dig(platform::Vector2 cutPosition, soilChunk* soilChunk, const field::Path& cutterPath,
+                   float radius);
   // A capsule of `radius` along the segment, into the chunks on layer 8 that a sphere swept along
   // it touches; no claims.
   void cutPath(platform::Vector3 startPos, platform::Vector3 endPos, float radius);
+
+ protected:
+  // Applies the shapes a cut left: the first to the chunk, each further one to a new chunk.
+  void applyCut(soilChunk* chunk, std::vector<field::Shape>& shapes);
 
  private:
   friend struct CutterProbe;
@@ -103,8 +89,6 @@ class cutter : public platform::Behaviour {
   // A rectangle cut through the planar physics on layer 8; no claims. Nothing calls it yet.
   void cutBoxAt(platform::Vector3 pos, platform::Vector2 size, float angle, bool animated);
   field::Path getBoxPos(platform::Vector2 pos, platform::Vector2 size, float angle) const;
-  // Applies the shapes a cut left: the first to the chunk, each further one to a new chunk.
-  void applyCut(soilChunk* chunk, std::vector<field::Shape>& shapes);
   soilChunk* makeChunk(int templateIndex);
 
   field::ShapeCutter shapeCutter_;

@@ -1,10 +1,10 @@
 #include "field/soilChunk.h"
 
-#include <chrono>
 #include <memory>
 
 #include "field/cutter.h"
 #include "platform/core/log.h"
+#include "platform/core/profiler.h"
 #include "platform/physics/collider.h"
 #include "platform/render/meshRenderer.h"
 #include "platform/scene/gameObject.h"
@@ -14,9 +14,7 @@ using platform::Vector2;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+platform::Profiler::Phase& triangulatePhase = platform::Profiler::phase("soilChunk.triangulate");
 
 // One builder for every chunk: its buffers are reused from build to build, and builds only ever
 // run on the main thread.
@@ -85,13 +83,11 @@ void soilChunk::build(field::Shape shape) {
   if (!mesh) mesh = std::make_shared<platform::Mesh>();
   if (!bevelMesh) bevelMesh = std::make_shared<platform::Mesh>();
 
-  cutter* c = cutterScript.get();
-  cutter::CutStats* stats = c ? c->stats : nullptr;
   field::ChunkMeshBuilder& builder = meshBuilder();
-  Clock::time_point t0;
-  if (stats) t0 = Clock::now();
-  builder.triangulate(path, holes);
-  if (stats) stats->triangulateSeconds += since(t0);
+  {
+    platform::ProfileScope timed(triangulatePhase);
+    builder.triangulate(path, holes);
+  }
   area = builder.triangulation().area;
 
   field::SurfaceMeshData surface;

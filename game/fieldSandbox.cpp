@@ -7,6 +7,7 @@
 #include "animals/player.h"
 #include "field/cutter.h"
 #include "field/soilChunk.h"
+#include "game/fieldShaders.h"
 #include "game/shapes.h"
 #include "platform/core/core.h"
 #include "platform/input/input.h"
@@ -91,15 +92,15 @@ void buildFieldSandbox(Scene& scene, const FieldSandboxSettings& settings) {
   }
   Vector3 centre{cols * 0.5f, 1, rows * 0.5f};
 
-  auto grass = std::make_shared<Material>(Shaders::grass());
+  auto grass = std::make_shared<Material>(grazers::grassShader());
   grass->name = "grass";
-  auto grassY = std::make_shared<Material>(Shaders::grass());
+  auto grassY = std::make_shared<Material>(grazers::grassShader());
   grassY->name = "grass y";
   grassY->setColor("_Color", {0.85f, 1.0f, 0.55f, 1});
-  auto grassZ = std::make_shared<Material>(Shaders::grass());
+  auto grassZ = std::make_shared<Material>(grazers::grassShader());
   grassZ->name = "grass z";
   grassZ->setColor("_Color", {0.7f, 0.95f, 0.85f, 1});
-  auto wall = std::make_shared<Material>(Shaders::soil());
+  auto wall = std::make_shared<Material>(grazers::soilShader());
   wall->name = "soil";
 
   GameObject* camObj = scene.createObject("Main Camera");

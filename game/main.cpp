@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "game/animalSandbox.h"
+#include "game/content.h"
 #include "game/demoScene.h"
 #include "game/fieldSandbox.h"
 #include "game/options.h"
@@ -16,6 +18,7 @@
 #include "platform/scene/scene.h"
 #include "platform/services/services.h"
 #include "platform/storage/storage.h"
+#include "platform/window/window.h"
 
 using namespace platform;
 
@@ -58,6 +61,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   Log::setToStdout(true);
+  App::describe({.name = "Grazers", .dataFolder = "grazers", .dataDirectoryVariable = "GRAZERS_DATA_DIR"});
 
   std::optional<ScriptedInput> script;
   if (!opt.inputScript.empty()) {
@@ -65,10 +69,20 @@ int main(int argc, char** argv) {
     script = ScriptedInput::load(opt.inputScript, &err);
     if (!script) return usageError(err);
   }
+  if (!opt.assetsDir.empty()) Resources::setAssetsDirectory(opt.assetsDir);
   grazers::FieldSandboxSettings sandbox;
   if (opt.scene == "field") {
     std::string err;
     if (!loadLevelText(opt, sandbox.levelText, err)) return usageError(err);
+  }
+  // Content is checked whole before anything is built: a broken file stops the start here.
+  grazers::Content content;
+  if (opt.scene == "animals") {
+    content = grazers::loadContent();
+    if (!content.ok()) {
+      std::fprintf(stderr, "grazers: %s\n", content.error.c_str());
+      return 1;
+    }
   }
 
   bool headless = opt.headless;
@@ -82,10 +96,11 @@ int main(int argc, char** argv) {
   }
 
   Random::initState(opt.seed.value_or(0x5eed));
-  // Saved progress; a damaged or unreadable store is set aside and replaced, never fatal.
+  // Saved progress; a damaged store is set aside and replaced, a locked one used as a copy; never fatal.
   Storage::openDefault(opt.dataDir);
   // Analytics events stay on this machine, one JSON line each.
-  Analytics::install(std::make_unique<LocalAnalytics>(dataDirectory(opt.dataDir) / LocalAnalytics::defaultFileName));
+  Analytics::install(
+      std::make_unique<LocalAnalytics>(dataDirectory(opt.dataDir) / LocalAnalytics::defaultFileName));
 
   Scene scene;
   // Input first: every later phase reads this frame's input.
@@ -119,6 +134,8 @@ int main(int argc, char** argv) {
 
   if (opt.scene == "field")
     scene.registerBuilder(0, [&](Scene& s) { grazers::buildFieldSandbox(s, sandbox); });
+  else if (opt.scene == "animals")
+    scene.registerBuilder(0, [&](Scene& s) { grazers::buildAnimalSandbox(s, content.environments[0]); });
   else
     scene.registerBuilder(0, grazers::buildDemoScene);
   scene.loadScene(0);
@@ -156,5 +173,6 @@ int main(int argc, char** argv) {
   loop.applicationQuit();
   scene.shutdown();
   Analytics::install(nullptr);  // flushes the buffered events
+  Storage::install(nullptr);    // saves what a failed write left pending, or names it
   return status;
 }

@@ -46,8 +46,9 @@ std::string usage() {
          "  --dt SECONDS        feed every frame this duration instead of the clock (0 < s <= 10)\n"
          "  --seed N            seed the random stream (0..4294967295)\n"
          "  --data-dir DIR      where saved progress and event logs live\n"
-         "  --scene NAME        the scene to run: demo, or field (the grass-cutting sandbox)\n"
+         "  --scene NAME        the scene to run: demo, field (the grass-cutting sandbox) or animals\n"
          "  --level FILE        the field sandbox's level text (default assets/Levels/sandbox.txt)\n"
+         "  --assets DIR        read the game's data from DIR (default: assets beside the program)\n"
          "  --input FILE        play scripted input (timed presses, moves, keys, axis values)\n"
          "  --screenshot FILE   write a PNG of the screen, then end (needs a display)\n"
          "  --screenshot-at S   when to take it, in seconds of game time (default 0)\n"
@@ -89,11 +90,15 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
       o.dataDir = v;
     } else if (a == "--scene") {
       if (!value(v)) return fail("--scene needs a name");
-      if (v != "demo" && v != "field") return fail("unknown scene '" + v + "' (known: demo, field)");
+      if (v != "demo" && v != "field" && v != "animals")
+        return fail("unknown scene '" + v + "' (known: demo, field, animals)");
       o.scene = v;
     } else if (a == "--level") {
       if (!value(v) || v.empty()) return fail("--level needs a file");
       o.levelFile = v;
+    } else if (a == "--assets") {
+      if (!value(v) || v.empty()) return fail("--assets needs a directory");
+      o.assetsDir = v;
     } else if (a == "--input") {
       if (!value(v) || v.empty()) return fail("--input needs a file");
       o.inputScript = v;

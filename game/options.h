@@ -15,8 +15,9 @@ struct Options {
   float dt = 0;                 // fixed frame duration in seconds; 0 measures real time
   std::optional<std::uint32_t> seed;
   std::string dataDir;          // where saved progress and events go
-  std::string scene = "demo";   // "demo" or "field"
+  std::string scene = "demo";   // "demo", "field" or "animals"
   std::string levelFile;        // the field sandbox's level text
+  std::string assetsDir;        // the game's data, instead of the assets folder beside the program
   std::string inputScript;      // scripted input to play from the first frame
   std::string screenshot;       // PNG written at screenshotAt seconds, then the game ends
   float screenshotAt = 0;

@@ -7,6 +7,7 @@
 //   Random::initState(1); int i = Random::range(0, 3);   // 0, 1 or 2
 //   Log::info("hello");  LogCapture cap;  // tests read cap.lines()
 //   ChangeJournal j;  j.note(id, Change::Moved);  j.drain(f);   // what changed, per system
+//   { ProfileScope t(Profiler::phase("load")); ... }   // timed when a benchmark enables it
 //
 // Conventions: left-handed axes (+x right, +y up, +z forward), angles in degrees, column-vector
 // matrices stored column-major. Vector equality is approximate (squared distance < 1e-10),
@@ -16,6 +17,7 @@
 #include "platform/core/format.h"
 #include "platform/core/log.h"
 #include "platform/core/mathf.h"
+#include "platform/core/profiler.h"
 #include "platform/core/matrix.h"
 #include "platform/core/quaternion.h"
 #include "platform/core/random.h"

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/render/screen.h"
+#include "platform/window/screen.h"
 
 namespace platform {
 

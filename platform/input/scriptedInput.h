@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/render/window.h"
+#include "platform/window/window.h"
 
 namespace platform {
 

@@ -578,18 +578,27 @@ bool overlapSphereMesh(const Vector3* cs, std::size_t n, Vector3 mn, Vector3 mx,
 }
 
 namespace {
-// Whether any triangle whose bounds meet [qmn, qmx] passes the exact test `meets(a, b, c)`.
-template <class Meets>
-bool anyTriangleMeets(const Vector3* cs, std::size_t n, Vector3 qmn, Vector3 qmx, Meets&& meets) {
+// The triangle walk of every mesh test: visit(a, b, c, index) for each triangle whose bounds meet
+// [qmn, qmx], until visit returns true (then so does the walk).
+template <class Visit>
+bool visitTrianglesNear(const Vector3* cs, std::size_t n, Vector3 qmn, Vector3 qmx, Visit&& visit) {
   for (std::size_t i = 0; i + 2 < n; i += 3) {
     const Vector3& a = cs[i];
     const Vector3& b = cs[i + 1];
     const Vector3& c = cs[i + 2];
     Vector3 tmn, tmx;
     triangleBounds(a, b, c, tmn, tmx);
-    if (boundsMeet(qmn, qmx, tmn, tmx) && meets(a, b, c)) return true;
+    if (boundsMeet(qmn, qmx, tmn, tmx) && visit(a, b, c, static_cast<int>(i / 3))) return true;
   }
   return false;
+}
+
+// Whether any triangle whose bounds meet [qmn, qmx] passes the exact test `meets(a, b, c)`.
+template <class Meets>
+bool anyTriangleMeets(const Vector3* cs, std::size_t n, Vector3 qmn, Vector3 qmx, Meets&& meets) {
+  return visitTrianglesNear(cs, n, qmn, qmx, [&](const Vector3& a, const Vector3& b, const Vector3& c, int) {
+    return meets(a, b, c);
+  });
 }
 }  // namespace
 
@@ -613,10 +622,9 @@ bool capsuleMeetsMesh(Vector3 p, Vector3 q, float r, const Shape& m) {
 }
 
 bool boxMeetsMesh(const Box& box, Vector3 bmn, Vector3 bmx, const Shape& m) {
-  return anyTriangleMeets(m.cornerData(), m.cornerCount(), bmn, bmx,
-                          [&](const Vector3& a, const Vector3& b, const Vector3& c) {
-                            return triangleBoxOverlap(a, b, c, box);
-                          });
+  return anyTriangleMeets(
+      m.cornerData(), m.cornerCount(), bmn, bmx,
+      [&](const Vector3& a, const Vector3& b, const Vector3& c) { return triangleBoxOverlap(a, b, c, box); });
 }
 
 }  // namespace
@@ -750,23 +758,18 @@ Sweep sweepSphere(const Shape& s, Vector3 o, float r, Vector3 d, float maxDistan
       Vector3 qmn = vmin(o, end) - e, qmx = vmax(o, end) + e;
       int tri = -1;
       const Vector3* cs = s.cornerData();
-      std::size_t n = s.cornerCount();
-      for (std::size_t i = 0; i + 2 < n; i += 3) {
-        const Vector3& a = cs[i];
-        const Vector3& b = cs[i + 1];
-        const Vector3& c = cs[i + 2];
-        Vector3 tmn, tmx;
-        triangleBounds(a, b, c, tmn, tmx);
-        if (!boundsMeet(qmn, qmx, tmn, tmx)) continue;
-        // Triangles seen from behind are culled, as ray casts cull them.
-        Vector3 n = cross(b - a, c - a);
-        if (dot(d, n) > 1e-7f * n.magnitude()) continue;
-        float tt;
-        if (sweepSphereTriangle(o, r, d, a, b, c, tt) && tt < t) {
-          t = tt;
-          tri = static_cast<int>(i / 3);
-        }
-      }
+      visitTrianglesNear(cs, s.cornerCount(), qmn, qmx,
+                         [&](const Vector3& a, const Vector3& b, const Vector3& c, int index) {
+                           // Triangles seen from behind are culled, as ray casts cull them.
+                           Vector3 n = cross(b - a, c - a);
+                           if (dot(d, n) > 1e-7f * n.magnitude()) return false;
+                           float tt;
+                           if (sweepSphereTriangle(o, r, d, a, b, c, tt) && tt < t) {
+                             t = tt;
+                             tri = index;
+                           }
+                           return false;  // the nearest of them all
+                         });
       if (tri < 0 || t > maxDistance) return Sweep::Miss;
       const Vector3& a = cs[tri * 3];
       const Vector3& b = cs[tri * 3 + 1];
@@ -782,54 +785,6 @@ Sweep sweepSphere(const Shape& s, Vector3 o, float r, Vector3 d, float maxDistan
   if (out.normal.sqrMagnitude() == 0) out.normal = -d;
   out.distance = t;
   return Sweep::Hit;
-}
-
-bool CornerPool::store(std::uint32_t slot, const Vector3* corners, std::size_t count) {
-  if (slot >= slots_.size()) slots_.resize(slot + 1);
-  Slot& s = slots_[slot];
-  auto n = static_cast<std::uint32_t>(count);
-  if (n > s.capacity) {
-    holes_ += s.capacity;
-    s.first = static_cast<std::uint32_t>(corners_.size());
-    s.capacity = n;
-    corners_.resize(corners_.size() + n);
-  }
-  s.count = n;
-  std::copy(corners, corners + count, corners_.begin() + s.first);
-  if (holes_ <= 4096 || holes_ * 2 <= corners_.size()) return false;
-  compact();
-  return true;
-}
-
-bool CornerPool::release(std::uint32_t slot) {
-  if (slot >= slots_.size()) return false;
-  Slot& s = slots_[slot];
-  holes_ += s.capacity;
-  s = Slot{};
-  if (holes_ <= 4096 || holes_ * 2 <= corners_.size()) return false;
-  compact();
-  return true;
-}
-
-void CornerPool::clear() {
-  corners_.clear();
-  slots_.clear();
-  holes_ = 0;
-}
-
-void CornerPool::compact() {
-  std::size_t live = 0;
-  for (const Slot& s : slots_) live += s.count;
-  std::vector<Vector3, detail::BlockAllocator<Vector3>> packed;
-  packed.reserve(live + live / 4);
-  for (Slot& s : slots_) {
-    auto first = static_cast<std::uint32_t>(packed.size());
-    packed.insert(packed.end(), corners_.begin() + s.first, corners_.begin() + s.first + s.count);
-    s.first = first;
-    s.capacity = s.count;
-  }
-  corners_ = std::move(packed);
-  holes_ = 0;
 }
 
 bool rayMeetsBounds(Vector3 o, Vector3 d, float maxDistance, Vector3 mn, Vector3 mx) {

@@ -4,6 +4,8 @@
 // move, poses are read) and then triggerContacts (new trigger pairs are reported) once per
 // fixed step. Behaviours normally go through the flat Physics / Physics2D calls in queries.h and
 // physics2d.h, which reach the world of Scene::current().
+// Files: worldRecords.cpp (membership and settings), worldContacts.cpp (the fixed step and trigger
+// contacts), worldQueries.cpp (casts, overlaps, the planar sweep); worldDetail.h their helpers.
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -195,6 +197,11 @@ class PhysicsWorld final : public FrameSystem {
   // returns false to stop.
   template <class Visit>
   void walk(Vector3 origin, Vector3 dir, float maxDistance, float radius, Visit&& visit);
+  // The nearest collider along the walk that test(shape, best, result) meets within best, ties
+  // to the older collider; fills hit from it. Ray casts and sphere casts both end here.
+  template <class Test>
+  bool closestHit(Vector3 origin, Vector3 d, float maxDistance, float radius, int layerMask, bool triggers,
+                  Test&& test, RaycastHit& hit);
 
   Scene& scene_;
   std::vector<Entry> entries_;

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "platform/render/renderer.h"
-#include "platform/render/screen.h"
+#include "platform/window/screen.h"
 #include "platform/scene/scene.h"
 
 namespace platform {

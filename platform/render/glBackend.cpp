@@ -5,7 +5,7 @@
 #include <unordered_map>
 
 #include "platform/core/log.h"
-#include "platform/render/window.h"
+#include "platform/window/window.h"
 #include "platform/runtime/callbacks.h"
 
 namespace platform {

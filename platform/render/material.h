@@ -3,10 +3,10 @@
 // Material object are drawn together in batches; a renderer's material() makes it its own copy
 // (as a game does before changing one object's look), which then draws on its own.
 //
-//   auto grass = std::make_shared<Material>(Shaders::grass());
-//   grass->setColor("_Color", {0.3f, 0.6f, 0.2f});
-//   renderer->setSharedMaterial(grass);
-//   animalRenderer->material()->setFloat("_Outline", 0.25f);   // this renderer only
+//   auto stone = std::make_shared<Material>(Shaders::toon());
+//   stone->setColor("_Color", {0.5f, 0.5f, 0.55f});
+//   renderer->setSharedMaterial(stone);                        // every tile drawn in one batch
+//   enemyRenderer->material()->setFloat("_Outline", 0.25f);    // this renderer only
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -81,6 +81,7 @@ class RendererComponent : public Component {
   std::vector<bool> ownInstance_;
   bool enabled_ = true;
   bool live_ = false;       // the object is in the live world, as the scene last told us
+  bool overlay_ = false;    // drawn by an overlay pass, not with the world
   int registryIndex_ = -1;  // place in the Renderer's list while registered
 };
 

@@ -5,10 +5,10 @@
 #include "platform/core/log.h"
 #include "platform/render/glBackend.h"
 #include "platform/render/nullBackend.h"
-#include "platform/render/screen.h"
-#include "platform/render/window.h"
 #include "platform/runtime/time.h"
 #include "platform/scene/scene.h"
+#include "platform/window/screen.h"
+#include "platform/window/window.h"
 
 namespace platform {
 
@@ -195,6 +195,13 @@ void Renderer::dropUnusedBatches() {
 void Renderer::syncMeshRenderer(std::uint32_t item, ChangeMask what) {
   Registered& reg = registry_[item];
   if (!reg.component || reg.skinned) return;
+  if (reg.component->overlay_) {
+    // Out of the world's batches while an overlay draws it; written afresh when it returns.
+    for (Entry& e : reg.entries) releaseEntry(e);
+    reg.entries.clear();
+    reg.mesh = nullptr;
+    return;
+  }
   auto* mr = static_cast<MeshRenderer*>(reg.component);
   if (what & Change::Holder) follow(item);
   const Mesh* mesh = reg.followed.get();
@@ -437,6 +444,7 @@ void Renderer::collectSkinned(Registered& reg, std::vector<DrawItem>& items) {
 void Renderer::render() {
   ++frame_;
   backend_->beginFrame(Screen::width(), Screen::height());
+  onPrepare.raise();
   sync();
 
   items_.clear();
@@ -461,7 +469,9 @@ void Renderer::render() {
                           true});
     }
   }
-  for (std::uint32_t item : skinned_) collectSkinned(registry_[item], items_);
+  for (std::uint32_t item : skinned_)
+    if (!registry_[item].component->overlay_) collectSkinned(registry_[item], items_);
+  onCollect.raise();
   std::stable_sort(items_.begin(), items_.end(), [](const DrawItem& a, const DrawItem& b) {
     return a.queue != b.queue ? a.queue < b.queue : a.order < b.order;
   });
@@ -557,165 +567,90 @@ Image Renderer::readPixels(const RenderTexturePtr& texture) {
   return img;
 }
 
-// --- Immediate mode ---
+}  // namespace platform
 
-void Renderer::selectTarget(const RenderTexturePtr& target) {
-  backend_->setTarget(target ? targetFor(target) : GpuTarget{});
+namespace platform {
+
+// --- Passes added by other engine parts ---
+
+void Renderer::submitWorld(const MaterialPtr& material, GpuBuffer vertices, GpuBuffer indices,
+                           std::uint32_t indexCount, int layer) {
+  if (!material || !material->shader() || !vertices || !indices || indexCount == 0) return;
+  keepAlive_.push_back(material);
+  programFor(material->shader());
+  items_.push_back({material->shader()->queue, nextBatchOrder_, material.get(), material->shader().get(),
+                    vertices, indices, 0, indexCount, indexCount / 3, Matrix4x4::identity(), layer, false});
 }
 
-void Renderer::setActiveTarget(RenderTexturePtr target) {
-  active_ = std::move(target);
-  selectTarget(active_);
+void Renderer::setOverlayDrawn(RendererComponent* r, bool overlay) {
+  if (!r || r->overlay_ == overlay) return;
+  r->overlay_ = overlay;
+  rendererChanged(r, Change::Visibility);
 }
 
-void Renderer::clear(bool clearDepth, bool clearColor, Color color) {
-  selectTarget(active_);
-  backend_->clear(clearColor, clearDepth, color);
-}
-
-void Renderer::pushMatrix() { matrixStack_.emplace_back(matrix_, matrixLoaded_); }
-
-void Renderer::popMatrix() {
-  if (matrixStack_.empty()) {
-    Log::error("popMatrix without a matching pushMatrix; the drawing matrix is kept");
-    return;
-  }
-  matrix_ = matrixStack_.back().first;
-  matrixLoaded_ = matrixStack_.back().second;
-  matrixStack_.pop_back();
-}
-
-void Renderer::loadPixelMatrix(float left, float right, float bottom, float top) {
-  if (left == right || bottom == top) {
-    Log::error("loadPixelMatrix with an empty range; ignored");
-    return;
-  }
-  matrix_ = Matrix4x4::ortho(left, right, bottom, top, -1, 1);
-  matrixLoaded_ = true;
-}
-
-Matrix4x4 Renderer::pixelMatrixOfActive() const {
-  float w = static_cast<float>(active_ ? active_->width() : Screen::width());
-  float h = static_cast<float>(active_ ? active_->height() : Screen::height());
-  return Matrix4x4::ortho(0, w, 0, h, -1, 1);
-}
-
-void Renderer::loadPixelMatrix() {
-  matrix_ = pixelMatrixOfActive();
-  matrixLoaded_ = true;
-}
-
-void Renderer::loadOrtho() {
-  matrix_ = Matrix4x4::ortho(0, 1, 0, 1, -1, 1);
-  matrixLoaded_ = true;
-}
-
-void Renderer::loadProjectionMatrix(const Matrix4x4& m) {
-  matrix_ = m;
-  matrixLoaded_ = true;
-}
-
-const Matrix4x4& Renderer::drawingMatrix() {
-  if (!matrixLoaded_) matrix_ = pixelMatrixOfActive();
-  return matrix_;
-}
-
-void Renderer::drawTexture(Rect r, const TexturePtr& texture, const MaterialPtr& material) {
-  if (!texture) {
-    Log::error("drawTexture without a texture; nothing drawn");
-    return;
-  }
-  selectTarget(active_);
-  if (!quadVbo_) {
-    quadVbo_ = backend_->createBuffer(BufferKind::Vertex, 4 * sizeof(Vertex));
-    quadIbo_ = backend_->createBuffer(BufferKind::Index, 6 * sizeof(std::uint32_t));
-    // Corners 0..3 run around the rectangle; the same two triangles serve either y direction
-    // because the quad's shader does not cull.
-    const std::uint32_t idx[6] = {0, 1, 2, 2, 3, 0};
-    backend_->updateBuffer(quadIbo_, 0, idx, sizeof idx);
-    current_.bytesUploaded += sizeof idx;
-  }
-  Vertex v[4];
-  const float x0 = r.x, x1 = r.x + r.width, y0 = r.y, y1 = r.y + r.height;
-  // The rectangle's y edge gets the image's top row (v = 1).
-  v[0].position = {x0, y0, 0};
-  v[0].uv = {0, 1};
-  v[1].position = {x1, y0, 0};
-  v[1].uv = {1, 1};
-  v[2].position = {x1, y1, 0};
-  v[2].uv = {1, 0};
-  v[3].position = {x0, y1, 0};
-  v[3].uv = {0, 0};
-  for (Vertex& q : v) {
-    q.uv2 = q.uv;
-    q.color = {255, 255, 255, 255};
-    q.normal = {0, 0, -1};
-  }
-  backend_->updateBuffer(quadVbo_, 0, v, sizeof v);
-  current_.bytesUploaded += sizeof v;
-
-  const Material& mat = material ? *material : *quadMaterial_;
-  GpuProgram prog = programFor(mat.shader());
-  if (!prog) return;
-  Binding b;
-  for (const auto& p : mat.properties())
-    if (p.type != PropertyType::Texture)
-      b.values.push_back({p.name, p.type, p.floatValue, p.colorValue});
-    else if (p.texture && p.name != "_MainTex")
-      b.textures.push_back({p.name, textureFor(p.texture)});
-  b.textures.push_back({"_MainTex", textureFor(texture)});
-  selectTarget(active_);  // a render texture sampled for the first time may have just been made
+FrameUniforms Renderer::litFrame(const Matrix4x4& viewProjection) const {
   FrameUniforms frame;
-  frame.viewProjection = drawingMatrix();
-  frame.time = Time::time();
-  DrawCall c;
-  c.program = prog;
-  c.shader = mat.shader().get();
-  c.vertices = quadVbo_;
-  c.indices = quadIbo_;
-  c.indexCount = 6;
-  c.frame = &frame;
-  c.values = &b.values;
-  c.textures = &b.textures;
-  backend_->draw(c);
-  ++current_.drawCalls;
-  current_.triangles += 2;
-}
-
-void Renderer::drawMesh(const MeshPtr& mesh, const MaterialPtr& material, const Matrix4x4& model) {
-  if (!mesh || !material) return;
-  const GpuMesh* g = meshFor(mesh);
-  if (!g) return;
-  GpuProgram prog = programFor(material->shader());
-  if (!prog) return;
-  Binding b;
-  for (const auto& p : material->properties())
-    if (p.type != PropertyType::Texture)
-      b.values.push_back({p.name, p.type, p.floatValue, p.colorValue});
-    else if (p.texture)
-      b.textures.push_back({p.name, textureFor(p.texture)});
-  selectTarget(active_);
-  FrameUniforms frame;
-  frame.viewProjection = drawingMatrix();
-  frame.lightDirection =
-      Vector4{lightDirection.normalized().x, lightDirection.normalized().y, lightDirection.normalized().z, 0};
+  frame.viewProjection = viewProjection;
+  Vector3 l = lightDirection.normalized();
+  frame.lightDirection = Vector4{l.x, l.y, l.z, 0};
   frame.lightColor = lightColor;
   frame.ambientColor = ambientColor;
   frame.time = Time::time();
-  DrawCall c;
-  c.program = prog;
-  c.shader = material->shader().get();
-  c.vertices = g->vbo;
-  c.indices = g->ibo;
-  c.indexCount = g->indexCount;
-  c.model = model;
-  c.normalMatrix = normalMatrixOf(model);
-  c.frame = &frame;
-  c.values = &b.values;
-  c.textures = &b.textures;
-  backend_->draw(c);
-  ++current_.drawCalls;
-  current_.triangles += g->indexCount / 3;
+  return frame;
+}
+
+void Renderer::drawRendererNow(RendererComponent* r, const Matrix4x4& viewProjection) {
+  if (!r || !r->isVisible()) return;
+  std::vector<DrawItem> items;
+  int layer = r->gameObject()->layer();
+  auto add = [&](const MeshPtr& mesh, Transform* at) {
+    const GpuMesh* g = meshFor(mesh);
+    if (!g) return;
+    Matrix4x4 model = at->localToWorldMatrix();
+    for (const MaterialPtr& mat : r->materials_) {
+      if (!mat || !mat->shader()) continue;
+      keepAlive_.push_back(mat);
+      programFor(mat->shader());
+      items.push_back({mat->shader()->queue, 0, mat.get(), mat->shader().get(), g->vbo, g->ibo, 0,
+                       g->indexCount, g->indexCount / 3, model, layer, false});
+      if (mat->shader()->outline && mat->getFloat("_Outline") > 0) {
+        programFor(Shaders::outlinePass());
+        items.push_back({mat->shader()->queue, 0, mat.get(), Shaders::outlinePass().get(), g->vbo, g->ibo, 0,
+                         g->indexCount, g->indexCount / 3, model, layer, false});
+      }
+    }
+  };
+  if (auto* sr = dynamic_cast<SkinnedMeshRenderer*>(r)) {
+    if (sr->parts.empty())
+      add(sr->sharedMesh, sr->rootBone ? sr->rootBone.get() : sr->transform());
+    else
+      for (const auto& part : sr->parts) add(part.mesh, part.bone ? part.bone.get() : sr->transform());
+  } else if (auto* mr = dynamic_cast<MeshRenderer*>(r)) {
+    if (MeshFilter* f = mr->filter()) add(f->sharedMesh(), mr->transform());
+  }
+  FrameUniforms frame = litFrame(viewProjection);
+  for (const DrawItem& item : items) issue(item, frame);
+}
+
+void Renderer::drawBuffers(const MaterialPtr& material, GpuBuffer vertices, GpuBuffer indices,
+                           std::uint32_t firstIndex, std::uint32_t indexCount, const Matrix4x4& model,
+                           const Matrix4x4& viewProjection) {
+  if (!material || !material->shader() || !vertices || !indices || indexCount == 0) return;
+  keepAlive_.push_back(material);
+  programFor(material->shader());
+  DrawItem item{material->shader()->queue,
+                0,
+                material.get(),
+                material->shader().get(),
+                vertices,
+                indices,
+                firstIndex,
+                indexCount,
+                indexCount / 3,
+                model,
+                0,
+                false};
+  issue(item, litFrame(viewProjection));
 }
 
 }  // namespace platform

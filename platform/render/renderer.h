@@ -19,10 +19,12 @@
 //
 // Immediate mode (used between frames, e.g. in update()): an active target (a RenderTexture,
 // or the screen when none), clear, a drawing matrix with a push/pop stack and a pixel
-// projection, and textured rectangles. See immediate.h for the free-standing forms.
+// projection, and textured rectangles. See immediate.h for the free-standing forms; immediate.cpp
+// holds both.
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -117,6 +119,27 @@ class Renderer final : public FrameSystem {
   // Draws a mesh with the drawing matrix as its view-projection, at once.
   void drawMesh(const MeshPtr& mesh, const MaterialPtr& material, const Matrix4x4& model);
 
+  // --- Passes added by other engine parts (UI, particles) ---
+  // Raised at the start of render(), before the scene's renderers are synced: the UI places
+  // its canvases and marks the renderers it draws itself.
+  CallbackList<> onPrepare;
+  // Raised while the world's draw list is made; handlers add their own buffers with
+  // submitWorld(). They are drawn by every camera whose mask has the layer, in queue order.
+  CallbackList<> onCollect;
+  void submitWorld(const MaterialPtr& material, GpuBuffer vertices, GpuBuffer indices,
+                   std::uint32_t indexCount, int layer);
+  // A renderer drawn by an overlay (a model under a camera-space canvas) is left out of the
+  // world pass until this is cleared again.
+  void setOverlayDrawn(RendererComponent* r, bool overlay);
+  // Draws one renderer at once (each material, and the outline pass where asked for).
+  void drawRendererNow(RendererComponent* r, const Matrix4x4& viewProjection);
+  // Draws a range of caller-owned buffers at once, counted in the stats.
+  void drawBuffers(const MaterialPtr& material, GpuBuffer vertices, GpuBuffer indices,
+                   std::uint32_t firstIndex, std::uint32_t indexCount, const Matrix4x4& model,
+                   const Matrix4x4& viewProjection);
+  // Bytes a pass sent to the GPU itself, so the stats stay whole.
+  void countUpload(std::int64_t bytes) { current_.bytesUploaded += bytes; }
+
   // --- Registration, called by the components ---
   void addRenderer(RendererComponent* r);
   void removeRenderer(RendererComponent* r);
@@ -209,7 +232,10 @@ class Renderer final : public FrameSystem {
   GpuTarget targetFor(const RenderTexturePtr& texture);
   const GpuMesh* meshFor(const MeshPtr& mesh);
   const Binding& bindingFor(const Material& material);
+  // An immediate draw's material values, every texture but `skipTexture` (immediate.cpp).
+  Binding immediateBinding(const Material& material, std::string_view skipTexture = {});
   void issue(const DrawItem& item, const FrameUniforms& frame);
+  FrameUniforms litFrame(const Matrix4x4& viewProjection) const;
   void selectTarget(const RenderTexturePtr& target);
   Matrix4x4 pixelMatrixOfActive() const;
 

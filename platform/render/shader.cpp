@@ -76,7 +76,7 @@ float valueNoise(vec2 p) {
 }
 )";
 
-std::string fragment(const char* body) { return std::string(kFragmentInputs) + body; }
+std::string fragment(std::string_view body) { return std::string(kFragmentInputs) + std::string(body); }
 
 const char* kToonFragment = R"(
 uniform vec4 _Color;
@@ -87,39 +87,6 @@ void main() {
   float band = ndl > 0.55 ? 1.0 : (ndl > 0.05 ? 0.7 : 0.45);
   vec4 base = _Color * texture(_MainTex, v_uv) * v_color;
   o_color = vec4(base.rgb * (u_ambient.rgb + u_lightColor.rgb * band), base.a);
-}
-)";
-
-const char* kGrassFragment = R"(
-uniform vec4 _Color;
-uniform vec4 _TipColor;
-uniform float _Stripes;
-uniform float _BladeScale;
-void main() {
-  vec2 p = v_world.xz * _BladeScale;
-  float blades = valueNoise(p) * 0.55 + valueNoise(p * 3.7 + 17.0) * 0.45;
-  float stripe = step(0.5, fract(v_uv.x * _Stripes));
-  vec3 col = mix(_Color.rgb, _TipColor.rgb, blades);
-  col *= mix(0.9, 1.06, stripe);
-  vec3 light = u_ambient.rgb + u_lightColor.rgb * 0.85;
-  o_color = vec4(col * light * v_color.rgb, _Color.a * v_color.a);
-}
-)";
-
-const char* kSoilFragment = R"(
-uniform vec4 _Color;
-uniform vec4 _DarkColor;
-uniform vec4 _TopColor;
-uniform float _LipHeight;
-void main() {
-  vec3 n = safeNormal(v_normal);
-  float height = v_uv.y;
-  float depth = clamp((1.0 - height) / 1.5, 0.0, 1.0);
-  float layers = valueNoise(vec2(v_uv.x * 3.0, height * 9.0));
-  vec3 col = mix(_Color.rgb, _DarkColor.rgb, clamp(depth * 0.8 + layers * 0.25, 0.0, 1.0));
-  if (height > 1.0 - _LipHeight) col = _TopColor.rgb;
-  float ndl = max(dot(n, -u_lightDir.xyz), 0.0);
-  o_color = vec4(col * (u_ambient.rgb + u_lightColor.rgb * ndl) * v_color.rgb, 1.0);
 }
 )";
 
@@ -182,11 +149,15 @@ void main() {
 }
 )";
 
-ShaderProperty floatProp(std::string n, float v) {
-  return {std::move(n), PropertyType::Float, v, Color::white()};
+ShaderProperty floatProp(std::string n, float v) { return ShaderProperty::floatProperty(std::move(n), v); }
+ShaderProperty colorProp(std::string n, Color c) { return ShaderProperty::colorProperty(std::move(n), c); }
+ShaderProperty textureProp(std::string n) { return ShaderProperty::textureProperty(std::move(n)); }
+
+// Shaders a program added, in the order it added them.
+std::vector<ShaderPtr>& added() {
+  static std::vector<ShaderPtr> list;
+  return list;
 }
-ShaderProperty colorProp(std::string n, Color c) { return {std::move(n), PropertyType::Color, 0, c}; }
-ShaderProperty textureProp(std::string n) { return {std::move(n), PropertyType::Texture, 0, Color::white()}; }
 
 }  // namespace
 
@@ -201,25 +172,6 @@ ShaderPtr toon() {
     sh->outline = true;
     return sh;
   }();
-  return s;
-}
-
-ShaderPtr grass() {
-  static const ShaderPtr s = std::make_shared<Shader>(
-      "Procedural/Grass", kLitVertex, fragment(kGrassFragment),
-      std::vector<ShaderProperty>{colorProp("_Color", Color(0.33f, 0.62f, 0.18f)),
-                                  colorProp("_TipColor", Color(0.55f, 0.80f, 0.28f)),
-                                  floatProp("_Stripes", 0.5f), floatProp("_BladeScale", 6.0f)});
-  return s;
-}
-
-ShaderPtr soil() {
-  static const ShaderPtr s = std::make_shared<Shader>(
-      "Procedural/Soil", kLitVertex, fragment(kSoilFragment),
-      std::vector<ShaderProperty>{colorProp("_Color", Color(0.52f, 0.34f, 0.20f)),
-                                  colorProp("_DarkColor", Color(0.30f, 0.19f, 0.11f)),
-                                  colorProp("_TopColor", Color(0.30f, 0.55f, 0.16f)),
-                                  floatProp("_LipHeight", 0.04f)});
   return s;
 }
 
@@ -258,6 +210,20 @@ ShaderPtr outlinePass() {
   return s;
 }
 
+const std::string& litVertex() {
+  static const std::string s = kLitVertex;
+  return s;
+}
+
+std::string litFragment(std::string_view body) { return fragment(body); }
+
+ShaderPtr add(ShaderPtr shader) {
+  if (!shader) return nullptr;
+  if (ShaderPtr listed = find(shader->name())) return listed;
+  added().push_back(shader);
+  return shader;
+}
+
 ShaderPtr find(std::string_view name) {
   for (const auto& s : all())
     if (s->name() == name) return s;
@@ -265,7 +231,9 @@ ShaderPtr find(std::string_view name) {
 }
 
 std::vector<ShaderPtr> all() {
-  return {toon(), grass(), soil(), unlitTexture(), drawTexture(), outlinePass()};
+  std::vector<ShaderPtr> list{toon(), unlitTexture(), drawTexture(), outlinePass()};
+  list.insert(list.end(), added().begin(), added().end());
+  return list;
 }
 
 }  // namespace Shaders

@@ -29,6 +29,16 @@ struct ShaderProperty {
   PropertyType type = PropertyType::Float;
   float floatValue = 0;
   Color colorValue = Color::white();
+
+  static ShaderProperty floatProperty(std::string name, float value) {
+    return {std::move(name), PropertyType::Float, value, Color::white()};
+  }
+  static ShaderProperty colorProperty(std::string name, Color value) {
+    return {std::move(name), PropertyType::Color, 0, value};
+  }
+  static ShaderProperty textureProperty(std::string name) {
+    return {std::move(name), PropertyType::Texture, 0, Color::white()};
+  }
 };
 
 class Shader;
@@ -64,16 +74,14 @@ class Shader {
   std::vector<ShaderProperty> properties_;
 };
 
-// The shaders the engine ships. Each call returns the same shared instance.
+// The shaders the engine ships, and the list a program adds its own to. Each call returns the
+// same shared instance.
+//
+//   static const ShaderPtr water = Shaders::add(std::make_shared<Shader>(
+//       "Custom/Water", Shaders::litVertex(), Shaders::litFragment(kWaterBody), properties));
 namespace Shaders {
 // Lit toon shading in three bands; _Color x _MainTex x vertex colour; inverted-hull outline.
 ShaderPtr toon();
-// A flat surface painted with procedural grass: broad stripes along the first texture
-// coordinate, fine blade noise from the world position, lightly lit from above.
-ShaderPtr grass();
-// A vertical soil band: layered earth along the second texture coordinate (the height), noise
-// along the first, lit through the mesh normals.
-ShaderPtr soil();
 // No lighting: _Color x _MainTex(uv) x _PaintTex(uv2) x vertex colour. A mesh without a second
 // texture coordinate samples _PaintTex with its first, so a painted canvas lines up with the
 // coordinates that ray hits report.
@@ -82,10 +90,18 @@ ShaderPtr unlitTexture();
 ShaderPtr drawTexture();
 // The outline pass that toon() asks for.
 ShaderPtr outlinePass();
-// A built-in shader by name ("Toon/Lit", "Procedural/Grass", "Procedural/Soil", "Unlit/Texture");
-// null when there is none.
+// The vertex stage of the lit shaders: passes v_world, v_normal, v_uv, v_uv2 and v_color on.
+const std::string& litVertex();
+// A fragment stage for litVertex(): the inputs above, the light uniforms, o_color, and the
+// helpers safeNormal(vec3), hash12(vec2) and valueNoise(vec2) (arithmetic, the same on every
+// GPU), followed by `body` (its uniforms and main()).
+std::string litFragment(std::string_view body);
+// Adds a program's shader to the list that find() and all() read. A name already listed keeps
+// its first shader; the call returns the one listed under the name.
+ShaderPtr add(ShaderPtr shader);
+// A listed shader by name ("Toon/Lit", "Unlit/Texture", or one added); null when there is none.
 ShaderPtr find(std::string_view name);
-// Every built-in shader, for tests that compile them all.
+// Every listed shader, built-in ones first, for tests that compile them all.
 std::vector<ShaderPtr> all();
 }  // namespace Shaders
 

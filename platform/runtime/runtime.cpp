@@ -24,24 +24,46 @@ Runtime::Runtime(Scene& scene, bool headless) : scene_(scene), headless_(headles
 }
 
 void Runtime::frame(float realDelta) {
+  advanceClock(realDelta);
+  timed(phases_.input, [&] { sampleInput(); });
+  timed(phases_.fixed, [&] { fixedSteps(); });
+  timed(phases_.update, [&] { updates(); });
+  timed(phases_.routines, [&] { routinesAndTransitions(); });
+  timed(phases_.late, [&] { lateUpdates(); });
+  if (scene_.processPendingLoad()) resetLevelTime_ = true;
+  timed(phases_.render, [&] { render(); });
+  endOfFrame.raise();
+}
+
+template <class F>
+void Runtime::timed(double& seconds, F&& phase) {
+  auto start = Clock::now();
+  phase();
+  seconds = since(start);
+}
+
+void Runtime::advanceClock(float realDelta) {
   TimeState& t = Time::state();
   if (realDelta < 0) realDelta = 0;
   t.unscaledDeltaTime = realDelta;
   t.unscaledTime += realDelta;
   t.deltaTime = std::min(realDelta, t.maximumDeltaTime) * t.timeScale;
   t.time += t.deltaTime;
-  t.smoothDeltaTime = t.frameCount == 0 ? t.deltaTime : t.smoothDeltaTime + (t.deltaTime - t.smoothDeltaTime) * 0.2f;
+  t.smoothDeltaTime =
+      t.frameCount == 0 ? t.deltaTime : t.smoothDeltaTime + (t.deltaTime - t.smoothDeltaTime) * 0.2f;
   ++t.frameCount;
   if (resetLevelTime_) {
     t.levelLoadTime = t.time;
     resetLevelTime_ = false;
   }
+}
 
-  auto start = Clock::now();
+void Runtime::sampleInput() {
   eachSystem([&](FrameSystem& s) { s.sampleInput(); });
-  phases_.input = since(start);
+}
 
-  start = Clock::now();
+void Runtime::fixedSteps() {
+  TimeState& t = Time::state();
   scene_.runPendingStarts();
   // Fixed steps catch up with the frame's time; the remainder carries over.
   while (t.timeScale > 0 && t.fixedTime + t.fixedDeltaTime <= t.time) {
@@ -56,36 +78,33 @@ void Runtime::frame(float realDelta) {
     scene_.runPendingStarts();
   }
   t.inFixedStep = false;
-  phases_.fixed = since(start);
+}
 
-  start = Clock::now();
+void Runtime::updates() {
   scene_.runPendingStarts();
   scene_.forEachLive(&Behaviour::update);
-  phases_.update = since(start);
+}
 
-  start = Clock::now();
+void Runtime::routinesAndTransitions() {
+  const TimeState& t = Time::state();
   scene_.runPendingStarts();
   scene_.scheduler().resumeRoutines(t.frameCount, t.time);
   scene_.scheduler().runInvokes(t.time);
   eachSystem([&](FrameSystem& s) { s.advance(t.deltaTime); });
   scene_.flushDestroyed();
   scene_.runPendingStarts();
-  phases_.routines = since(start);
+}
 
-  start = Clock::now();
+void Runtime::lateUpdates() {
+  const TimeState& t = Time::state();
   eachSystem([&](FrameSystem& s) { s.agents(t.deltaTime); });
   eachSystem([&](FrameSystem& s) { s.animate(t.deltaTime); });
   scene_.forEachLive(&Behaviour::lateUpdate);
   scene_.flushDestroyed();
-  phases_.late = since(start);
+}
 
-  if (scene_.processPendingLoad()) resetLevelTime_ = true;
-
-  start = Clock::now();
-  if (!headless_)
-    eachSystem([&](FrameSystem& s) { s.render(); });
-  phases_.render = since(start);
-  endOfFrame.raise();
+void Runtime::render() {
+  if (!headless_) eachSystem([&](FrameSystem& s) { s.render(); });
 }
 
 void Runtime::runFrames(int count, float realDelta) {
@@ -102,7 +121,8 @@ void Runtime::run(int frameLimit, float fixedDelta) {
     int fps = Time::targetFrameRate();
     if (fps > 0 && fixedDelta <= 0) {
       // Pace to the target; the display's vsync (when on) may hold us back further.
-      auto target = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+      auto target =
+          now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
       std::this_thread::sleep_until(target);
     }
   }

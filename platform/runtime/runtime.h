@@ -60,6 +60,16 @@ class Runtime {
  private:
   template <class F>
   void eachSystem(F&& f);
+  template <class F>
+  void timed(double& seconds, F&& phase);
+  // The frame's phases, in the order frame() calls them.
+  void advanceClock(float realDelta);
+  void sampleInput();
+  void fixedSteps();
+  void updates();
+  void routinesAndTransitions();
+  void lateUpdates();
+  void render();
   Scene& scene_;
   bool headless_;
   bool quitRequested_ = false;

@@ -1,8 +1,13 @@
 #include "platform/services/localAnalytics.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <ctime>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <system_error>
 
@@ -42,6 +47,7 @@ LocalAnalytics::LocalAnalytics(fs::path file, TrackingAuthorizationStatus author
 LocalAnalytics::~LocalAnalytics() { flush(); }
 
 void LocalAnalytics::append(std::string line) {
+  line += '\n';
   buffer_.push_back(std::move(line));
   if (buffer_.size() >= flushAt && !failing_) flush();
   if (buffer_.size() > maxBuffered)
@@ -91,29 +97,59 @@ void LocalAnalytics::activateApp() { append(text(header(++seq_, "socialSdk", "ac
 
 std::string LocalAnalytics::advertisingIdentifier() const { return zeroAdvertisingIdentifier; }
 
+namespace {
+
+// One write call per line with O_APPEND: a line reaches the file whole or, if the process dies in
+// the call, as its only torn piece, never mixed with another writer's bytes.
+bool writeAll(int fd, const std::string& bytes) {
+  for (;;) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n >= 0 && static_cast<size_t>(n) == bytes.size()) return true;
+    if (n >= 0) {
+      errno = EFBIG;  // only part of it fitted: the file system is full or the file at its limit
+      return false;
+    }
+    if (errno != EINTR) return false;
+  }
+}
+
+// A file whose last line was torn by a killed writer: end that line first, so the next event
+// starts a line of its own and only the torn one fails to parse.
+bool endTornLine(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return false;
+  if (st.st_size == 0) return true;
+  char last = 0;
+  if (::pread(fd, &last, 1, st.st_size - 1) != 1) return false;
+  return last == '\n' || writeAll(fd, "\n");
+}
+
+}  // namespace
+
 bool LocalAnalytics::flush() {
   if (buffer_.empty()) return true;
   std::error_code ec;
   if (file_.has_parent_path()) fs::create_directories(file_.parent_path(), ec);
-  std::ofstream out(file_, std::ios::binary | std::ios::app);
-  if (out) {
-    std::string chunk;
-    for (const auto& line : buffer_) {
-      chunk += line;
-      chunk += '\n';
-    }
-    out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-    out.flush();
+  size_t written = 0;
+  int fd = ::open(file_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  int why = errno;
+  if (fd >= 0) {
+    if (endTornLine(fd))
+      while (written < buffer_.size() && writeAll(fd, buffer_[written])) ++written;
+    why = errno;
+    ::close(fd);
   }
-  if (!out) {
+  // A line cut short by a failed write is written again whole; its torn start stays alone.
+  buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(written));
+  if (!buffer_.empty()) {
     if (!failing_)
-      Log::error("analytics: cannot write " + file_.string() + "; events are kept in memory for now");
+      Log::error("analytics: cannot write " + file_.string() + " (" + std::strerror(why) +
+                 "); events are kept in memory for now");
     failing_ = true;
     return false;
   }
   if (failing_) Log::info("analytics: writing " + file_.string() + " works again");
   failing_ = false;
-  buffer_.clear();
   return true;
 }
 

@@ -3,7 +3,8 @@
 // directory), for the developer to read; nothing leaves the machine. Lines are buffered and
 // written on sendEventsBuffer(), when the buffer fills, and when the backend is destroyed (at
 // exit), so a killed process loses at most the lines since the last write, as a real service's
-// buffer would. Each line is an object whose first members are "time" (UTC, ISO 8601), "seq"
+// buffer would. Each line is one appending write; a line torn by a killed writer stays on a line
+// of its own, so readers skip the one line that does not parse and read on. Each line is an object whose first members are "time" (UTC, ISO 8601), "seq"
 // (the line's number in this session), "service" and "event":
 //
 //   {"time":"2026-01-02T10:11:12.345Z","seq":3,"service":"appMetrics","event":"level_start",
@@ -27,7 +28,7 @@ class LocalAnalytics final : public AnalyticsBackend {
   ~LocalAnalytics() override;
 
   const std::filesystem::path& file() const { return file_; }
-  // Lines not yet written.
+  // Lines not yet written (each ends in a newline).
   size_t buffered() const { return buffer_.size(); }
   // Writes the buffered lines; false (reported once per run of failures) when the file cannot be
   // written, in which case the lines stay buffered, up to a limit.

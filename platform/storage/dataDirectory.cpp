@@ -7,6 +7,8 @@
 #include <string>
 #include <system_error>
 
+#include "platform/window/app.h"
+
 namespace platform {
 
 namespace fs = std::filesystem;
@@ -35,13 +37,15 @@ fs::path homeDirectory() {
 
 fs::path dataDirectory(const fs::path& explicitDirectory) {
   if (!explicitDirectory.empty()) return madeAbsolute(explicitDirectory);
-  if (std::string d = env("GRAZERS_DATA_DIR"); !d.empty()) return madeAbsolute(d);
+  const AppDescription& app = App::description();
+  if (!app.dataDirectoryVariable.empty())
+    if (std::string d = env(app.dataDirectoryVariable.c_str()); !d.empty()) return madeAbsolute(d);
   if (fs::path xdg = env("XDG_DATA_HOME"); !xdg.empty() && xdg.is_absolute())
-    return madeAbsolute(xdg / "grazers");
+    return madeAbsolute(xdg / app.dataFolder);
   if (fs::path home = homeDirectory(); !home.empty())
-    return madeAbsolute(home / ".local" / "share" / "grazers");
-  // No home at all (a bare service account): beside wherever the game was started.
-  return madeAbsolute(".grazers");
+    return madeAbsolute(home / ".local" / "share" / app.dataFolder);
+  // No home at all (a bare service account): beside wherever the program was started.
+  return madeAbsolute("." + app.dataFolder);
 }
 
 }  // namespace platform

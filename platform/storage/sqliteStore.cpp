@@ -96,38 +96,78 @@ SqliteStore::SqliteStore(fs::path file, Durability durability)
                "); progress is kept in memory only this session");
     return;
   }
+  // SQLite takes a file of no bytes for a new, empty database; one that was cut to nothing is
+  // still worth a word.
+  const bool wasEmpty = fs::is_regular_file(file_, ec) && fs::file_size(file_, ec) == 0 && !ec;
   std::string why;
-  if (open(why)) return;
-  // Whatever was read before the failure is not trusted: a fresh store starts empty.
-  mutableEntries().clear();
-  recoverFromDamage(why);
+  switch (open(why)) {
+    case Opened::Ok:
+      if (wasEmpty && entries().empty())
+        Log::warning("storage: " + file_.string() +
+                     " was an empty file (0 bytes); started a fresh store in it");
+      return;
+    case Opened::Locked:
+      close();
+      Log::error("storage: " + file_.string() + " is held by another program (" + why + ") for over " +
+                 std::to_string(openWaitMs / 1000) + " s; this session runs on an in-memory copy of the " +
+                 std::to_string(entries().size()) +
+                 " entries that could be read, and its changes are not saved. The file is left as it is");
+      return;
+    case Opened::Unusable:
+      close();
+      Log::error("storage: cannot use " + file_.string() + " (" + why +
+                 "); progress is kept in memory only this session");
+      return;
+    case Opened::Damaged:
+      // Whatever was read before the damage showed is not trusted: a fresh store starts empty.
+      mutableEntries().clear();
+      recoverFromDamage(why);
+      return;
+  }
 }
 
-SqliteStore::~SqliteStore() { close(); }
+SqliteStore::~SqliteStore() {
+  if (pendingChanges() > 0) {
+    if (db_) savePending(openWaitMs);
+    if (pendingChanges() > 0)
+      Log::error("storage: these changes of this session could not be saved to " + file_.string() + ": " +
+                 pendingNames());
+  }
+  close();
+}
 
-bool SqliteStore::open(std::string& why) {
+SqliteStore::Opened SqliteStore::open(std::string& why) {
   int rc = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   auto fail = [&](int code) {
     why = message(db_, code);
-    return false;
+    int primary = code & 0xff;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return Opened::Locked;
+    return isDamage(code) ? Opened::Damaged : Opened::Unusable;
   };
   if (rc != SQLITE_OK) return fail(rc);
   sqlite3_extended_result_codes(db_, 1);
-  // Another process holding the file (a second copy of the game) may delay a write this long;
-  // after that the write counts as failed and is retried with the next one.
-  sqlite3_busy_timeout(db_, 200);
+  // Another process holding the file (a second copy of the game, a tool) is waited for this long
+  // at start; a lock is not damage.
+  sqlite3_busy_timeout(db_, openWaitMs);
 
   std::vector<std::string> rows;
   if ((rc = exec(db_, "PRAGMA quick_check", &rows)) != SQLITE_OK) return fail(rc);
   if (rows.size() != 1 || rows[0] != "ok") {
     why = "integrity check failed: " + (rows.empty() ? std::string("no answer") : rows[0]);
-    return false;
+    return Opened::Damaged;
   }
   // Read before changing anything, so that a file that is not this store is set aside as it was.
   rows.clear();
   rc = exec(db_, "SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'prefs'", &rows);
   if (rc != SQLITE_OK) return fail(rc);
-  if (!rows.empty() && !load(why)) return false;
+  if (!rows.empty() && (rc = load()) != SQLITE_OK) {
+    // A table of that name without our columns: another program's database.
+    if ((rc & 0xff) == SQLITE_ERROR) {
+      why = message(db_, rc);
+      return Opened::Damaged;
+    }
+    return fail(rc);
+  }
 
   rows.clear();
   if ((rc = exec(db_, "PRAGMA journal_mode=WAL", &rows)) != SQLITE_OK) return fail(rc);
@@ -147,16 +187,15 @@ bool SqliteStore::open(std::string& why) {
   const char* eraseSql = "DELETE FROM prefs WHERE key = ?1";
   if ((rc = sqlite3_prepare_v2(db_, eraseSql, -1, &erase_, nullptr)) != SQLITE_OK) return fail(rc);
   if ((rc = sqlite3_prepare_v2(db_, "DELETE FROM prefs", -1, &clear_, nullptr)) != SQLITE_OK) return fail(rc);
-  return true;
+  // During the session a write waits only briefly; one that fails stays pending.
+  sqlite3_busy_timeout(db_, writeWaitMs);
+  return Opened::Ok;
 }
 
-bool SqliteStore::load(std::string& why) {
+int SqliteStore::load() {
   sqlite3_stmt* stmt = nullptr;
   int rc = sqlite3_prepare_v2(db_, "SELECT key, value FROM prefs", -1, &stmt, nullptr);
-  if (rc != SQLITE_OK) {
-    why = message(db_, rc);
-    return false;
-  }
+  if (rc != SQLITE_OK) return rc;
   auto& entries = mutableEntries();
   int ignored = 0;
   while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
@@ -186,14 +225,11 @@ bool SqliteStore::load(std::string& why) {
     }
   }
   sqlite3_finalize(stmt);
-  if (rc != SQLITE_DONE) {
-    why = message(db_, rc);
-    return false;
-  }
+  if (rc != SQLITE_DONE) return rc;
   if (ignored)
     Log::warning("storage: " + file_.string() + ": ignored " + std::to_string(ignored) +
                  " entries that hold neither a 32-bit int nor a text");
-  return true;
+  return SQLITE_OK;
 }
 
 void SqliteStore::close() {
@@ -244,7 +280,7 @@ void SqliteStore::recoverOnce(const std::string& why) {
   const std::string moved =
       setAside_.empty() ? std::string() : " moved it to " + setAside_.back().string() + ";";
   std::string again;
-  if (!open(again)) {
+  if (open(again) != Opened::Ok) {
     close();
     Log::error("storage: cannot use " + what + " (" + why + ");" + moved +
                " a fresh store could not be made (" + again +
@@ -253,13 +289,19 @@ void SqliteStore::recoverOnce(const std::string& why) {
   }
   Log::error("storage: cannot read " + what + " (" + why + ");" + moved + " started a fresh store");
   // Damage found during a session: what the session holds is the best copy there is.
-  if (!entries().empty()) finishWrite(rewriteAll(), "the store");
+  if (entries().empty()) return;
+  pending_.clear();
+  for (const auto& [key, value] : entries()) pending_.insert(key);
+  pendingClear_ = true;
+  finishWrite(writePending());
 }
 
-void SqliteStore::finishWrite(int rc, std::string_view what) {
+void SqliteStore::finishWrite(int rc) {
   if (rc == SQLITE_DONE) {
     if (failing_) Log::info("storage: saving to " + file_.string() + " works again; everything is saved");
     failing_ = false;
+    pending_.clear();
+    pendingClear_ = false;
     return;
   }
   if (isDamage(rc)) {
@@ -275,20 +317,47 @@ void SqliteStore::finishWrite(int rc, std::string_view what) {
     return;
   }
   if (!failing_)
-    Log::error("storage: could not save " + std::string(what) + " to " + file_.string() + " (" +
-               message(db_, rc) + "); it is kept in memory and saved with the next change that succeeds");
+    Log::error("storage: could not save " + pendingNames() + " to " + file_.string() + " (" +
+               message(db_, rc) +
+               "); kept in memory, and saved with the next change that succeeds or at exit");
   failing_ = true;
 }
 
-int SqliteStore::rewriteAll() {
+std::string SqliteStore::pendingNames() const {
+  std::string names;
+  constexpr size_t shown = 20;
+  if (pendingClear_) names = "the removal of every key";
+  size_t n = 0;
+  for (const auto& key : pending_) {
+    if (n == shown) {
+      names += " and " + std::to_string(pending_.size() - shown) + " more";
+      break;
+    }
+    if (!names.empty()) names += ", ";
+    names += std::string(hasKey(key) ? "" : "the removal of ") + quoted(std::string_view(key));
+    ++n;
+  }
+  return names;
+}
+
+int SqliteStore::writePending() {
+  auto step = [&](const std::string& key) {
+    auto it = entries().find(key);
+    if (it == entries().end()) {
+      bindKey(erase_, key);
+      return run(erase_);
+    }
+    bindKey(put_, key);
+    bindValue(put_, 2, it->second);
+    return run(put_);
+  };
+  // A single change is its own transaction, as most writes are.
+  if (pendingClear_ && pending_.empty()) return run(clear_);
+  if (!pendingClear_ && pending_.size() == 1) return step(*pending_.begin());
   int rc = exec(db_, "BEGIN IMMEDIATE");
   if (rc != SQLITE_OK) return rc;
-  rc = run(clear_);
-  for (auto it = entries().begin(); rc == SQLITE_DONE && it != entries().end(); ++it) {
-    bindKey(put_, it->first);
-    bindValue(put_, 2, it->second);
-    rc = run(put_);
-  }
+  rc = pendingClear_ ? run(clear_) : SQLITE_DONE;
+  for (auto it = pending_.begin(); rc == SQLITE_DONE && it != pending_.end(); ++it) rc = step(*it);
   if (rc == SQLITE_DONE) {
     rc = exec(db_, "COMMIT");
     if (rc == SQLITE_OK) return SQLITE_DONE;
@@ -297,34 +366,28 @@ int SqliteStore::rewriteAll() {
   return rc;
 }
 
-void SqliteStore::kept(std::string_view key, const StoredValue& value) {
-  if (!db_) return;
-  if (failing_) {
-    finishWrite(rewriteAll(), "the store");
-    return;
-  }
-  bindKey(put_, key);
-  bindValue(put_, 2, value);
-  finishWrite(run(put_), quoted(key));
+bool SqliteStore::savePending(int waitMs) {
+  if (!db_ || pendingChanges() == 0) return pendingChanges() == 0;
+  sqlite3_busy_timeout(db_, waitMs);
+  finishWrite(writePending());
+  if (db_) sqlite3_busy_timeout(db_, writeWaitMs);
+  return pendingChanges() == 0;
+}
+
+void SqliteStore::kept(std::string_view key, const StoredValue&) {
+  pending_.emplace(key);
+  if (db_) finishWrite(writePending());
 }
 
 void SqliteStore::removed(std::string_view key) {
-  if (!db_) return;
-  if (failing_) {
-    finishWrite(rewriteAll(), "the store");
-    return;
-  }
-  bindKey(erase_, key);
-  finishWrite(run(erase_), "the removal of " + quoted(key));
+  pending_.emplace(key);
+  if (db_) finishWrite(writePending());
 }
 
 void SqliteStore::removedAll() {
-  if (!db_) return;
-  if (failing_) {
-    finishWrite(rewriteAll(), "the store");
-    return;
-  }
-  finishWrite(run(clear_), "the removal of every key");
+  pending_.clear();
+  pendingClear_ = true;
+  if (db_) finishWrite(writePending());
 }
 
 }  // namespace platform

@@ -2,11 +2,15 @@
 // SqliteStore: the key-value store kept in an SQLite database file.
 //
 // Every write is its own committed transaction in write-ahead-log mode, so a crash or kill of the
-// game right after a write keeps it. A file that cannot be read as this store is moved aside
-// under a timestamped name, reported once, and replaced by a fresh one; a write that fails is
-// reported once, the value stays in memory, and the whole store is written again on the next
-// write that succeeds. The game never stops for the store.
+// game right after a write keeps it. Only a file that SQLite finds damaged (or that is not this
+// store) is moved aside under a timestamped name, reported once, and replaced by a fresh one. A
+// file another program holds locked is waited for a few seconds and then used as an in-memory
+// copy for the session, untouched. A write that fails is reported once and stays pending in
+// memory; pending changes are written with the next write that succeeds and at exit, and what
+// still cannot be saved then is logged by key. The game never stops for the store for longer
+// than a short wait.
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,6 +32,9 @@ enum class Durability {
 class SqliteStore final : public KeyValueStore {
  public:
   static constexpr const char* defaultFileName = "store.sqlite3";
+  // How long opening waits for another program's lock, and how long a write waits in a session.
+  static constexpr int openWaitMs = 3000;
+  static constexpr int writeWaitMs = 200;
 
   explicit SqliteStore(std::filesystem::path file, Durability durability = Durability::ProcessCrash);
   ~SqliteStore() override;
@@ -37,6 +44,11 @@ class SqliteStore final : public KeyValueStore {
   bool persistent() const { return db_ != nullptr; }
   // Where unreadable files were moved during this session.
   const std::vector<std::filesystem::path>& setAsideFiles() const { return setAside_; }
+  // Changes held in memory that the file does not have yet (a failed write); 0 when all is saved.
+  size_t pendingChanges() const { return pending_.size() + (pendingClear_ ? 1 : 0); }
+  // Tries to write the pending changes now, waiting up to `waitMs` for a lock; true when nothing
+  // is left pending. The destructor does this with openWaitMs.
+  bool savePending(int waitMs = writeWaitMs);
 
  protected:
   void kept(std::string_view key, const StoredValue& value) override;
@@ -44,15 +56,19 @@ class SqliteStore final : public KeyValueStore {
   void removedAll() override;
 
  private:
-  bool open(std::string& why);
+  // What opening found: only Damaged moves the file aside.
+  enum class Opened { Ok, Locked, Damaged, Unusable };
+  Opened open(std::string& why);
   void close();
-  bool load(std::string& why);
+  int load();
   void recoverFromDamage(const std::string& why);
   void recoverOnce(const std::string& why);
   bool moveAside();
-  // Ends one write: on success, and after a failure streak, writes everything held in memory.
-  void finishWrite(int rc, std::string_view what);
-  int rewriteAll();
+  // Writes what is pending: one statement for a single change, else one transaction.
+  int writePending();
+  // Ends one write attempt: reports the first failure of a streak, and recovery.
+  void finishWrite(int rc);
+  std::string pendingNames() const;
 
   std::filesystem::path file_;
   Durability durability_;
@@ -62,6 +78,10 @@ class SqliteStore final : public KeyValueStore {
   sqlite3_stmt* clear_ = nullptr;
   bool failing_ = false;
   bool recovering_ = false;
+  // Keys changed since the last successful write (present in entries() means "put", absent means
+  // "erase"), and whether every key was removed before them.
+  std::set<std::string, std::less<>> pending_;
+  bool pendingClear_ = false;
   std::vector<std::filesystem::path> setAside_;
 };
 

@@ -10,10 +10,11 @@
 //   MemoryStore mem;  Storage::ScopedStore use(mem);   // tests: a store that keeps nothing
 //
 // - SqliteStore (sqliteStore.h): the file <data directory>/store.sqlite3; every write is a
-//   committed transaction, a damaged file is moved aside and replaced, failures are logged and
-//   never stop the game.
-// - dataDirectory() (dataDirectory.h): --data-dir, $GRAZERS_DATA_DIR, $XDG_DATA_HOME/grazers,
-//   ~/.local/share/grazers.
+//   committed transaction, a damaged file is moved aside and replaced, a locked one is left alone
+//   and read into memory, a failed write stays pending until a later write or the exit saves it;
+//   failures are logged and never stop the game.
+// - dataDirectory() (dataDirectory.h): --data-dir, the app's variable, $XDG_DATA_HOME/<folder>,
+//   ~/.local/share/<folder>, with the names from the app description.
 // - Until a store is installed, Storage::store() is an in-memory one.
 #include <filesystem>
 #include <memory>

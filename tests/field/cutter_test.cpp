@@ -19,25 +19,36 @@ bool rayHitsGrass(float x, float z) {
   return Physics::raycast({x, 5, z}, Vector3::down(), 10, 1 << kChunkLayer);
 }
 
-const cutter::CutMode kModes[] = {cutter::CutMode::Lean, cutter::CutMode::Straightforward};
-const char* modeName(cutter::CutMode m) { return m == cutter::CutMode::Lean ? "lean" : "straightforward"; }
+// Every behaviour of the cutter holds for the plain reference cut too.
+const bool kReference[] = {false, true};
+const char* pathName(bool reference) { return reference ? "reference" : "lean"; }
+
+// The profiler's count of a phase over the calls in between.
+struct Counted {
+  Counted() {
+    Profiler::reset();
+    Profiler::setEnabled(true);
+  }
+  ~Counted() { Profiler::setEnabled(false); }
+  static std::int64_t calls(const char* phase) { return Profiler::phase(phase).calls; }
+};
 
 }  // namespace
 
 TEST(Cutter, CoveringCircleDeactivatesTheChunkAndStillClaims) {
-  for (auto mode : kModes) {
-    FieldScene f(FieldOptions{.mode = mode});
+  for (bool reference : kReference) {
+    FieldScene f(FieldOptions{.reference = reference});
     f.grazer("A", 0.5f, 0.5f, 1.0f);
     f.frame();
     soilChunk* chunk = f.chunks()[0];
-    EXPECT_FALSE(chunk->gameObject()->activeSelf()) << modeName(mode);
-    EXPECT_TRUE(chunk->claimed) << modeName(mode);
-    EXPECT_EQ(f.claims("A"), 1) << modeName(mode);
+    EXPECT_FALSE(chunk->gameObject()->activeSelf()) << pathName(reference);
+    EXPECT_TRUE(chunk->claimed) << pathName(reference);
+    EXPECT_EQ(f.claims("A"), 1) << pathName(reference);
     EXPECT_EQ(chunk->path, field::cellOutline(0, 0, 1, 1)) << "the outline stays as it was";
     EXPECT_EQ(f.chunks().size(), 1u);
     EXPECT_FALSE(rayHitsGrass(0.5f, 0.5f)) << "a deactivated chunk answers no query";
     f.frame(3);
-    EXPECT_EQ(f.claims("A"), 1) << modeName(mode);
+    EXPECT_EQ(f.claims("A"), 1) << pathName(reference);
   }
 }
 
@@ -56,9 +67,9 @@ TEST(Cutter, CircleAcrossAChunkSplitsItAndTheLargestPieceStays) {
       {"square crossed through every side", 1, {0.5f, 0.5f}, 0.55f, 4},
   };
   for (const Case& c : cases) {
-    for (auto mode : kModes) {
-      SCOPED_TRACE(std::string(c.name) + ", " + modeName(mode));
-      FieldScene f(FieldOptions{.level = "y", .chunkWidth = c.chunkWidth, .mode = mode});
+    for (bool reference : kReference) {
+      SCOPED_TRACE(std::string(c.name) + ", " + pathName(reference));
+      FieldScene f(FieldOptions{.level = "y", .chunkWidth = c.chunkWidth, .reference = reference});
       soilChunk* chunk = f.chunks()[0];
       f.grazer("A", c.centre.x, c.centre.y, c.radius);
       f.frame();
@@ -163,10 +174,9 @@ TEST(Cutter, TransformWithoutGrazerCutsWithThePreviousRadiusForNobody) {
 TEST(Cutter, GrazerStandingStillClaimsOnceAndLeanCutsSkipTheRebuild) {
   // The second cut by the same circle confirms that it takes nothing more (rounding can leave a
   // corner inside it the first time); from then on the lean path skips the repeats.
-  for (auto mode : kModes) {
-    FieldScene f(FieldOptions{.mode = mode});
-    cutter::CutStats stats;
-    f.field->stats = &stats;
+  for (bool reference : kReference) {
+    FieldScene f(FieldOptions{.reference = reference});
+    Counted counted;
     f.grazer("A", 0.5f, 0.5f, 0.2f);
     f.frame(2);
     soilChunk* chunk = f.chunks()[0];
@@ -174,27 +184,27 @@ TEST(Cutter, GrazerStandingStillClaimsOnceAndLeanCutsSkipTheRebuild) {
     const auto holes = chunk->holes;
     const auto version = chunk->mesh->version();
     f.frame(4);
-    EXPECT_EQ(f.claims("A"), 1) << modeName(mode);
-    EXPECT_EQ(chunk->path, shape) << modeName(mode);
-    EXPECT_EQ(chunk->holes, holes) << modeName(mode);
-    EXPECT_EQ(stats.cuts, 6) << modeName(mode);
-    if (mode == cutter::CutMode::Lean) {
-      EXPECT_EQ(stats.skipped, 4);
+    EXPECT_EQ(f.claims("A"), 1) << pathName(reference);
+    EXPECT_EQ(chunk->path, shape) << pathName(reference);
+    EXPECT_EQ(chunk->holes, holes) << pathName(reference);
+    EXPECT_EQ(counted.calls("cutter.skipped") + counted.calls("cutter.clip"), 6) << pathName(reference);
+    if (!reference) {
+      EXPECT_EQ(counted.calls("cutter.skipped"), 4);
       EXPECT_EQ(chunk->mesh->version(), version) << "an unchanged chunk is not rebuilt";
     } else {
-      EXPECT_EQ(stats.rebuilds, 6);
+      EXPECT_EQ(counted.calls("cutter.rebuild"), 6);
       EXPECT_NE(chunk->mesh->version(), version) << "the plain path rebuilds every frame";
     }
   }
 }
 
 TEST(Cutter, CutInsideAChunkLeavesAnOpenHole) {
-  for (auto mode : kModes) {
-    FieldScene f(FieldOptions{.mode = mode});
+  for (bool reference : kReference) {
+    FieldScene f(FieldOptions{.reference = reference});
     f.grazer("A", 0.5f, 0.5f, 0.2f);
     f.frame();
     auto chunks = f.chunks();
-    ASSERT_EQ(chunks.size(), 1u) << modeName(mode) << ": the hole is no second chunk";
+    ASSERT_EQ(chunks.size(), 1u) << pathName(reference) << ": the hole is no second chunk";
     soilChunk* chunk = chunks[0];
     ASSERT_EQ(chunk->holes.size(), 1u);
     EXPECT_EQ(chunk->holes[0].size(), 16u);
@@ -211,7 +221,7 @@ TEST(Cutter, CutInsideAChunkLeavesAnOpenHole) {
     f.grazer("B", 0.5f, 0.1f, 0.25f);
     f.frame();
     EXPECT_EQ(f.chunks().size(), 1u);
-    EXPECT_TRUE(chunk->holes.empty()) << modeName(mode);
+    EXPECT_TRUE(chunk->holes.empty()) << pathName(reference);
     EXPECT_FALSE(rayHitsGrass(0.5f, 0.5f));
   }
 }
@@ -315,13 +325,13 @@ TEST(Cutter, LeanAndStraightforwardCutsAgreeOverASession) {
   // claim and the same activity, and the same claims for every crowd.
   struct Result {
     std::unique_ptr<FieldScene> scene;
-    cutter::CutStats stats;
+    std::int64_t skipped = 0, rebuilds = 0;
   };
-  auto run = [](cutter::CutMode mode) {
+  auto run = [](bool reference) {
     Result r;
-    r.scene = std::make_unique<FieldScene>(FieldOptions{.level = "xxxx\nxyxx\nxxzx", .mode = mode});
+    r.scene = std::make_unique<FieldScene>(FieldOptions{.level = "xxxx\nxyxx\nxxzx", .reference = reference});
     FieldScene& f = *r.scene;
-    f.field->stats = &r.stats;
+    Counted counted;
     Rng rng(77);
     std::vector<Transform*> grazers;
     std::vector<Vector2> heading;
@@ -341,11 +351,12 @@ TEST(Cutter, LeanAndStraightforwardCutsAgreeOverASession) {
       }
       f.frame();
     }
-    f.field->stats = nullptr;
+    r.skipped = counted.calls("cutter.skipped");
+    r.rebuilds = counted.calls("cutter.rebuild");
     return r;
   };
-  Result lean = run(cutter::CutMode::Lean);
-  Result plain = run(cutter::CutMode::Straightforward);
+  Result lean = run(false);
+  Result plain = run(true);
   auto a = lean.scene->chunks();
   auto b = plain.scene->chunks();
   ASSERT_EQ(a.size(), b.size());
@@ -358,7 +369,7 @@ TEST(Cutter, LeanAndStraightforwardCutsAgreeOverASession) {
   }
   EXPECT_EQ(lean.scene->gm->scoreBoard.entries(), plain.scene->gm->scoreBoard.entries());
   EXPECT_LT(lean.scene->grassArea(), 12 * 0.6) << "the session should graze a good part of the field";
-  EXPECT_GT(lean.stats.splits, 5);
-  EXPECT_GT(lean.stats.skipped, 50) << "pauses repeat the same cut";
-  EXPECT_LT(lean.stats.rebuilds, plain.stats.rebuilds);
+  EXPECT_GT(lean.scene->chunks().size(), 12u + 5) << "cuts split chunks";
+  EXPECT_GT(lean.skipped, 50) << "pauses repeat the same cut";
+  EXPECT_LT(lean.rebuilds, plain.rebuilds);
 }

@@ -16,6 +16,7 @@
 #include "platform/render/meshRenderer.h"
 #include "platform/runtime/runtime.h"
 #include "platform/scene/scene.h"
+#include "support/referenceCutter.h"
 
 namespace fieldtest {
 
@@ -55,7 +56,8 @@ struct FieldOptions {
   float chunkDepth = 0.5f;
   bool withManager = true;
   bool noLevelText = false;
-  cutter::CutMode mode = cutter::CutMode::Lean;
+  // The plain reference cut (support/referenceCutter.h) in place of the game's.
+  bool reference = false;
   std::vector<Template> prefabs = {chunkTemplate(0), chunkTemplate(1), chunkTemplate(2)};
 };
 
@@ -73,7 +75,7 @@ struct FieldScene {
       if (o.withManager) gm = scene->createObject("GameManager")->addComponent<gameManager>();
       GameObject* c = scene->createObject("cutter");
       c->tag = "manager";
-      field = c->addComponent<cutter>();
+      field = o.reference ? c->addComponent<referenceCutter>() : c->addComponent<cutter>();
       field->soilParent = c->transform();
       field->soilPrefab = o.prefabs;
       field->scale = 100;
@@ -82,7 +84,6 @@ struct FieldScene {
       field->chunkDepth = o.chunkDepth;
       if (!o.noLevelText) field->levels = {o.level};
       field->layerMask = 1 << kChunkLayer;
-      field->cutMode = o.mode;
     });
   }
   ~FieldScene() { scene.reset(); }

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "platform/input/input.h"
-#include "platform/render/screen.h"
+#include "platform/window/screen.h"
 #include "platform/runtime/runtime.h"
 #include "platform/scene/scene.h"
 

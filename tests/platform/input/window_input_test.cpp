@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/input/input.h"
-#include "platform/render/screen.h"
+#include "platform/window/screen.h"
 #include "platform/runtime/runtime.h"
 #include "platform/scene/scene.h"
 

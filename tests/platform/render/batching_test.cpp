@@ -11,8 +11,8 @@ struct Field {
   Scene scene;
   NullBackend* nb = nullptr;
   Renderer* renderer = nullptr;
-  MaterialPtr grass = std::make_shared<Material>(Shaders::grass());
-  MaterialPtr wall = std::make_shared<Material>(Shaders::soil());
+  MaterialPtr grass = test::flatMaterial(Color(0.33f, 0.62f, 0.18f));
+  MaterialPtr wall = test::flatMaterial(Color(0.52f, 0.34f, 0.20f));
 
   explicit Field(bool keepContents = true) {
     auto backend = std::make_unique<NullBackend>(keepContents);
@@ -281,7 +281,7 @@ TEST_F(Batching, SharedMaterialsBatchTogetherAndAnOwnMaterialDrawsApart) {
   auto own = cells[3]->getComponent<MeshRenderer>()->material();
   own->setColor({1, 0, 0});
   EXPECT_NE(own, f.grass);
-  EXPECT_EQ(f.grass->color(), Shaders::grass()->properties()[0].colorValue)
+  EXPECT_EQ(f.grass->color(), Color(0.33f, 0.62f, 0.18f))
       << "the shared material is untouched";
   EXPECT_EQ(cells[3]->getComponent<MeshRenderer>()->material(), own) << "the copy is made once";
   f.renderer->render();

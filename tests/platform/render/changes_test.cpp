@@ -14,8 +14,8 @@ struct World {
   Scene scene;
   NullBackend* nb = nullptr;
   Renderer* renderer = nullptr;
-  MaterialPtr grass = std::make_shared<Material>(Shaders::grass());
-  MaterialPtr wall = std::make_shared<Material>(Shaders::soil());
+  MaterialPtr grass = test::flatMaterial(Color(0.33f, 0.62f, 0.18f));
+  MaterialPtr wall = test::flatMaterial(Color(0.52f, 0.34f, 0.20f));
   GameObject* field = nullptr;  // parent of every chunk
   std::vector<GameObject*> chunks;
 
@@ -209,6 +209,20 @@ TEST_F(RendererChanges, AHolderThatLetsGoOfAMeshStopsFollowingIt) {
   w.renderer->render();
   rebuild(*old, 16, 0);
   EXPECT_TRUE(w.renderer->journal().empty());
+  w.renderer->render();
+  EXPECT_EQ(test::drawnTriangles(*w.nb), w.expected());
+}
+
+TEST_F(RendererChanges, ARendererLentToAnOverlayLeavesTheWorldAndComesBack) {
+  World w;
+  w.renderer->render();
+  const auto all = test::drawnTriangles(*w.nb);
+  auto* r = w.chunks[2]->getComponent<MeshRenderer>();
+  w.renderer->setOverlayDrawn(r, true);
+  w.renderer->render();
+  EXPECT_EQ(test::drawnTriangles(*w.nb).size(), all.size() - 2);
+  rebuild(*w.mesh(2), 9, 2);  // changed while away
+  w.renderer->setOverlayDrawn(r, false);
   w.renderer->render();
   EXPECT_EQ(test::drawnTriangles(*w.nb), w.expected());
 }

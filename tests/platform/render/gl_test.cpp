@@ -152,8 +152,8 @@ TEST_F(GlPixels, GrassWallsAndBackgroundShowWhereTheTiltedCameraLooks) {
   Scene scene;
   Renderer& r = scene.system<Renderer>();
   ASSERT_TRUE(r.useWindow(*window));
-  auto grass = std::make_shared<Material>(Shaders::grass());
-  auto soil = std::make_shared<Material>(Shaders::soil());
+  auto grass = test::flatMaterial(Color(0.33f, 0.62f, 0.18f));
+  auto soil = test::flatMaterial(Color(0.52f, 0.34f, 0.20f));
   // A 6 x 6 field with one cell grazed away at (3, 3).
   for (int z = 0; z < 6; ++z)
     for (int x = 0; x < 6; ++x) {
@@ -288,8 +288,8 @@ TEST_F(GlPixels, ToonOutlineRimsTheModelAndSkinnedPartsFollowTheirBones) {
 TEST_F(GlPixels, BothBackendsCountTheSameFrame) {
   OPEN_GL_OR_SKIP();
   auto build = [](Scene& scene) {
-    auto grass = std::make_shared<Material>(Shaders::grass());
-    auto soil = std::make_shared<Material>(Shaders::soil());
+    auto grass = test::flatMaterial(Color(0.33f, 0.62f, 0.18f));
+    auto soil = test::flatMaterial(Color(0.52f, 0.34f, 0.20f));
     for (int i = 0; i < 50; ++i) {
       GameObject* c = scene.createObject("chunk");
       c->addComponent<MeshFilter>(test::cellMesh(static_cast<float>(i % 10), static_cast<float>(i / 10)));

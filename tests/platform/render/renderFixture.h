@@ -26,6 +26,13 @@ struct RenderTest : ::testing::Test {
 };
 
 // A flat n-gon at height y around (cx, cz), triangulated as a fan, clockwise seen from above.
+// An unlit material of one colour: what a surface looks like without any shading of its own.
+inline MaterialPtr flatMaterial(Color c) {
+  auto m = std::make_shared<Material>(Shaders::unlitTexture());
+  m->setColor(c);
+  return m;
+}
+
 inline MeshPtr polygonMesh(int n, float cx, float cz, float radius, float y = 1.0f) {
   auto m = std::make_shared<Mesh>("poly");
   std::vector<Vector3> v;

@@ -92,8 +92,29 @@ TEST(Materials, StartFromTheShadersDefaultsAndCopiesAreTheirOwn) {
   EXPECT_TRUE(m.hasProperty("_PaintTex"));
   Material none(nullptr);
   EXPECT_EQ(none.shader(), Shaders::unlitTexture()) << "a material always has a shader";
-  EXPECT_EQ(Shaders::find("Procedural/Grass"), Shaders::grass());
+  EXPECT_EQ(Shaders::find("Unlit/Texture"), Shaders::unlitTexture());
   EXPECT_EQ(Shaders::find("nope"), nullptr);
+}
+
+TEST(Shaders, AProgramAddsItsOwnAndTheFirstOfANameStays) {
+  auto water =
+      std::make_shared<Shader>("Test/Water", Shaders::litVertex(),
+                               Shaders::litFragment("void main() { o_color = vec4(valueNoise(v_uv)); }"),
+                               std::vector<ShaderProperty>{ShaderProperty::floatProperty("_Waves", 2)});
+  EXPECT_EQ(Shaders::add(water), water);
+  EXPECT_EQ(Shaders::find("Test/Water"), water);
+  auto again =
+      std::make_shared<Shader>("Test/Water", Shaders::litVertex(), Shaders::litFragment("void main() {}"));
+  EXPECT_EQ(Shaders::add(again), water) << "a taken name keeps its shader";
+  EXPECT_EQ(Shaders::add(Shaders::toon()), Shaders::toon()) << "built-in names are taken too";
+  EXPECT_EQ(Shaders::add(nullptr), nullptr);
+  auto all = Shaders::all();
+  EXPECT_EQ(std::count(all.begin(), all.end(), water), 1);
+  EXPECT_EQ(all.front(), Shaders::toon()) << "built-in shaders come first";
+  EXPECT_NE(water->fragmentSource().find("float valueNoise(vec2 p)"), std::string::npos)
+      << "the fragment helpers come with the stage";
+  Material m(water);
+  EXPECT_EQ(m.getFloat("_Waves"), 2);
 }
 
 using Immediate = RenderTest;

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -25,8 +28,9 @@ class LocalLog : public testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  // Every line of the file, parsed; a line that does not parse fails the test.
-  std::vector<ordered> lines() const {
+  // Every line of the file, parsed. A line that does not parse fails the test, unless `torn`
+  // counts such lines (a reader skips them, as after a killed writer).
+  std::vector<ordered> lines(std::vector<std::string>* torn = nullptr) const {
     std::vector<ordered> out;
     std::ifstream in(file_);
     std::string line;
@@ -34,7 +38,11 @@ class LocalLog : public testing::Test {
       try {
         out.push_back(ordered::parse(line));
       } catch (const std::exception& e) {
-        ADD_FAILURE() << "not JSON: " << line << " (" << e.what() << ")";
+        if (torn) {
+          torn->push_back(line);
+        } else {
+          ADD_FAILURE() << "not JSON: " << line << " (" << e.what() << ")";
+        }
       }
     }
     return out;
@@ -230,4 +238,44 @@ TEST_F(LocalLog, TheInstalledBackendServesEveryKindAndIsFlushedWhenReplaced) {
   Analytics::install(nullptr);
   EXPECT_EQ(lines().size(), 2u);
   EXPECT_NE(dynamic_cast<RecordingAnalytics*>(&Analytics::backend()), nullptr);
+}
+
+// A writer killed in the middle of a line (here by the file size limit's signal, as a full disk or
+// a kill would) leaves a torn line; the next run's events still each get a valid line of their own.
+TEST_F(LocalLog, ALineTornByAKilledWriterStaysAloneAndLaterLinesAreValid) {
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    LogCapture quiet;
+    LocalAnalytics local(file_);
+    for (int i = 0; i < 3; ++i) local.reportEvent("before", EventParameters{}.add("i", i));
+    local.flush();
+    // The next line fits only in part.
+    rlim_t limit = static_cast<rlim_t>(fs::file_size(file_)) + 40;
+    rlimit small{limit, limit};
+    setrlimit(RLIMIT_FSIZE, &small);
+    for (int i = 0; i < 3; ++i) local.reportEvent("killed", EventParameters{}.add("i", i));
+    local.flush();
+    raise(SIGKILL);  // if the limit's signal has not ended it already
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the writer was not killed";
+
+  {
+    LocalAnalytics next(file_);
+    for (int i = 0; i < 3; ++i) next.reportEvent("after", EventParameters{}.add("i", i));
+  }
+  std::vector<std::string> torn;
+  auto all = lines(&torn);
+  ASSERT_EQ(torn.size(), 1u);
+  EXPECT_TRUE(torn[0].starts_with("{\"time\"")) << torn[0];
+  ASSERT_EQ(all.size(), 6u);
+  for (size_t i = 0; i < all.size(); ++i) {
+    EXPECT_EQ(all[i]["event"], i < 3 ? "before" : "after") << i;
+    EXPECT_EQ(all[i]["parameters"]["i"], i % 3) << i;
+  }
 }

@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,9 +15,12 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/core/log.h"
 #include "platform/storage/storage.h"
+#include "platform/window/app.h"
 #include "support/tempDir.h"
 
 using namespace platform;
@@ -75,13 +80,15 @@ TEST_F(SqliteFile, MakesItsFolderAndAFreshFileWithoutComplaint) {
   SqliteStore again(nested);
   EXPECT_EQ(again.getInt("level"), 2);
   EXPECT_TRUE(log.lines().empty()) << log.texts().front();
-  // An empty file is a database with nothing in it yet, not damage.
+  // A file cut to nothing is a database with nothing in it yet, not damage; but it is said.
   fs::path empty = dir_ / "empty.sqlite3";
   writeBytes(empty, "");
   SqliteStore fromEmpty(empty);
   EXPECT_TRUE(fromEmpty.entries().empty());
   EXPECT_TRUE(fromEmpty.setAsideFiles().empty());
-  EXPECT_TRUE(log.lines().empty());
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_EQ(log.lines()[0].level, LogLevel::Warning);
+  EXPECT_TRUE(log.contains("empty file (0 bytes)")) << log.texts()[0];
 }
 
 // The write in flight when the kill lands may or may not be there; every write that returned is.
@@ -310,12 +317,24 @@ class ScopedEnv {
   std::optional<std::string> old_;
 };
 
+// The app's names for the length of a test.
+class ScopedApp {
+ public:
+  explicit ScopedApp(AppDescription d) : old_(App::description()) { App::describe(std::move(d)); }
+  ~ScopedApp() { App::describe(old_); }
+
+ private:
+  AppDescription old_;
+};
+
+const AppDescription kTestApp{"Test App", "testapp", "TESTAPP_DATA_DIR"};
+
 }  // namespace
 
 TEST(DataDirectory, TheFirstGivenPlaceWins) {
   struct Case {
     const char* explicitDir;
-    const char* grazersDir;
+    const char* appDir;
     const char* xdg;
     const char* home;
     std::string expected;
@@ -324,23 +343,29 @@ TEST(DataDirectory, TheFirstGivenPlaceWins) {
   const Case cases[] = {
       {"/opt/portable", "/env/dir", "/xdg", "/home/u", "/opt/portable"},
       {nullptr, "/env/dir", "/xdg", "/home/u", "/env/dir"},
-      {nullptr, "", "/xdg", "/home/u", "/xdg/grazers"},
-      {nullptr, nullptr, "/xdg/", "/home/u", "/xdg/grazers"},
-      {nullptr, nullptr, "", "/home/u", "/home/u/.local/share/grazers"},
-      {nullptr, nullptr, "relative/xdg", "/home/u", "/home/u/.local/share/grazers"},
+      {nullptr, "", "/xdg", "/home/u", "/xdg/testapp"},
+      {nullptr, nullptr, "/xdg/", "/home/u", "/xdg/testapp"},
+      {nullptr, nullptr, "", "/home/u", "/home/u/.local/share/testapp"},
+      {nullptr, nullptr, "relative/xdg", "/home/u", "/home/u/.local/share/testapp"},
       {nullptr, "rel/data", nullptr, "/home/u", cwd + "/rel/data"},
       {"./here/../there", nullptr, nullptr, "/home/u", cwd + "/there"},
   };
+  ScopedApp app(kTestApp);
   for (const auto& c : cases) {
-    ScopedEnv g("GRAZERS_DATA_DIR", c.grazersDir), x("XDG_DATA_HOME", c.xdg), h("HOME", c.home);
+    ScopedEnv g("TESTAPP_DATA_DIR", c.appDir), x("XDG_DATA_HOME", c.xdg), h("HOME", c.home);
     EXPECT_EQ(dataDirectory(c.explicitDir ? c.explicitDir : "").string(), c.expected)
-        << (c.explicitDir ? c.explicitDir : "-") << " " << (c.grazersDir ? c.grazersDir : "-") << " "
+        << (c.explicitDir ? c.explicitDir : "-") << " " << (c.appDir ? c.appDir : "-") << " "
         << (c.xdg ? c.xdg : "-");
   }
+  // An app that names no variable is not moved by another app's.
+  ScopedApp quiet({"Quiet", "quiet", ""});
+  ScopedEnv g("TESTAPP_DATA_DIR", "/env/dir"), x("XDG_DATA_HOME", "/xdg"), h("HOME", "/home/u");
+  EXPECT_EQ(dataDirectory().string(), "/xdg/quiet");
 }
 
 TEST_F(SqliteFile, OpenDefaultInstallsTheFileInTheDataDirectory) {
-  ScopedEnv g("GRAZERS_DATA_DIR", dir_.c_str());
+  ScopedApp app(kTestApp);
+  ScopedEnv g("TESTAPP_DATA_DIR", dir_.c_str());
   SqliteStore& s = Storage::openDefault();
   EXPECT_EQ(s.file(), dir_ / "store.sqlite3");
   EXPECT_EQ(&Storage::store(), &s);
@@ -348,4 +373,160 @@ TEST_F(SqliteFile, OpenDefaultInstallsTheFileInTheDataDirectory) {
   Storage::install(nullptr);  // closes the file; the game falls back to memory
   EXPECT_FALSE(Storage::store().hasKey("level"));
   EXPECT_EQ(SqliteStore(dir_ / "store.sqlite3").getInt("level"), 4);
+}
+
+namespace {
+
+// Another program with its own connection to the store, in a child process: it runs `take`
+// (which leaves it holding a lock), and on release() runs `release` and ends. release() says
+// whether all of its statements worked, so a test sees that its own work was not spoiled.
+class OtherProgram {
+ public:
+  OtherProgram(const fs::path& file, std::string take, std::string release) {
+    int up[2], down[2];
+    if (pipe(up) != 0 || pipe(down) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(up[0]);
+      close(down[1]);
+      sqlite3* db = nullptr;
+      bool ok = sqlite3_open(file.c_str(), &db) == SQLITE_OK && rawExec(db, take.c_str()) == SQLITE_OK;
+      char c = ok ? 'y' : 'n';
+      if (write(up[1], &c, 1) != 1 || read(down[0], &c, 1) != 1) _exit(3);
+      ok = ok && rawExec(db, release.c_str()) == SQLITE_OK;
+      ok = sqlite3_close(db) == SQLITE_OK && ok;
+      _exit(ok ? 0 : 1);
+    }
+    close(up[1]);
+    close(down[0]);
+    toChild_ = down[1];
+    char c = 'n';
+    holding_ = read(up[0], &c, 1) == 1 && c == 'y';
+    close(up[0]);
+  }
+  ~OtherProgram() { release(); }
+  bool holding() const { return holding_; }
+  bool release() {
+    if (pid_ <= 0) return false;
+    char c = 'g';
+    bool sent = write(toChild_, &c, 1) == 1;
+    close(toChild_);
+    int status = 0;
+    bool ended = waitpid(pid_, &status, 0) == pid_;
+    pid_ = 0;
+    return sent && ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int toChild_ = -1;
+  bool holding_ = false;
+};
+
+std::vector<std::string> filesIn(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+// A lock is not damage: the file keeps its name and rows, and the other program's own commit
+// still works (in rollback-journal mode it would fail if its journal were moved away).
+TEST_F(SqliteFile, AStoreHeldByAnotherProgramIsLeftAloneAndUsedAsACopy) {
+  struct Case {
+    const char* name;
+    const char* take;
+    const char* release;
+  };
+  const Case cases[] = {
+      {"write-ahead log, exclusive locking mode",
+       "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; INSERT INTO prefs VALUES ('other', 7); COMMIT;",
+       "INSERT INTO prefs VALUES ('later', 8);"},
+      {"rollback journal, exclusive transaction",
+       "PRAGMA journal_mode=DELETE; BEGIN EXCLUSIVE; INSERT INTO prefs VALUES ('other', 7);",
+       "INSERT INTO prefs VALUES ('later', 8); COMMIT;"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_);
+    fillStore(path_, 20);
+    OtherProgram other(path_, c.take, c.release);
+    ASSERT_TRUE(other.holding());
+    LogCapture log;
+    {
+      SqliteStore store(path_);
+      EXPECT_FALSE(store.persistent());
+      EXPECT_TRUE(store.setAsideFiles().empty());
+      ASSERT_EQ(log.lines().size(), 1u);
+      EXPECT_TRUE(log.contains("in-memory copy")) << log.texts()[0];
+      EXPECT_FALSE(log.contains("moved"));
+      store.setInt("_coins", 99);  // this session's copy only
+      EXPECT_EQ(store.getInt("_coins"), 99);
+    }
+    EXPECT_EQ(log.count("could not be saved"), 1) << testing::PrintToString(log.texts());
+    EXPECT_TRUE(other.release()) << "the other program's commit failed";
+    EXPECT_EQ(filesIn(dir_), std::vector<std::string>{"store.sqlite3"});
+    SqliteStore after(path_);
+    EXPECT_EQ(after.entries().size(), 20u + 3u);
+    EXPECT_EQ(after.getInt("_coins"), 12);
+    EXPECT_EQ(after.getInt("other"), 7);
+    EXPECT_EQ(after.getInt("later"), 8);
+  }
+}
+
+TEST_F(SqliteFile, OpeningWaitsForALockThatIsSoonReleased) {
+  fillStore(path_, 5);
+  OtherProgram other(path_,
+                     "PRAGMA journal_mode=DELETE; BEGIN EXCLUSIVE; INSERT INTO prefs VALUES ('other', 7);",
+                     "COMMIT;");
+  ASSERT_TRUE(other.holding());
+  std::thread releaser([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    other.release();
+  });
+  LogCapture log;
+  SqliteStore store(path_);
+  releaser.join();
+  EXPECT_TRUE(store.persistent());
+  EXPECT_TRUE(log.lines().empty()) << log.texts()[0];
+  EXPECT_EQ(store.getInt("other"), 7);
+  EXPECT_EQ(store.getInt("_coins"), 12);
+}
+
+// A write made while another program held the lock is saved when the store closes (the game
+// ends), and when the lock outlasts even that, the log names what was lost.
+TEST_F(SqliteFile, PendingWritesAreSavedAtExitOrNamed) {
+  for (bool releasedBeforeExit : {true, false}) {
+    SCOPED_TRACE(releasedBeforeExit ? "lock released before exit" : "lock held through exit");
+    fs::remove_all(dir_);
+    fillStore(path_, 3);
+    LogCapture log;
+    {
+      OtherProgram other(path_, "BEGIN IMMEDIATE; INSERT INTO prefs VALUES ('other', 7);", "COMMIT;");
+      ASSERT_TRUE(other.holding());
+      {
+        SqliteStore store(path_);
+        ASSERT_TRUE(store.persistent());
+        store.setInt("_coins", 40);
+        store.deleteKey("key1");
+        EXPECT_EQ(log.count("could not save"), 1) << testing::PrintToString(log.texts());
+        EXPECT_EQ(store.pendingChanges(), 2u);
+        if (releasedBeforeExit) {
+          EXPECT_TRUE(other.release());
+        }
+      }
+      EXPECT_TRUE(!releasedBeforeExit || log.count("could not be saved") == 0)
+          << testing::PrintToString(log.texts());
+      if (!releasedBeforeExit) {
+        EXPECT_EQ(log.count("could not be saved"), 1);
+        EXPECT_TRUE(log.contains("\"_coins\", the removal of \"key1\"")) << log.texts().back();
+      }
+    }
+    SqliteStore after(path_);
+    EXPECT_EQ(after.getInt("other"), 7);
+    EXPECT_EQ(after.getInt("_coins"), releasedBeforeExit ? 40 : 12);
+    EXPECT_EQ(after.hasKey("key1"), !releasedBeforeExit);
+  }
 }

@@ -1,15 +1,13 @@
-#include "platform/render/window.h"
+#include "platform/window/window.h"
 
 #include <SDL.h>
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cstdlib>
 
 #include "platform/core/log.h"
-#include "platform/render/screen.h"
-#include "platform/runtime/runtime.h"
+#include "platform/window/screen.h"
 
 namespace platform {
 
@@ -18,42 +16,6 @@ namespace {
 constexpr int kMaxSide = 16384;
 // Queued input events beyond this are dropped: a stalled frame must not grow memory forever.
 constexpr std::size_t kMaxQueuedEvents = 4096;
-
-struct NamedKey {
-  std::string_view name;
-  KeyCode key;
-};
-constexpr NamedKey kKeyNames[] = {
-    {"backspace", KeyCode::Backspace},
-    {"tab", KeyCode::Tab},
-    {"return", KeyCode::Return},
-    {"enter", KeyCode::Return},
-    {"escape", KeyCode::Escape},
-    {"esc", KeyCode::Escape},
-    {"space", KeyCode::Space},
-    {"plus", KeyCode::Plus},
-    {"comma", KeyCode::Comma},
-    {"minus", KeyCode::Minus},
-    {"period", KeyCode::Period},
-    {"equals", KeyCode::Equals},
-    {"delete", KeyCode::Delete},
-    {"keypadplus", KeyCode::KeypadPlus},
-    {"keypadminus", KeyCode::KeypadMinus},
-    {"up", KeyCode::UpArrow},
-    {"uparrow", KeyCode::UpArrow},
-    {"down", KeyCode::DownArrow},
-    {"downarrow", KeyCode::DownArrow},
-    {"left", KeyCode::LeftArrow},
-    {"leftarrow", KeyCode::LeftArrow},
-    {"right", KeyCode::RightArrow},
-    {"rightarrow", KeyCode::RightArrow},
-    {"leftshift", KeyCode::LeftShift},
-    {"rightshift", KeyCode::RightShift},
-    {"leftcontrol", KeyCode::LeftControl},
-    {"rightcontrol", KeyCode::RightControl},
-    {"leftalt", KeyCode::LeftAlt},
-    {"rightalt", KeyCode::RightAlt},
-};
 
 KeyCode fromSdl(SDL_Keycode k) {
   if (k >= SDLK_a && k <= SDLK_z) return static_cast<KeyCode>(k);
@@ -127,42 +89,6 @@ bool parseSide(std::string_view s, int& out) {
 
 }  // namespace
 
-KeyCode keyCodeFromName(std::string_view name) {
-  std::string n(name);
-  std::transform(n.begin(), n.end(), n.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  if (n.size() == 1) {
-    char c = n[0];
-    if (c >= 'a' && c <= 'z') return static_cast<KeyCode>(c);
-    if (c >= '0' && c <= '9') return static_cast<KeyCode>(c);
-    if (c == ' ') return KeyCode::Space;
-    if (c == '+') return KeyCode::Plus;
-    if (c == '-') return KeyCode::Minus;
-    if (c == '=') return KeyCode::Equals;
-  }
-  if (n.size() >= 2 && n.size() <= 3 && n[0] == 'f') {
-    int f = 0;
-    if (parseSide(std::string_view(n).substr(1), f) && f >= 1 && f <= 12)
-      return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + f - 1);
-  }
-  for (const auto& k : kKeyNames)
-    if (k.name == n) return k.key;
-  return KeyCode::None;
-}
-
-std::string_view keyName(KeyCode key) {
-  static constexpr std::string_view letters = "abcdefghijklmnopqrstuvwxyz", digits = "0123456789";
-  int v = static_cast<int>(key);
-  if (v >= 'a' && v <= 'z') return letters.substr(v - 'a', 1);
-  if (v >= '0' && v <= '9') return digits.substr(v - '0', 1);
-  static constexpr std::string_view fkeys[] = {"f1", "f2", "f3", "f4",  "f5",  "f6",
-                                               "f7", "f8", "f9", "f10", "f11", "f12"};
-  if (key >= KeyCode::F1 && key <= KeyCode::F12) return fkeys[v - static_cast<int>(KeyCode::F1)];
-  for (const auto& k : kKeyNames)
-    if (k.key == key) return k.name;
-  return "none";
-}
-
 bool parseWindowSize(std::string_view text, int& width, int& height) {
   std::size_t sep = text.find_first_of("xX*,");
   if (sep == std::string_view::npos) return false;
@@ -235,7 +161,8 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string* error)
   if (o.highDpi) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
   if (o.hidden) flags |= SDL_WINDOW_HIDDEN;
   if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  w->h_->window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
+  const std::string& title = o.title.empty() ? App::description().name : o.title;
+  w->h_->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
                                    o.height, flags);
   if (!w->h_->window) {
     std::string why = std::string("SDL window: ") + SDL_GetError();
@@ -418,10 +345,6 @@ std::vector<WindowEvent> Window::takeEvents() {
   std::vector<WindowEvent> out;
   out.swap(events_);
   return out;
-}
-
-CallbackList<>::Subscription Window::quitOnClose(Runtime& loop) {
-  return onClose.subscribe([&loop] { loop.quit(); });
 }
 
 void Window::swapBuffers() { SDL_GL_SwapWindow(h_->window); }

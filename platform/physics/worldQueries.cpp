@@ -1,5 +1,3 @@
-#include "platform/physics/world.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -7,353 +5,16 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/physics2d.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/physics/world.h"
+#include "platform/physics/worldDetail.h"
 #include "platform/render/mesh.h"
-#include "platform/scene/guarded.h"
 #include "platform/scene/scene.h"
 
 namespace platform {
 
-namespace {
+using namespace detail;
 
-constexpr float kSkin = geom::kSkin;
-
-bool finite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
-bool boundsMeet(Vector3 amn, Vector3 amx, Vector3 bmn, Vector3 bmx) {
-  return amn.x <= bmx.x && bmn.x <= amx.x && amn.y <= bmx.y && bmn.y <= amx.y && amn.z <= bmx.z &&
-         bmn.z <= amx.z;
-}
-
-Vector3 grownMin(const Vector3& mn) { return mn - Vector3{kSkin, kSkin, kSkin}; }
-Vector3 grownMax(const Vector3& mx) { return mx + Vector3{kSkin, kSkin, kSkin}; }
-
-bool inMask(int layerMask, int layer) { return ((static_cast<unsigned>(layerMask) >> layer) & 1u) != 0; }
-
-// Results come in the colliders' creation order, the same every run.
-void sortBySerial(std::vector<RaycastHit>& hits) {
-  if (hits.size() > 1)
-    std::sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) {
-      return a.collider->serial() < b.collider->serial();
-    });
-}
-
-}  // namespace
-
-PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene) {}
-
-PhysicsWorld::~PhysicsWorld() {
-  // Components that outlive the world (a scene torn down in an unusual order) must not call
-  // back into it.
-  for (Entry& e : entries_)
-    if (e.collider) {
-      e.collider->entry_ = -1;
-      e.collider->world_ = nullptr;
-      e.collider->shape_.pool = nullptr;
-    }
-  for (Rigidbody* b : bodies_) b->world_ = nullptr;
-  for (Collider2D* c : colliders2D_) c->world_ = nullptr;
-}
-
-// ---- membership ----
-
-void PhysicsWorld::addCollider(Collider* c) {
-  std::uint32_t id;
-  if (!freeEntries_.empty()) {
-    id = freeEntries_.back();
-    freeEntries_.pop_back();
-  } else {
-    id = static_cast<std::uint32_t>(entries_.size());
-    entries_.emplace_back();
-    hot_.emplace_back();
-  }
-  Entry& e = entries_[id];
-  e = Entry{};
-  e.collider = c;
-  Hot& h = hot_[id];
-  h = Hot{};
-  h.serial = c->serial();
-  h.layer = static_cast<std::uint8_t>(c->gameObject()->layer());
-  h.transform = c->transform();
-  h.collider = c;
-  e.transform = c->transform();
-  e.registration = ++registrations_;
-  c->entry_ = static_cast<int>(id);
-  c->world_ = this;
-  ++liveEntries_;
-  refresh(id);  // a fresh entry counts as moved, so this also finds its body
-}
-
-void PhysicsWorld::removeCollider(Collider* c) {
-  if (c->entry_ < 0 || c->world_ != this) return;
-  auto id = static_cast<std::uint32_t>(c->entry_);
-  Entry& e = entries_[id];
-  grid_.remove(id);
-  c->shape_.pool = nullptr;
-  hot_[id] = Hot{};
-  if (pool_.release(id)) poolMoved();
-  if (e.dynamicSlot >= 0) {
-    std::uint32_t last = dynamic_.back();
-    dynamic_[e.dynamicSlot] = last;
-    entries_[last].dynamicSlot = e.dynamicSlot;
-    dynamic_.pop_back();
-  }
-  e = Entry{};
-  freeEntries_.push_back(id);
-  c->entry_ = -1;
-  c->world_ = nullptr;
-  --liveEntries_;
-}
-
-void PhysicsWorld::refreshCollider(Collider* c) {
-  if (c->entry_ >= 0 && c->world_ == this) refresh(static_cast<std::uint32_t>(c->entry_));
-}
-
-void PhysicsWorld::refresh(std::uint32_t id) {
-  Entry& e = entries_[id];
-  Collider* c = e.collider;
-  Transform* t = c->transform();
-  std::uint64_t version = t->worldVersion();
-  bool moved = version != e.transformVersion;
-  e.transformVersion = version;
-  geom::Shape& s = c->shape_;
-  // The collider writes its corners into capacity this world lends it; they then move into the
-  // pool, and the shape keeps no copy.
-  s.pool = nullptr;
-  s.corners.swap(building_);
-  c->buildShape(t->localToWorldMatrix(), s);
-  bool pooled = s.kind == geom::Shape::Kind::Mesh && s.valid;
-  bool squeezed = false;
-  if (pooled) {
-    squeezed = pool_.store(id, s.corners.data(), s.corners.size());
-    s.pool = &pool_;
-    s.poolSlot = id;
-  } else {
-    squeezed = pool_.release(id);
-  }
-  s.corners.swap(building_);
-  building_.clear();
-  e.mesh = c->followedMesh();
-  e.meshVersion = e.mesh ? e.mesh->version() : 0;
-  Hot& h = hot_[id];
-  h.mn = s.mn;
-  h.mx = s.mx;
-  h.flags = static_cast<std::uint8_t>((s.valid ? kIndexed : 0) | (c->isTrigger() ? kTrigger : 0) |
-                                      (pooled ? kMesh : 0) | (pooled && s.coversBounds ? kCovers : 0) |
-                                      (h.flags & kBody));
-  h.first = pooled ? pool_.slots()[id].first : 0;
-  h.count = pooled ? pool_.count(id) : 0;
-  if (squeezed) poolMoved();
-  if (s.valid) {
-    e.mn = grownMin(s.mn);
-    e.mx = grownMax(s.mx);
-    grid_.update(id, s.mn.x, s.mn.z, s.mx.x, s.mx.z);
-    e.indexed = true;
-  } else {
-    grid_.remove(id);
-    e.indexed = false;
-  }
-  // Only a move (re-parenting counts) can change which body carries the collider; new and
-  // departing bodies re-check their own subtree.
-  if (moved) updateBody(id);
-}
-
-void PhysicsWorld::poolMoved() {
-  const geom::CornerPool::Slot* slots = pool_.slots();
-  for (std::uint32_t id = 0; id < hot_.size(); ++id)
-    if (hot_[id].flags & kMesh) hot_[id].first = slots[id].first;
-}
-
-void PhysicsWorld::triggerChanged(Collider* c) {
-  if (c->entry_ < 0 || c->world_ != this) return;
-  Hot& h = hot_[static_cast<std::uint32_t>(c->entry_)];
-  h.flags = static_cast<std::uint8_t>(c->isTrigger() ? h.flags | kTrigger : h.flags & ~kTrigger);
-}
-
-void PhysicsWorld::layerChanged(Collider* c, int layer) {
-  if (c->entry_ < 0 || c->world_ != this) return;
-  hot_[static_cast<std::uint32_t>(c->entry_)].layer = static_cast<std::uint8_t>(layer);
-}
-
-Rigidbody* PhysicsWorld::findBody(const Collider* c) const {
-  for (Transform* t = c->transform(); t; t = t->parent())
-    for (const auto& comp : t->gameObject()->components())
-      if (auto* b = dynamic_cast<Rigidbody*>(comp.get()); b && b->world_ == this) return b;
-  return nullptr;
-}
-
-void PhysicsWorld::updateBody(std::uint32_t id) {
-  Entry& e = entries_[id];
-  e.body = findBody(e.collider);
-  Hot& h = hot_[id];
-  h.flags = static_cast<std::uint8_t>(e.body ? h.flags | kBody : h.flags & ~kBody);
-  if (e.body && e.dynamicSlot < 0) {
-    e.dynamicSlot = static_cast<int>(dynamic_.size());
-    dynamic_.push_back(id);
-  } else if (!e.body && e.dynamicSlot >= 0) {
-    std::uint32_t last = dynamic_.back();
-    dynamic_[e.dynamicSlot] = last;
-    entries_[last].dynamicSlot = e.dynamicSlot;
-    dynamic_.pop_back();
-    e.dynamicSlot = -1;
-  }
-}
-
-void PhysicsWorld::rebodySubtree(Rigidbody* b) {
-  for (Collider* c : b->gameObject()->getComponentsInChildren<Collider>(true))
-    if (c->entry_ >= 0 && c->world_ == this) updateBody(static_cast<std::uint32_t>(c->entry_));
-}
-
-void PhysicsWorld::addBody(Rigidbody* b) {
-  b->world_ = this;
-  bodies_.push_back(b);
-  rebodySubtree(b);
-}
-
-void PhysicsWorld::removeBody(Rigidbody* b) {
-  if (b->world_ != this) return;
-  b->world_ = nullptr;
-  bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), b), bodies_.end());
-  rebodySubtree(b);
-}
-
-void PhysicsWorld::addCollider2D(Collider2D* c) {
-  c->world_ = this;
-  colliders2D_.push_back(c);
-}
-
-void PhysicsWorld::removeCollider2D(Collider2D* c) {
-  if (c->world_ != this) return;
-  c->world_ = nullptr;
-  colliders2D_.erase(std::remove(colliders2D_.begin(), colliders2D_.end(), c), colliders2D_.end());
-}
-
-// ---- settings ----
-
-void PhysicsWorld::ignoreLayerCollision(int a, int b, bool ignore) {
-  if (a < 0 || a > 31 || b < 0 || b > 31) return;
-  if (ignore) {
-    ignoredLayers_[a] |= 1u << b;
-    ignoredLayers_[b] |= 1u << a;
-  } else {
-    ignoredLayers_[a] &= ~(1u << b);
-    ignoredLayers_[b] &= ~(1u << a);
-  }
-}
-
-bool PhysicsWorld::getIgnoreLayerCollision(int a, int b) const {
-  if (a < 0 || a > 31 || b < 0 || b > 31) return false;
-  return (ignoredLayers_[a] >> b) & 1u;
-}
-
-void PhysicsWorld::setCellSize(float size) {
-  grid_ = detail::SpatialGrid(size);
-  for (std::uint32_t id = 0; id < entries_.size(); ++id) {
-    Entry& e = entries_[id];
-    if (e.collider && e.indexed) {
-      const geom::Shape& s = e.collider->shape_;
-      grid_.update(id, s.mn.x, s.mn.z, s.mx.x, s.mx.z);
-    }
-  }
-}
-
-// ---- frame phases ----
-
-void PhysicsWorld::physicsStep(float dt) {
-  for (Rigidbody* b : bodies_) b->step(dt, gravity_);
-  syncTransforms();
-}
-
-void PhysicsWorld::syncTransforms() {
-  for (std::uint32_t id = 0; id < entries_.size(); ++id) {
-    Entry& e = entries_[id];
-    if (!e.collider) continue;
-    if (e.transform->worldVersion() != e.transformVersion || (e.mesh && e.mesh->version() != e.meshVersion))
-      refresh(id);
-  }
-}
-
-void PhysicsWorld::triggerContacts() {
-  struct Found {
-    Pair key;
-    std::uint64_t serialLo, serialHi;
-    Collider* lo;
-    Collider* hi;
-  };
-  std::vector<Found> found;
-  // Body-carried colliders look for partners; a pair without a body never reports.
-  std::vector<std::uint32_t> movers = dynamic_;
-  for (std::uint32_t id : movers) {
-    Entry& d = entries_[id];
-    if (!d.collider || !d.indexed) continue;
-    std::uint32_t stamp = nextStamp();
-    hot_[id].stamp = stamp;
-    gather(d.mn.x, d.mn.z, d.mx.x, d.mx.z, stamp);
-    std::vector<std::uint32_t> cands = scratch_;
-    for (std::uint32_t cid : cands) {
-      Entry& c = entries_[cid];
-      Entry& dd = entries_[id];
-      if (!c.collider || !c.indexed || c.body == dd.body) continue;
-      // A pair of two body-carried colliders is found from the older side only.
-      if (c.body && c.collider->serial() < dd.collider->serial()) continue;
-      if (!c.collider->isTrigger() && !dd.collider->isTrigger()) continue;
-      if (getIgnoreLayerCollision(hot_[cid].layer, hot_[id].layer))
-        continue;
-      if (!boundsMeet(dd.mn, dd.mx, c.mn, c.mx)) continue;
-      if (!geom::overlap(dd.collider->shape_, c.collider->shape_)) continue;
-      Collider* a = dd.collider;
-      Collider* b = c.collider;
-      if (b->serial() < a->serial()) std::swap(a, b);
-      std::uint64_t ra = dd.registration, rb = c.registration;
-      found.push_back({{std::min(ra, rb), std::max(ra, rb)}, a->serial(), b->serial(), a, b});
-    }
-  }
-  std::sort(found.begin(), found.end(), [](const Found& x, const Found& y) { return x.key < y.key; });
-  found.erase(
-      std::unique(found.begin(), found.end(), [](const Found& x, const Found& y) { return x.key == y.key; }),
-      found.end());
-
-  std::vector<Found> fresh;
-  for (const Found& f : found)
-    if (!std::binary_search(touching_.begin(), touching_.end(), f.key)) fresh.push_back(f);
-  touching_.clear();
-  for (const Found& f : found) touching_.push_back(f.key);
-  if (fresh.empty()) return;
-
-  std::sort(fresh.begin(), fresh.end(), [](const Found& x, const Found& y) {
-    return x.serialLo != y.serialLo ? x.serialLo < y.serialLo : x.serialHi < y.serialHi;
-  });
-  // Handlers may disable, move or deactivate anything; every report of the step still goes
-  // out, as the platform buffers them, but never to a receiver that has gone.
-  struct Report {
-    Ref<Collider> lo, hi;
-  };
-  std::vector<Report> reports;
-  reports.reserve(fresh.size());
-  for (const Found& f : fresh) reports.push_back({f.lo, f.hi});
-
-  auto deliver = [this](Collider* self, const Ref<Collider>& other) {
-    std::vector<Ref<Behaviour>> receivers;
-    GameObject* go = self->gameObject();
-    for (const auto& comp : go->components())
-      if (auto* b = dynamic_cast<Behaviour*>(comp.get())) receivers.emplace_back(b);
-    Rigidbody* body = findBody(self);
-    if (!body) body = self->attachedRigidbody();
-    if (body && body->gameObject() != go)
-      for (const auto& comp : body->gameObject()->components())
-        if (auto* b = dynamic_cast<Behaviour*>(comp.get())) receivers.emplace_back(b);
-    for (const Ref<Behaviour>& r : receivers) {
-      Behaviour* b = r.get();
-      if (!b || !b->gameObject() || !b->gameObject()->activeInHierarchy()) continue;
-      Collider* o = other.get();
-      if (!o) return;
-      detail::guarded("onTriggerEnter", b, [&] { b->onTriggerEnter(*o); });
-    }
-  };
-  for (const Report& r : reports) {
-    if (Collider* lo = r.lo.get()) deliver(lo, r.hi);
-    if (Collider* hi = r.hi.get()) deliver(hi, r.lo);
-  }
-}
+// Ray casts, sphere sweeps and overlaps against the index, and the planar box sweep.
 
 // ---- query plumbing ----
 
@@ -445,7 +106,8 @@ void PhysicsWorld::overlapCandidates(Vector3 c, float r, int layerMask, bool tri
   auto screen = [&](std::uint32_t id) {
     ++stats_.candidates;
     const Hot& h = hot_[id];
-    if (!(h.flags & kIndexed) || !meets(h) || (!triggers && (h.flags & kTrigger)) || !inMask(layerMask, h.layer))
+    if (!(h.flags & kIndexed) || !meets(h) || (!triggers && (h.flags & kTrigger)) ||
+        !inMask(layerMask, h.layer))
       return;
     Survivor::Verdict verdict = Survivor::Shape;
     if (h.flags & kMesh) {
@@ -588,24 +250,22 @@ void PhysicsWorld::fillHit(const Entry& e, const geom::RayResult& r, RaycastHit&
 
 // ---- queries ----
 
-bool PhysicsWorld::raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance,
-                           int layerMask, QueryTriggerInteraction q) {
-  stats_ = {};
-  Vector3 d = direction.normalized();
-  if (d.sqrMagnitude() == 0 || !(maxDistance >= 0) || !finite(origin)) return false;
-  bool triggers = hitTriggers(q);
+template <class Test>
+bool PhysicsWorld::closestHit(Vector3 origin, Vector3 d, float maxDistance, float radius, int layerMask,
+                              bool triggers, Test&& test, RaycastHit& hit) {
   float best = maxDistance;
   int bestId = -1;
   geom::RayResult bestResult;
-  walk(origin, d, maxDistance, 0, [&](const std::vector<std::uint32_t>& cands, float nextStart) {
+  Vector3 grow{radius, radius, radius};
+  walk(origin, d, maxDistance, radius, [&](const std::vector<std::uint32_t>& cands, float nextStart) {
     for (std::uint32_t id : cands) {
       if (!admit(id, layerMask, triggers, [&](const Hot& h) {
-            return geom::rayMeetsBounds(origin, d, best, grownMin(h.mn), grownMax(h.mx));
+            return geom::rayMeetsBounds(origin, d, best, grownMin(h.mn) - grow, grownMax(h.mx) + grow);
           }))
         continue;
       const Hot& h = hot_[id];
       geom::RayResult r;
-      if (!geom::raycast(h.collider->shape_, origin, d, best, r)) continue;
+      if (!test(h.collider->shape_, best, r)) continue;
       // Equal distances go to the older collider, so ties resolve the same way every run.
       if (bestId < 0 || r.distance < bestResult.distance ||
           (r.distance == bestResult.distance && h.serial < hot_[bestId].serial)) {
@@ -614,11 +274,25 @@ bool PhysicsWorld::raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, f
         best = r.distance;
       }
     }
+    // Pieces further on start beyond the best hit: none of theirs can be nearer.
     return !(bestId >= 0 && best <= nextStart);
   });
   if (bestId < 0) return false;
   fillHit(entries_[bestId], bestResult, hit);
   return true;
+}
+
+bool PhysicsWorld::raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance,
+                           int layerMask, QueryTriggerInteraction q) {
+  stats_ = {};
+  Vector3 d = direction.normalized();
+  if (d.sqrMagnitude() == 0 || !(maxDistance >= 0) || !finite(origin)) return false;
+  return closestHit(
+      origin, d, maxDistance, 0, layerMask, hitTriggers(q),
+      [&](const geom::Shape& shape, float best, geom::RayResult& r) {
+        return geom::raycast(shape, origin, d, best, r);
+      },
+      hit);
 }
 
 std::vector<RaycastHit> PhysicsWorld::raycastAll(Vector3 origin, Vector3 direction, float maxDistance,
@@ -714,32 +388,12 @@ bool PhysicsWorld::sphereCast(Vector3 origin, float radius, Vector3 direction, R
   Vector3 d = direction.normalized();
   if (d.sqrMagnitude() == 0 || !(maxDistance > 0) || !finite(origin) || std::isnan(radius)) return false;
   float r = radius > 0 ? radius : 0;
-  bool triggers = hitTriggers(q);
-  float best = maxDistance;
-  int bestId = -1;
-  geom::RayResult bestResult;
-  Vector3 grow{r, r, r};
-  walk(origin, d, maxDistance, r, [&](const std::vector<std::uint32_t>& cands, float nextStart) {
-    for (std::uint32_t id : cands) {
-      if (!admit(id, layerMask, triggers, [&](const Hot& h) {
-            return geom::rayMeetsBounds(origin, d, best, grownMin(h.mn) - grow, grownMax(h.mx) + grow);
-          }))
-        continue;
-      const Hot& h = hot_[id];
-      geom::RayResult res;
-      if (geom::sweepSphere(h.collider->shape_, origin, r, d, best, res) != geom::Sweep::Hit) continue;
-      if (bestId < 0 || res.distance < bestResult.distance ||
-          (res.distance == bestResult.distance && h.serial < hot_[bestId].serial)) {
-        bestId = static_cast<int>(id);
-        bestResult = res;
-        best = res.distance;
-      }
-    }
-    return !(bestId >= 0 && best <= nextStart);
-  });
-  if (bestId < 0) return false;
-  fillHit(entries_[bestId], bestResult, hit);
-  return true;
+  return closestHit(
+      origin, d, maxDistance, r, layerMask, hitTriggers(q),
+      [&](const geom::Shape& shape, float best, geom::RayResult& res) {
+        return geom::sweepSphere(shape, origin, r, d, best, res) == geom::Sweep::Hit;
+      },
+      hit);
 }
 
 std::vector<Collider*> PhysicsWorld::overlapSphere(Vector3 position, float radius, int layerMask,

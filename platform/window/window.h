@@ -1,12 +1,19 @@
 #pragma once
-// The window: an SDL2 window with an OpenGL context, its events turned into platform terms.
+// platform/window: the app's window (SDL2 with an OpenGL context), its events in platform
+// terms, key codes, the screen size, and the app description that names the program.
 //
+//   App::describe({.name = "My Game", .dataFolder = "mygame", .dataDirectoryVariable = "MYGAME_DATA"});
 //   WindowOptions o;                       // portrait 540 x 960, resizable, high-DPI, vsync
 //   parseWindowSize("720x1280", o.width, o.height);   // for a --size argument
 //   std::string err;
 //   auto window = Window::open(o, &err);   // null (err says why) without a display
 //   scene.system<Renderer>().useWindow(*window);
-//   auto quitSub = window->quitOnClose(loop);  // closing the window ends loop.run()
+//   auto quitSub = window->onClose.subscribe([&] { loop.quit(); });  // closing ends loop.run()
+//
+// Files: window.h (Window, WindowEvent, WindowOptions), keyCode.h (KeyCode and key names),
+// screen.h (Screen: the drawable size the cameras and the pointer see), app.h (AppDescription).
+// The renderer draws into a window and the input system reads its events; the window itself
+// knows neither, so a program can open one without the frame loop.
 //
 // Sizes: width()/height() are in screen points (what the user asked for); drawableWidth()/
 // drawableHeight() are in pixels (larger on high-DPI displays). Screen:: and every pointer
@@ -22,89 +29,11 @@
 
 #include "platform/core/vector.h"
 #include "platform/runtime/callbacks.h"
+#include "platform/window/app.h"
+#include "platform/window/keyCode.h"
+#include "platform/window/screen.h"
 
 namespace platform {
-
-class Runtime;
-
-// Keys that the platform reports. Letters and digits are laid out by their character.
-enum class KeyCode : std::uint16_t {
-  None = 0,
-  Backspace = 8,
-  Tab = 9,
-  Return = 13,
-  Escape = 27,
-  Space = 32,
-  Plus = 43,
-  Comma = 44,
-  Minus = 45,
-  Period = 46,
-  Alpha0 = 48,
-  Alpha1,
-  Alpha2,
-  Alpha3,
-  Alpha4,
-  Alpha5,
-  Alpha6,
-  Alpha7,
-  Alpha8,
-  Alpha9,
-  Equals = 61,
-  A = 97,
-  B,
-  C,
-  D,
-  E,
-  F,
-  G,
-  H,
-  I,
-  J,
-  K,
-  L,
-  M,
-  N,
-  O,
-  P,
-  Q,
-  R,
-  S,
-  T,
-  U,
-  V,
-  W,
-  X,
-  Y,
-  Z,
-  Delete = 127,
-  KeypadPlus = 270,
-  KeypadMinus = 269,
-  UpArrow = 273,
-  DownArrow = 274,
-  RightArrow = 275,
-  LeftArrow = 276,
-  F1 = 282,
-  F2,
-  F3,
-  F4,
-  F5,
-  F6,
-  F7,
-  F8,
-  F9,
-  F10,
-  F11,
-  F12,
-  RightShift = 303,
-  LeftShift = 304,
-  RightControl = 305,
-  LeftControl = 306,
-  RightAlt = 307,
-  LeftAlt = 308,
-};
-// "space", "a", "uparrow" / "up", "escape", ... (case-insensitive); KeyCode::None if unknown.
-KeyCode keyCodeFromName(std::string_view name);
-std::string_view keyName(KeyCode key);
 
 struct WindowEvent {
   enum class Kind { MouseDown, MouseUp, MouseMove, TouchDown, TouchUp, TouchMove, KeyDown, KeyUp };
@@ -116,7 +45,8 @@ struct WindowEvent {
 };
 
 struct WindowOptions {
-  std::string title = "Grazers";
+  // Empty: the app description's name.
+  std::string title;
   int width = 540;  // screen points
   int height = 960;
   bool fullscreen = false;
@@ -163,9 +93,6 @@ class Window {
   // Raised once when the user closes the window (or the system asks the app to quit).
   CallbackList<> onClose;
   bool closeRequested() const { return closeRequested_; }
-  // Closing the window ends the loop's run(); the caller then runs loop.applicationQuit().
-  // Keep the subscription as long as the loop.
-  [[nodiscard]] CallbackList<>::Subscription quitOnClose(Runtime& loop);
   CallbackList<int, int> onResize;  // drawable pixels
   // Raised first thing in the destructor, while the GL context still exists, so the renderer
   // can free its GPU resources and the input system can let go of the window.

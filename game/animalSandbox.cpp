@@ -1,0 +1,52 @@
+#include "game/animalSandbox.h"
+
+#include "game/animalModels.h"
+#include "game/fieldShaders.h"
+#include "game/shapes.h"
+#include "platform/render/render.h"
+
+namespace grazers {
+
+using namespace platform;
+
+Vector3 animalSandboxSpot(int index) {
+  // Two by two and one in front, so a portrait screen holds them all at a preview's size.
+  static const Vector3 spots[kAnimalCount] = {
+      {-0.9f, 0, 3.6f}, {0.9f, 0, 3.6f}, {-0.9f, 0, 1.8f}, {0.9f, 0, 1.8f}, {0, 0, 0.2f}};
+  return spots[index < 0 ? 0 : index % kAnimalCount];
+}
+
+void buildAnimalSandbox(Scene& scene, const Environment& env) {
+  GameObject* camObj = scene.createObject("Main Camera");
+  camObj->tag = "MainCamera";
+  auto* cam = camObj->addComponent<Camera>();
+  cam->orthographic = true;
+  cam->orthographicSize = 3.1f;
+  cam->backgroundColor = env.background;
+  Vector3 centre{0, 0.5f, 2.0f};
+  camObj->transform()->setRotation(Quaternion::euler(50, 0, 0));
+  camObj->transform()->setPosition(centre - camObj->transform()->forward() * 20);
+
+  // The ground: a disc of the environment's first grass look, ringed by its soil.
+  const ChunkLook& look = env.chunkLooks.empty() ? ChunkLook{} : env.chunkLooks[0];
+  auto grass = std::make_shared<Material>(grassShader());
+  grass->setColor("_Color", look.grass);
+  grass->setColor("_TipColor", look.tip);
+  grass->setFloat("_Stripes", look.stripes);
+  grass->setFloat("_BladeScale", look.bladeScale);
+  GameObject* ground = scene.createObject("ground");
+  ground->transform()->setPosition({0, -0.05f, 2});
+  ground->transform()->setLocalScale({9, 0.1f, 9});
+  ground->addComponent<MeshFilter>(shapes::cylinder(48));
+  ground->addComponent<MeshRenderer>(grass);
+
+  std::vector<Template> animals = animalModels();
+  for (int i = 0; i < kAnimalCount; ++i) {
+    // Turned three-quarters towards the camera, as a menu shows them.
+    GameObject* a =
+        scene.instantiate(animals[i], animalSandboxSpot(i), Quaternion::euler(0, 200 - 10 * i, 0));
+    a->name = animalName(i);
+  }
+}
+
+}  // namespace grazers

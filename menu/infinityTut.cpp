@@ -1,0 +1,16 @@
+#include "menu/infinityTut.h"
+
+#include <cmath>
+
+#include "platform/runtime/time.h"
+#include "platform/scene/gameObject.h"
+
+using namespace platform;
+
+void infinityTut::start() { startPos = transform()->localPosition(); }
+
+void infinityTut::update() {
+  float t = Time::timeSinceLevelLoad();
+  transform()->setLocalPosition(startPos + Vector3::right() * (std::sin(0.5f * t * speed) * xScale) -
+                                Vector3::up() * (std::sin(t * speed) * yScale));
+}

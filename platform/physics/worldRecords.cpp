@@ -1,0 +1,235 @@
+#include <algorithm>
+
+#include "platform/physics/collider.h"
+#include "platform/physics/physics2d.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/physics/world.h"
+#include "platform/physics/worldDetail.h"
+#include "platform/render/mesh.h"
+#include "platform/scene/guarded.h"
+#include "platform/scene/scene.h"
+
+namespace platform {
+
+using namespace detail;
+
+// The world's records: which colliders and bodies it holds, where, and its settings.
+
+PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene) {}
+
+PhysicsWorld::~PhysicsWorld() {
+  // Components that outlive the world (a scene torn down in an unusual order) must not call
+  // back into it.
+  for (Entry& e : entries_)
+    if (e.collider) {
+      e.collider->entry_ = -1;
+      e.collider->world_ = nullptr;
+      e.collider->shape_.pool = nullptr;
+    }
+  for (Rigidbody* b : bodies_) b->world_ = nullptr;
+  for (Collider2D* c : colliders2D_) c->world_ = nullptr;
+}
+
+// ---- membership ----
+
+void PhysicsWorld::addCollider(Collider* c) {
+  std::uint32_t id;
+  if (!freeEntries_.empty()) {
+    id = freeEntries_.back();
+    freeEntries_.pop_back();
+  } else {
+    id = static_cast<std::uint32_t>(entries_.size());
+    entries_.emplace_back();
+    hot_.emplace_back();
+  }
+  Entry& e = entries_[id];
+  e = Entry{};
+  e.collider = c;
+  Hot& h = hot_[id];
+  h = Hot{};
+  h.serial = c->serial();
+  h.layer = static_cast<std::uint8_t>(c->gameObject()->layer());
+  h.transform = c->transform();
+  h.collider = c;
+  e.transform = c->transform();
+  e.registration = ++registrations_;
+  c->entry_ = static_cast<int>(id);
+  c->world_ = this;
+  ++liveEntries_;
+  refresh(id);  // a fresh entry counts as moved, so this also finds its body
+}
+
+void PhysicsWorld::removeCollider(Collider* c) {
+  if (c->entry_ < 0 || c->world_ != this) return;
+  auto id = static_cast<std::uint32_t>(c->entry_);
+  Entry& e = entries_[id];
+  grid_.remove(id);
+  c->shape_.pool = nullptr;
+  hot_[id] = Hot{};
+  if (pool_.release(id)) poolMoved();
+  if (e.dynamicSlot >= 0) {
+    std::uint32_t last = dynamic_.back();
+    dynamic_[e.dynamicSlot] = last;
+    entries_[last].dynamicSlot = e.dynamicSlot;
+    dynamic_.pop_back();
+  }
+  e = Entry{};
+  freeEntries_.push_back(id);
+  c->entry_ = -1;
+  c->world_ = nullptr;
+  --liveEntries_;
+}
+
+void PhysicsWorld::refreshCollider(Collider* c) {
+  if (c->entry_ >= 0 && c->world_ == this) refresh(static_cast<std::uint32_t>(c->entry_));
+}
+
+void PhysicsWorld::refresh(std::uint32_t id) {
+  Entry& e = entries_[id];
+  Collider* c = e.collider;
+  Transform* t = c->transform();
+  std::uint64_t version = t->worldVersion();
+  bool moved = version != e.transformVersion;
+  e.transformVersion = version;
+  geom::Shape& s = c->shape_;
+  // The collider writes its corners into capacity this world lends it; they then move into the
+  // pool, and the shape keeps no copy.
+  s.pool = nullptr;
+  s.corners.swap(building_);
+  c->buildShape(t->localToWorldMatrix(), s);
+  bool pooled = s.kind == geom::Shape::Kind::Mesh && s.valid;
+  bool squeezed = false;
+  if (pooled) {
+    squeezed = pool_.store(id, s.corners.data(), s.corners.size());
+    s.pool = &pool_;
+    s.poolSlot = id;
+  } else {
+    squeezed = pool_.release(id);
+  }
+  s.corners.swap(building_);
+  building_.clear();
+  e.mesh = c->followedMesh();
+  e.meshVersion = e.mesh ? e.mesh->version() : 0;
+  Hot& h = hot_[id];
+  h.mn = s.mn;
+  h.mx = s.mx;
+  h.flags = static_cast<std::uint8_t>((s.valid ? kIndexed : 0) | (c->isTrigger() ? kTrigger : 0) |
+                                      (pooled ? kMesh : 0) | (pooled && s.coversBounds ? kCovers : 0) |
+                                      (h.flags & kBody));
+  h.first = pooled ? pool_.slots()[id].first : 0;
+  h.count = pooled ? pool_.count(id) : 0;
+  if (squeezed) poolMoved();
+  if (s.valid) {
+    e.mn = grownMin(s.mn);
+    e.mx = grownMax(s.mx);
+    grid_.update(id, s.mn.x, s.mn.z, s.mx.x, s.mx.z);
+    e.indexed = true;
+  } else {
+    grid_.remove(id);
+    e.indexed = false;
+  }
+  // Only a move (re-parenting counts) can change which body carries the collider; new and
+  // departing bodies re-check their own subtree.
+  if (moved) updateBody(id);
+}
+
+void PhysicsWorld::poolMoved() {
+  const geom::CornerPool::Slot* slots = pool_.slots();
+  for (std::uint32_t id = 0; id < hot_.size(); ++id)
+    if (hot_[id].flags & kMesh) hot_[id].first = slots[id].first;
+}
+
+void PhysicsWorld::triggerChanged(Collider* c) {
+  if (c->entry_ < 0 || c->world_ != this) return;
+  Hot& h = hot_[static_cast<std::uint32_t>(c->entry_)];
+  h.flags = static_cast<std::uint8_t>(c->isTrigger() ? h.flags | kTrigger : h.flags & ~kTrigger);
+}
+
+void PhysicsWorld::layerChanged(Collider* c, int layer) {
+  if (c->entry_ < 0 || c->world_ != this) return;
+  hot_[static_cast<std::uint32_t>(c->entry_)].layer = static_cast<std::uint8_t>(layer);
+}
+
+Rigidbody* PhysicsWorld::findBody(const Collider* c) const {
+  for (Transform* t = c->transform(); t; t = t->parent())
+    for (const auto& comp : t->gameObject()->components())
+      if (auto* b = dynamic_cast<Rigidbody*>(comp.get()); b && b->world_ == this) return b;
+  return nullptr;
+}
+
+void PhysicsWorld::updateBody(std::uint32_t id) {
+  Entry& e = entries_[id];
+  e.body = findBody(e.collider);
+  Hot& h = hot_[id];
+  h.flags = static_cast<std::uint8_t>(e.body ? h.flags | kBody : h.flags & ~kBody);
+  if (e.body && e.dynamicSlot < 0) {
+    e.dynamicSlot = static_cast<int>(dynamic_.size());
+    dynamic_.push_back(id);
+  } else if (!e.body && e.dynamicSlot >= 0) {
+    std::uint32_t last = dynamic_.back();
+    dynamic_[e.dynamicSlot] = last;
+    entries_[last].dynamicSlot = e.dynamicSlot;
+    dynamic_.pop_back();
+    e.dynamicSlot = -1;
+  }
+}
+
+void PhysicsWorld::rebodySubtree(Rigidbody* b) {
+  for (Collider* c : b->gameObject()->getComponentsInChildren<Collider>(true))
+    if (c->entry_ >= 0 && c->world_ == this) updateBody(static_cast<std::uint32_t>(c->entry_));
+}
+
+void PhysicsWorld::addBody(Rigidbody* b) {
+  b->world_ = this;
+  bodies_.push_back(b);
+  rebodySubtree(b);
+}
+
+void PhysicsWorld::removeBody(Rigidbody* b) {
+  if (b->world_ != this) return;
+  b->world_ = nullptr;
+  bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), b), bodies_.end());
+  rebodySubtree(b);
+}
+
+void PhysicsWorld::addCollider2D(Collider2D* c) {
+  c->world_ = this;
+  colliders2D_.push_back(c);
+}
+
+void PhysicsWorld::removeCollider2D(Collider2D* c) {
+  if (c->world_ != this) return;
+  c->world_ = nullptr;
+  colliders2D_.erase(std::remove(colliders2D_.begin(), colliders2D_.end(), c), colliders2D_.end());
+}
+
+// ---- settings ----
+
+void PhysicsWorld::ignoreLayerCollision(int a, int b, bool ignore) {
+  if (a < 0 || a > 31 || b < 0 || b > 31) return;
+  if (ignore) {
+    ignoredLayers_[a] |= 1u << b;
+    ignoredLayers_[b] |= 1u << a;
+  } else {
+    ignoredLayers_[a] &= ~(1u << b);
+    ignoredLayers_[b] &= ~(1u << a);
+  }
+}
+
+bool PhysicsWorld::getIgnoreLayerCollision(int a, int b) const {
+  if (a < 0 || a > 31 || b < 0 || b > 31) return false;
+  return (ignoredLayers_[a] >> b) & 1u;
+}
+
+void PhysicsWorld::setCellSize(float size) {
+  grid_ = detail::SpatialGrid(size);
+  for (std::uint32_t id = 0; id < entries_.size(); ++id) {
+    Entry& e = entries_[id];
+    if (e.collider && e.indexed) {
+      const geom::Shape& s = e.collider->shape_;
+      grid_.update(id, s.mn.x, s.mn.z, s.mx.x, s.mx.z);
+    }
+  }
+}
+
+}  // namespace platform
