@@ -78,9 +78,9 @@ class Mesh {
   // Bumped on every change; holders compare it with the value they last saw.
   std::uint64_t version() const { return version_; }
   // Told of every change with Change::Content. Holders add themselves while they follow the
-  // mesh and remove themselves before they let it go; a copy of the mesh has none.
-  Watchers& watchers() { return watchers_; }
-  const Watchers& watchers() const { return watchers_; }
+  // mesh and remove themselves before they let it go; a copy of the mesh has none. Who follows
+  // a mesh is no part of its content, so a holder of a const mesh may follow it too.
+  Watchers& watchers() const { return watchers_; }
 
  private:
   void touch();
@@ -93,7 +93,7 @@ class Mesh {
   std::vector<Color> colors_;
   Bounds bounds_;
   std::uint64_t version_ = 0;
-  Watchers watchers_;
+  mutable Watchers watchers_;
 };
 
 using MeshPtr = std::shared_ptr<Mesh>;
