@@ -5,6 +5,7 @@
 #include "game/fieldShaders.h"
 #include "game/shapes.h"
 #include "platform/input/input.h"
+#include "platform/render/particleSystem.h"
 #include "platform/render/render.h"
 
 namespace grazers {
@@ -13,11 +14,16 @@ using namespace platform;
 
 namespace {
 
-// The keys of the sandbox: W toggles every walk, D knocks every animal over.
+// The keys of the sandbox: W toggles every walk, D knocks every animal over, E plays the
+// match's effects.
 class sandboxHerd : public Behaviour {
  public:
   std::vector<Ref<Animator>> animals;
+  Ref<ParticleSystem> crowdJoin, bodySlam;
+  Template death, confetti;
+
   void update() override {
+    if (Input::getKeyDown(KeyCode::E)) playEffects();
     bool toggle = Input::getKeyDown(KeyCode::W), fall = Input::getKeyDown(KeyCode::D);
     if (toggle) walking_ = !walking_;
     for (auto& a : animals) {
@@ -32,6 +38,12 @@ class sandboxHerd : public Behaviour {
   }
 
  private:
+  void playEffects() {
+    if (crowdJoin) crowdJoin->play();
+    if (bodySlam) bodySlam->play();
+    scene()->instantiate(death, animalSandboxSpot(4) + Vector3{0, 0.5f, 0}, Quaternion::identity());
+    if (Camera* cam = Camera::main()) scene()->instantiate(confetti, cam->transform());
+  }
   bool walking_ = false;
 };
 
@@ -87,6 +99,20 @@ void buildAnimalSandbox(Scene& scene, const Content& content) {
   crown->transform()->setLocalScale({1.7f, 1.7f, 1.7f});
   for (Vector3 at : {Vector3{0, 0, 2.7f}, Vector3{-1.4f, 0, 0.6f}})
     scene.instantiate(diamondLookTemplate(), at, Quaternion::euler(0, 20, 0));
+
+  // The effects, placed as the match places them: the spray ahead of the walking bunny, the
+  // crowd join on the cow at a scale of 3, the body slam between the pig and the llama.
+  auto* spray = scene.instantiateAs<ParticleSystem>(grassSprayTemplate(look.grass, look.tip));
+  spray->transform()->setPosition(animalSandboxSpot(4) + Quaternion::euler(0, 160, 0) * Vector3{0, 0, 0.35f});
+  GameObject* join = scene.instantiate(crowdJoinEffectTemplate(), scene.find(animalName(1))->transform());
+  join->transform()->setLocalPosition({0, 1, 0});
+  join->transform()->setLocalScale({3, 3, 3});
+  herd->crowdJoin = join->getComponent<ParticleSystem>();
+  GameObject* slam = scene.instantiate(bodySlamTemplate());
+  slam->transform()->setPosition((animalSandboxSpot(2) + animalSandboxSpot(3)) * 0.5f + Vector3{0, 0.1f, 0});
+  herd->bodySlam = slam->getComponent<ParticleSystem>();
+  herd->death = deathEffectTemplate();
+  herd->confetti = levelCompleteFxTemplate();
 }
 
 }  // namespace grazers

@@ -10,6 +10,7 @@
 #include "game/content.h"
 #include "field/core/levelLayout.h"
 #include "game/demoScene.h"
+#include "game/environmentView.h"
 #include "game/fieldSandbox.h"
 #include "game/options.h"
 #include "game/prototypeScene.h"
@@ -90,7 +91,7 @@ int main(int argc, char** argv) {
   }
   // Content is checked whole before anything is built: a broken file stops the start here.
   grazers::Content content;
-  if (opt.scene == "animals") {
+  if (opt.scene == "animals" || opt.scene == "environment") {
     content = grazers::loadContent();
     if (!content.ok()) {
       std::fprintf(stderr, "grazers: %s\n", content.error.c_str());
@@ -149,6 +150,8 @@ int main(int argc, char** argv) {
     scene.registerBuilder(0, [&](Scene& s) { grazers::buildFieldSandbox(s, sandbox); });
   else if (opt.scene == "prototype")
     scene.registerBuilder(0, [&](Scene& s) { grazers::buildPrototypeScene(s, *prototype); });
+  else if (opt.scene == "environment")
+    scene.registerBuilder(0, [&](Scene& s) { grazers::buildEnvironmentView(s, content, opt.environment); });
   else if (opt.scene == "animals")
     scene.registerBuilder(0, [&](Scene& s) { grazers::buildAnimalSandbox(s, content); });
   else

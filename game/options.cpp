@@ -58,8 +58,10 @@ std::string usage() {
          "                      the longest step a frame takes)\n"
          "  --seed N            seed the random stream (0..4294967295)\n"
          "  --data-dir DIR      where saved progress and event logs live\n"
-         "  --scene NAME        the scene to run: demo, field (the grass-cutting sandbox), animals\n"
-         "                      or prototype (crowd painting)\n"
+         "  --scene NAME        the scene to run: demo, field (the grass-cutting sandbox), animals,\n"
+         "                      environment (one environment's field and props) or prototype\n"
+         "                      (crowd painting)\n"
+         "  --environment N     with --scene environment: which one, 0 to 3 (default 0)\n"
          "  --level FILE        the field sandbox's level text (default assets/Levels/sandbox.txt)\n"
          "  --assets DIR        read the game's data from DIR (default: assets beside the program)\n"
          "  --input FILE        play scripted input (timed presses, moves, keys, axis values)\n"
@@ -109,12 +111,18 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
       o.dataDir = v;
     } else if (a == "--scene") {
       if (!value(v)) return fail("--scene needs a name");
-      if (v != "demo" && v != "field" && v != "animals" && v != "prototype")
-        return fail("unknown scene '" + platform::printable(v) + "' (known: demo, field, animals, prototype)");
+      if (v != "demo" && v != "field" && v != "animals" && v != "environment" && v != "prototype")
+        return fail("unknown scene '" + platform::printable(v) +
+                    "' (known: demo, field, animals, environment, prototype)");
       o.scene = v;
     } else if (a == "--level") {
       if (!value(v) || v.empty()) return fail("--level needs a file");
       o.levelFile = v;
+    } else if (a == "--environment") {
+      long long n;
+      if (!value(v)) return fail("--environment needs a value");
+      if (!parseInt(v, 0, 3, n)) return fail("--environment takes 0, 1, 2 or 3, not '" + v + "'");
+      o.environment = static_cast<int>(n);
     } else if (a == "--assets") {
       if (!value(v) || v.empty()) return fail("--assets needs a directory");
       o.assetsDir = v;

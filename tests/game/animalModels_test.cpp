@@ -11,6 +11,7 @@
 #include "game/animalSandbox.h"
 #include "game/content.h"
 #include "game/effects.h"
+#include "platform/render/particleSystem.h"
 #include "platform/render/render.h"
 #include "platform/services/services.h"
 #include "support/tempDir.h"
@@ -237,4 +238,81 @@ TEST(AnimalModels, BrokenContentStopsTheStartWithItsMessage) {
             std::string::npos)
       << *out;
   std::filesystem::remove_all(dir);
+}
+
+namespace {
+
+// Runs every particle system under `root` for `seconds` at 50 frames a second.
+void simulateAll(GameObject* root, float seconds) {
+  auto systems = root->getComponentsInChildren<ParticleSystem>();
+  for (float t = 0; t < seconds; t += 0.02f)
+    for (auto* s : systems) s->simulate(0.02f);
+}
+
+int particlesUnder(GameObject* root) {
+  int n = 0;
+  for (auto* s : root->getComponentsInChildren<ParticleSystem>()) n += s->particleCount();
+  return n;
+}
+
+}  // namespace
+
+// The played effects burst when played, with their child systems, and end by themselves; the
+// spray runs while its emission is on and drains when it is off.
+TEST(Effects, BurstsEndByThemselvesAndTheSprayFollowsItsSwitch) {
+  Scene scene;
+  for (const Template& t : {crowdJoinEffectTemplate(), bodySlamTemplate()}) {
+    SCOPED_TRACE(t.name());
+    GameObject* fx = scene.instantiate(t);
+    auto* root = fx->getComponent<ParticleSystem>();
+    simulateAll(fx, 0.3f);
+    EXPECT_EQ(particlesUnder(fx), 0) << "waits to be played";
+    root->play();
+    simulateAll(fx, 0.1f);
+    EXPECT_GT(particlesUnder(fx), root->particleCount()) << "children play along";
+    simulateAll(fx, 2.0f);
+    EXPECT_EQ(particlesUnder(fx), 0);
+    EXPECT_FALSE(root->isAlive());
+  }
+  GameObject* puff = scene.instantiate(deathEffectTemplate());
+  simulateAll(puff, 0.1f);
+  EXPECT_GT(particlesUnder(puff), 10) << "plays when copied";
+  simulateAll(puff, 1.5f);
+  EXPECT_EQ(particlesUnder(puff), 0);
+
+  auto* spray = scene.instantiateAs<ParticleSystem>(grassSprayTemplate(Color::green(), Color::white()));
+  simulateAll(spray->gameObject(), 1.0f);
+  EXPECT_GT(spray->particleCount(), 5);
+  spray->emissionEnabled = false;
+  simulateAll(spray->gameObject(), 1.0f);
+  EXPECT_EQ(spray->particleCount(), 0);
+  EXPECT_TRUE(spray->isPlaying());
+}
+
+// The celebration fits the camera it is copied under: its guns stand in the lower corners of
+// the view, aimed up and inwards, whatever the orthographic size.
+TEST(Effects, ConfettiFitsTheCameraView) {
+  Scene scene;
+  Screen::reset();
+  GameObject* camObj = scene.createObject("Main Camera");
+  auto* cam = camObj->addComponent<Camera>();
+  cam->orthographic = true;
+  for (float size : {6.0f, 12.0f, 20.0f}) {
+    cam->orthographicSize = size;
+    GameObject* fx = scene.instantiate(levelCompleteFxTemplate(), camObj->transform());
+    int guns = 0;
+    for (auto* ps : fx->getComponentsInChildren<ParticleSystem>()) {
+      Transform* t = ps->transform();
+      Vector3 at = t->localPosition(), aim = t->localRotation() * Vector3::forward();
+      EXPECT_NEAR(std::abs(at.x), size * cam->aspect() * 0.95f, 0.01f);
+      EXPECT_LT(at.y, -size);
+      EXPECT_GT(aim.y, 0.9f);
+      EXPECT_LT(aim.x * at.x, 0) << "aimed inwards";
+      EXPECT_FLOAT_EQ(ps->startSpeed.max, 23 * size / 12);
+      ++guns;
+    }
+    EXPECT_EQ(guns, 4);
+    scene.destroy(fx);
+    scene.flushDestroyed();
+  }
 }

@@ -26,6 +26,10 @@ TEST(Options, ParsesTheRunSettings) {
   EXPECT_FLOAT_EQ(w.options->screenshotAt, 2.5f);
   EXPECT_EQ(w.options->inputScript, "in.txt");
   EXPECT_FALSE(parseOptions({}).options->seed.has_value());
+  auto e = parseOptions({"--scene", "environment", "--environment", "3", "--assets", "/tmp/a"});
+  ASSERT_TRUE(e.options) << e.error;
+  EXPECT_EQ(e.options->environment, 3);
+  EXPECT_EQ(e.options->assetsDir, "/tmp/a");
 }
 
 TEST(Options, RejectsUnknownAndMalformedValuesWithAMessage) {
@@ -38,6 +42,8 @@ TEST(Options, RejectsUnknownAndMalformedValuesWithAMessage) {
                                          {{"--frames", "0"}, "--frames"},
                                          {{"--frames", "12x"}, "12x"},
                                          {{"--frames", "-3"}, "-3"},
+                                         {{"--environment", "4"}, "4"},
+                                         {{"--scene", "match"}, "match"},
                                          {{"--dt", "0"}, "--dt"},
                                          {{"--dt", "nan"}, "nan"},
                                          {{"--dt", "1,5"}, "1,5"},
