@@ -35,10 +35,12 @@ struct ResourceText {
 // The text of a resource and the file it came from; a missing one is an error naming the path.
 ResourceText readResource(std::string_view resourcePath) {
   auto file = platform::Resources::find(resourcePath);
-  auto text = file ? platform::Resources::readFile(*file) : std::nullopt;
+  std::string why;
+  auto text = file ? platform::Resources::readFile(*file, &why) : std::nullopt;
   if (!text)
-    throw JsonError(std::string(resourcePath), 0, 0, "",
-                    "missing from the assets folder " + platform::Resources::assetsDirectory().string());
+    throw JsonError(
+        std::string(resourcePath), 0, 0, "",
+        file ? why : "missing from the assets folder " + platform::Resources::assetsDirectory().string());
   return {std::move(*text), file->string()};
 }
 
@@ -135,8 +137,10 @@ void readLevel(Environment& env, const Checker& check) {
   // A resource path finds a .json before a .txt of the same name.
   if (file && file->string() == env.source)
     check.fail("level", "\"" + env.level + "\" names this environment file, not a level text");
-  auto text = file ? platform::Resources::readFile(*file) : std::nullopt;
-  if (!text) check.fail("level", "the level text \"" + env.level + "\" is missing from the assets");
+  std::string why;
+  auto text = file ? platform::Resources::readFile(*file, &why) : std::nullopt;
+  if (!text)
+    check.fail("level", file ? why : "the level text \"" + env.level + "\" is missing from the assets");
   env.levelText = *text;
   env.lines = field::splitLines(field::utf8ToUtf16(env.levelText));
   env.rows = static_cast<int>(env.lines.size());
