@@ -11,6 +11,7 @@
 #include "game/demoScene.h"
 #include "game/fieldSandbox.h"
 #include "game/options.h"
+#include "game/uiSandbox.h"
 #include "platform/core/core.h"
 #include "platform/input/input.h"
 #include "platform/render/render.h"
@@ -136,6 +137,8 @@ int main(int argc, char** argv) {
     scene.registerBuilder(0, [&](Scene& s) { grazers::buildFieldSandbox(s, sandbox); });
   else if (opt.scene == "animals")
     scene.registerBuilder(0, [&](Scene& s) { grazers::buildAnimalSandbox(s, content.environments[0]); });
+  else if (opt.scene == "ui")
+    scene.registerBuilder(0, grazers::buildUiSandbox);
   else
     scene.registerBuilder(0, grazers::buildDemoScene);
   scene.loadScene(0);

@@ -46,7 +46,7 @@ std::string usage() {
          "  --dt SECONDS        feed every frame this duration instead of the clock (0 < s <= 10)\n"
          "  --seed N            seed the random stream (0..4294967295)\n"
          "  --data-dir DIR      where saved progress and event logs live\n"
-         "  --scene NAME        the scene to run: demo, field (the grass-cutting sandbox) or animals\n"
+         "  --scene NAME        the scene to run: demo, field (the grass-cutting sandbox), animals or ui\n"
          "  --level FILE        the field sandbox's level text (default assets/Levels/sandbox.txt)\n"
          "  --assets DIR        read the game's data from DIR (default: assets beside the program)\n"
          "  --input FILE        play scripted input (timed presses, moves, keys, axis values)\n"
@@ -90,8 +90,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
       o.dataDir = v;
     } else if (a == "--scene") {
       if (!value(v)) return fail("--scene needs a name");
-      if (v != "demo" && v != "field" && v != "animals")
-        return fail("unknown scene '" + v + "' (known: demo, field, animals)");
+      if (v != "demo" && v != "field" && v != "animals" && v != "ui")
+        return fail("unknown scene '" + v + "' (known: demo, field, animals, ui)");
       o.scene = v;
     } else if (a == "--level") {
       if (!value(v) || v.empty()) return fail("--level needs a file");

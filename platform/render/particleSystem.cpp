@@ -267,27 +267,31 @@ void ParticleWorld::collect() {
     it->second.push_back(s);
   }
   for (auto& [pass, list] : work) {
-    scratch_.clear();
+    std::size_t total = 0;
+    for (const ParticleSystem* s : list) total += s->particles().size();
+    scratch_.resize(total * 4);
+    Vertex* out = scratch_.data();
     for (const ParticleSystem* s : list) {
       bool local = s->simulationSpace == SimulationSpace::Local;
       const Matrix4x4& m = s->transform()->localToWorldMatrix();
+      const float size0 = s->sizeOverLifetimeStart * 0.5f,
+                  sizeD = (s->sizeOverLifetimeEnd - s->sizeOverLifetimeStart) * 0.5f;
+      const Color c0 = s->colorOverLifetimeStart,
+                  cD = s->colorOverLifetimeEnd + s->colorOverLifetimeStart * -1;
       for (const auto& p : s->particles()) {
         float u = p.age / p.lifetime;
-        float size =
-            p.size * (s->sizeOverLifetimeStart + (s->sizeOverLifetimeEnd - s->sizeOverLifetimeStart) * u);
-        Color c = p.color * Color::lerp(s->colorOverLifetimeStart, s->colorOverLifetimeEnd, u);
+        float half = p.size * (size0 + sizeD * u);
+        Color c = p.color * (c0 + cD * u);
         Vector3 centre = local ? m.multiplyPoint3x4(p.position) : p.position;
-        Vector3 rx = right * (size * 0.5f), ry = up * (size * 0.5f);
+        Vector3 rx = right * half, ry = up * half;
         Color32 c32 = Color32::from(c);
         const Vector3 corners[4] = {centre - rx - ry, centre - rx + ry, centre + rx + ry, centre + rx - ry};
-        const Vector2 uvs[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
-        for (int k = 0; k < 4; ++k) {
-          Vertex v;
-          v.position = corners[k];
-          v.normal = {0, 0, -1};
-          v.uv = v.uv2 = uvs[k];
-          v.color = c32;
-          scratch_.push_back(v);
+        static constexpr Vector2 uvs[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+        for (int k = 0; k < 4; ++k, ++out) {
+          out->position = corners[k];
+          out->normal = {0, 0, -1};
+          out->uv = out->uv2 = uvs[k];
+          out->color = c32;
         }
       }
     }

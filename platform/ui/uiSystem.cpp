@@ -174,18 +174,20 @@ std::vector<Canvas*> UiSystem::ordered() const {
 
 // --- Layout ---
 
-void UiSystem::layoutTree(Transform* t) {
-  if (auto* rt = t->gameObject()->getComponent<RectTransform>()) {
-    RectTransform* parent = rt->parentRect();
-    if (rt->laidOutUnder_ != parent || (parent && rt->parentVersion_ != parent->version_)) rt->layout(false);
-  }
-  for (Transform* c : t->children()) layoutTree(c);
+void UiSystem::layoutTree(Transform* t, RectTransform* parent) {
+  RectTransform* rt = nullptr;
+  const auto& comps = t->gameObject()->components();
+  for (std::size_t i = 1; i < comps.size() && !rt; ++i) rt = dynamic_cast<RectTransform*>(comps[i].get());
+  if (rt && (rt->laidOutUnder_ != parent || (parent && rt->parentVersion_ != parent->version_)))
+    rt->layout(false);
+  for (Transform* c : t->children()) layoutTree(c, rt);
 }
 
 void UiSystem::layoutNow() {
   for (Canvas* c : ordered()) {
     c->place();
-    layoutTree(c->transform());
+    Transform* t = c->transform();
+    layoutTree(t, t->parent() ? t->parent()->gameObject()->getComponent<RectTransform>() : nullptr);
   }
 }
 
@@ -252,7 +254,7 @@ void UiSystem::pointerSampled() {
     if (e.down) {
       if (Button* old = pressed_.get()) old->setPressed(false);
       pressed_.reset();
-      if (!in->pressClaimed()) continue;
+      if (!e.claimed) continue;
       Hit h = raycast(e.position);
       if (h.button) {
         pressed_ = h.button;
@@ -307,13 +309,18 @@ void UiSystem::ensureIndices(std::uint32_t quads) {
 void UiSystem::collect(Batch& batch, Transform* t, const Matrix4x4& parentRel, bool cameraSpace, bool root) {
   GameObject* go = t->gameObject();
   if (!go->activeInHierarchy()) return;
-  if (!root && go->getComponent<Canvas>()) return;  // a canvas of its own draws itself
   Matrix4x4 rel = root ? Matrix4x4::identity() : parentRel * localMatrix(t);
-  for (const auto& c : go->components()) {
-    if (auto* g = dynamic_cast<Graphic*>(c.get())) {
+  const auto& comps = go->components();
+  std::size_t first = batch.items.size();
+  for (std::size_t i = 1; i < comps.size(); ++i) {  // the first is the Transform
+    Component* c = comps[i].get();
+    if (auto* g = dynamic_cast<Graphic*>(c)) {
       if (g->enabled()) batch.items.push_back({g, nullptr, rel});
+    } else if (!root && dynamic_cast<Canvas*>(c)) {
+      batch.items.resize(first);  // a canvas of its own draws itself
+      return;
     } else if (cameraSpace) {
-      if (auto* r = dynamic_cast<RendererComponent*>(c.get()); r && r->isVisible())
+      if (auto* r = dynamic_cast<RendererComponent*>(c); r && r->isVisible())
         batch.items.push_back({nullptr, r, rel});
     }
   }

@@ -29,6 +29,7 @@ namespace platform {
 
 class Scene;
 class Canvas;
+class RectTransform;
 class Graphic;
 class Button;
 class RendererComponent;
@@ -78,7 +79,7 @@ class UiSystem final : public FrameSystem {
   void prepare();
   void draw();
   void pointerSampled();
-  void layoutTree(Transform* t);
+  void layoutTree(Transform* t, RectTransform* parent);
   void collect(Batch& batch, Transform* t, const Matrix4x4& parentRel, bool cameraSpace, bool root);
   void pack(Batch& batch);
   const MaterialPtr& materialFor(const TexturePtr& texture, bool worldSpace);
