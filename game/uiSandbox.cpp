@@ -197,7 +197,7 @@ void buildUiSandbox(Scene& scene) {
   Text* clicksLabel = label(btnLabel, "Clicks: <b>0</b>", 64, TextAnchor::MiddleCenter);
   clicksLabel->setOutline({0, 0.3f, 0.05f, 1}, 0.25f);
   GameObject* fxObj = scene.createObject("ClickBurst", btnObj->transform());
-  fxObj->transform()->setLocalPosition({0, 0, -50});
+  fxObj->transform()->setLocalPosition({0, 75, -50});
   auto* fx = fxObj->addComponent<ParticleSystem>();
   fx->playOnAwake = false;
   fx->looping = false;

@@ -33,6 +33,7 @@ class RectTransform;
 class Graphic;
 class Button;
 class RendererComponent;
+class ParticleSystem;
 class RenderBackend;
 class InputSystem;
 class Transform;
@@ -90,6 +91,7 @@ class UiSystem final : public FrameSystem {
   std::vector<Ref<Canvas>> canvases_;
   std::map<const Canvas*, std::unique_ptr<Batch>> batches_;
   std::vector<Ref<RendererComponent>> overlaid_;
+  std::vector<Ref<ParticleSystem>> overlaidParticles_;
   std::map<std::pair<const Texture*, bool>, MaterialPtr> materials_;
   RenderBackend* backend_ = nullptr;  // the one our buffers were made on
   GpuBuffer quadIndices_;
