@@ -1,13 +1,41 @@
 #include "game/animalSandbox.h"
 
 #include "game/animalModels.h"
+#include "game/effects.h"
 #include "game/fieldShaders.h"
 #include "game/shapes.h"
+#include "platform/input/input.h"
 #include "platform/render/render.h"
 
 namespace grazers {
 
 using namespace platform;
+
+namespace {
+
+// The keys of the sandbox: W toggles every walk, D knocks every animal over.
+class sandboxHerd : public Behaviour {
+ public:
+  std::vector<Ref<Animator>> animals;
+  void update() override {
+    bool toggle = Input::getKeyDown(KeyCode::W), fall = Input::getKeyDown(KeyCode::D);
+    if (toggle) walking_ = !walking_;
+    for (auto& a : animals) {
+      if (!a) continue;
+      if (toggle) a->setBool("walk", walking_);
+      if (fall) {
+        a->setBool("walk", false);
+        a->setTrigger("death");
+      }
+    }
+    if (fall) walking_ = false;
+  }
+
+ private:
+  bool walking_ = false;
+};
+
+}  // namespace
 
 Vector3 animalSandboxSpot(int index) {
   // Two by two and one in front, so a portrait screen holds them all at a preview's size.
@@ -16,7 +44,8 @@ Vector3 animalSandboxSpot(int index) {
   return spots[index < 0 ? 0 : index % kAnimalCount];
 }
 
-void buildAnimalSandbox(Scene& scene, const Environment& env) {
+void buildAnimalSandbox(Scene& scene, const Content& content) {
+  const Environment& env = content.environments.at(0);
   GameObject* camObj = scene.createObject("Main Camera");
   camObj->tag = "MainCamera";
   auto* cam = camObj->addComponent<Camera>();
@@ -40,13 +69,24 @@ void buildAnimalSandbox(Scene& scene, const Environment& env) {
   ground->addComponent<MeshFilter>(shapes::cylinder(48));
   ground->addComponent<MeshRenderer>(grass);
 
-  std::vector<Template> animals = animalModels();
+  std::vector<Template> animals = animalModels(content.motions);
+  auto* herd = scene.createObject("herd")->addComponent<sandboxHerd>();
   for (int i = 0; i < kAnimalCount; ++i) {
     // Turned three-quarters towards the camera, as a menu shows them.
     GameObject* a =
         scene.instantiate(animals[i], animalSandboxSpot(i), Quaternion::euler(0, 200 - 10 * i, 0));
     a->name = animalName(i);
+    auto* anim = a->getComponent<Animator>();
+    anim->setBool("walk", i == 1 || i == 2 || i == 4);
+    herd->animals.push_back(anim);
   }
+  // The leader's crown on the sheep, placed as the scoreboard places it; two diamonds beside.
+  GameObject* crown = scene.instantiate(crownTemplate());
+  crown->transform()->setParent(scene.find(animalName(0))->transform()->find("Rig/root/body"), false);
+  crown->transform()->setLocalPosition({0, 0.02f, 0.01f});
+  crown->transform()->setLocalScale({1.7f, 1.7f, 1.7f});
+  for (Vector3 at : {Vector3{0, 0, 2.7f}, Vector3{-1.4f, 0, 0.6f}})
+    scene.instantiate(diamondLookTemplate(), at, Quaternion::euler(0, 20, 0));
 }
 
 }  // namespace grazers

@@ -8,6 +8,7 @@
 
 #include "game/animalSandbox.h"
 #include "game/content.h"
+#include "field/core/levelLayout.h"
 #include "game/demoScene.h"
 #include "game/fieldSandbox.h"
 #include "game/options.h"
@@ -33,12 +34,14 @@ int usageError(const std::string& message) {
 // The sandbox's level: the file named by --level, else the one that ships in assets/.
 bool loadLevelText(const grazers::Options& opt, std::string& text, std::string& error) {
   if (!opt.levelFile.empty()) {
-    auto t = Resources::readFile(opt.levelFile);
-    if (!t) {
-      error = "cannot read level file '" + opt.levelFile + "'";
+    auto t = readWholeFile(opt.levelFile, &error, field::maxLevelBytes);
+    if (!t) return false;
+    stripByteOrderMark(*t);
+    if (std::string problem = field::levelTextProblem(*t); !problem.empty()) {
+      error = "level file " + opt.levelFile + ": " + problem;
       return false;
     }
-    text = *t;
+    text = std::move(*t);
     return true;
   }
   auto t = Resources::loadText("Levels/sandbox");
@@ -136,7 +139,7 @@ int main(int argc, char** argv) {
   if (opt.scene == "field")
     scene.registerBuilder(0, [&](Scene& s) { grazers::buildFieldSandbox(s, sandbox); });
   else if (opt.scene == "animals")
-    scene.registerBuilder(0, [&](Scene& s) { grazers::buildAnimalSandbox(s, content.environments[0]); });
+    scene.registerBuilder(0, [&](Scene& s) { grazers::buildAnimalSandbox(s, content); });
   else if (opt.scene == "ui")
     scene.registerBuilder(0, grazers::buildUiSandbox);
   else
@@ -145,12 +148,13 @@ int main(int argc, char** argv) {
   scene.processPendingLoad();
 
   // A screenshot ends the run once it is written.
-  bool screenshotAsked = false;
+  bool screenshotAsked = false, screenshotDone = false;
   int status = 0;
   CallbackList<const std::string&, bool>::Subscription shot;
   CallbackList<>::Subscription frameEnd;
   if (!opt.screenshot.empty()) {
     shot = renderer.onScreenshot.subscribe([&](const std::string& path, bool ok) {
+      screenshotDone = true;
       if (!ok) {
         std::fprintf(stderr, "grazers: could not write the screenshot %s\n", path.c_str());
         status = 1;
@@ -173,6 +177,14 @@ int main(int argc, char** argv) {
   }
   if (!headless && Time::targetFrameRate() <= 0) Time::setTargetFrameRate(60);
   loop.run(limit, opt.dt);
+  if (!opt.screenshot.empty() && !screenshotDone) {
+    std::fprintf(stderr,
+                 "grazers: the run ended at %.3f s of game time, before the screenshot at %.3f s was taken;"
+                 " %s was not written\n",
+                 static_cast<double>(Time::time()), static_cast<double>(opt.screenshotAt),
+                 opt.screenshot.c_str());
+    status = 1;
+  }
   loop.applicationQuit();
   scene.shutdown();
   Analytics::install(nullptr);  // flushes the buffered events

@@ -25,7 +25,7 @@ bool takeBlock(std::array<std::vector<std::uint32_t>, 64>& freeLists, std::vecto
 }
 
 std::size_t gpuCapacity(std::size_t needed, std::size_t max) {
-  // Headroom, so the first cuts after a field is laid out do not regrow (and resend) the buffer.
+  // Headroom, so the first edits after a scene is built do not regrow (and resend) the buffer.
   std::size_t c = 4096;
   while (c < needed + needed / 4) c *= 2;
   return std::max(needed, std::min(c, max));

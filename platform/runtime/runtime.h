@@ -17,6 +17,8 @@
 //   6. systems' agents and animation, then every lateUpdate(), then the destroy flush
 //   7. a pending scene load; then systems render (unless headless)
 // Behaviours are called in creation order. Time values: see time.h.
+// This folder and platform/scene are one module (one library): the loop walks the scene's
+// behaviours and systems, and the scene owns the scheduler of routines and delayed calls.
 #include <chrono>
 
 #include "platform/runtime/callbacks.h"
