@@ -14,6 +14,7 @@
 #include "game/fieldSandbox.h"
 #include "game/options.h"
 #include "game/prototypeScene.h"
+#include "game/uiSandbox.h"
 #include "platform/core/core.h"
 #include "platform/input/input.h"
 #include "platform/render/render.h"
@@ -154,6 +155,8 @@ int main(int argc, char** argv) {
     scene.registerBuilder(0, [&](Scene& s) { grazers::buildEnvironmentView(s, content, opt.environment); });
   else if (opt.scene == "animals")
     scene.registerBuilder(0, [&](Scene& s) { grazers::buildAnimalSandbox(s, content); });
+  else if (opt.scene == "ui")
+    scene.registerBuilder(0, grazers::buildUiSandbox);
   else
     scene.registerBuilder(0, grazers::buildDemoScene);
   scene.loadScene(0);

@@ -12,6 +12,7 @@
 #include "platform/runtime/runtime.h"
 #include "platform/scene/transform.h"
 #include "platform/services/services.h"
+#include "support/playScreenshot.h"
 #include "support/tempDir.h"
 
 using namespace platform;
@@ -37,13 +38,10 @@ Vector3 screenPointOf(const std::string& levelText, Vector3 world) {
 TEST(FieldSandbox, ScreenshotShowsGrassAndTheGrazersTrail) {
   if (!Window::displayAvailable()) GTEST_SKIP() << "no display to open a window on";
   auto dir = test::makeTempDir("sandbox");
-  std::string png = (dir / "shot.png").string();
-  std::string cmd = std::string(GRAZERS_EXE) + " --scene field --input " + GRAZERS_SOURCE_DIR +
-                    "/tests/game/sandbox_walk.txt --screenshot " + png + " --screenshot-at 3 --data-dir " +
-                    dir.string() + " > " + (dir / "log.txt").string() + " 2>&1";
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
   std::string err;
-  Image shot = readImageFile(png, &err);
+  Image shot = test::playScreenshot(
+      std::string("--scene field --input ") + GRAZERS_SOURCE_DIR + "/tests/game/sandbox_walk.txt", "3", dir,
+      &err);
   ASSERT_FALSE(shot.empty()) << err;
   ASSERT_EQ(shot.width, 540);
   ASSERT_EQ(shot.height, 960);
