@@ -180,7 +180,15 @@ void InputSystem::drainWindow() {
 }
 
 void InputSystem::primaryChanged() {
-  bool pointer = mouseHeld_[0] || primaryTouch_;
+  bool raw = mouseHeld_[0] || primaryTouch_;
+  if (raw != rawHeld_) {
+    rawHeld_ = raw;
+    rawEdges_.push_back({raw, position_});
+    if (raw) claimed_ = claimPress && claimPress(position_);
+  }
+  // A press the UI claimed is not the game's, from its start to its release.
+  bool pointer = raw && !claimed_;
+  if (!raw) claimed_ = false;
   if (pointer != pointerHeld_) {
     pointerHeld_ = pointer;
     pointerEdges_.push_back({pointer, position_});
@@ -348,6 +356,7 @@ void InputSystem::sampleInput() {
   keysDown_.clear();
   keysUp_.clear();
   pointerEdges_.clear();
+  rawEdges_.clear();
   std::erase_if(touches_, [](const Touch& t) {
     return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
   });
@@ -366,6 +375,7 @@ void InputSystem::sampleInput() {
   // The joystick's axes, then the direction keys over them, then held values over both.
   Vector2 axes;
   joystick_.radius = radius();
+  if (!joystickEnabled) joystick_.active = false;
   if (joystick_.active) {
     Vector2 d = position_ - joystick_.center;
     if (d.magnitude() > joystick_.radius) d = d.normalized() * joystick_.radius;
@@ -389,6 +399,7 @@ void InputSystem::sampleInput() {
   joystick_.axes = axes;
 
   notifyColliders();
+  onSampled.raise();
 }
 
 void InputSystem::notifyColliders() {

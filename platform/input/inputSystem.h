@@ -14,6 +14,7 @@
 // mouse look the same to the game. On a desktop the arrow keys and WASD drive the joystick axes
 // and count as a held press, so the game can be played without a touch screen.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -99,6 +100,22 @@ class InputSystem final : public FrameSystem {
   // The collider the current press began on (empty when none).
   Collider* pressTarget() const;
 
+  // --- The UI in front of the game ---
+  // Asked when the primary pointer goes down (screen pixels). A press it claims belongs to the
+  // UI until released: the game's pointer state, the joystick and the presses on colliders see
+  // none of it.
+  std::function<bool(Vector2)> claimPress;
+  bool pressClaimed() const { return claimed_; }
+  // The primary pointer itself, claimed presses included, and this frame's presses and releases.
+  struct PointerEdge {
+    bool down;
+    Vector2 position;
+  };
+  bool rawPointerHeld() const { return rawHeld_; }
+  const std::vector<PointerEdge>& rawPointerEdges() const { return rawEdges_; }
+  // Raised at the end of every sample.
+  CallbackList<> onSampled;
+
   // --- Settings ---
   // Joystick radius in pixels; 0 means 12% of the screen's shorter side.
   float joystickRadius = 0;
@@ -154,9 +171,12 @@ class InputSystem final : public FrameSystem {
   bool mouseUp_[3] = {false, false, false};
   bool primaryTouch_ = false;
   std::int64_t primaryFinger_ = 0;
-  bool pointerHeld_ = false;             // mouse button 0 or the primary touch
-  bool keysHeld_ = false;                // a direction key
-  bool primaryHeld_ = false;             // any of them
+  bool pointerHeld_ = false;  // mouse button 0 or the primary touch
+  bool keysHeld_ = false;     // a direction key
+  bool primaryHeld_ = false;  // any of them
+  bool rawHeld_ = false;      // the pointer, claimed or not
+  bool claimed_ = false;      // the current press is the UI's
+  std::vector<PointerEdge> rawEdges_;
   std::vector<PressEdge> pointerEdges_;  // this frame's real pointer presses and releases
 
   Vector2 position_;

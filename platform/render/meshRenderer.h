@@ -67,12 +67,13 @@ class RendererComponent : public Component {
 
   void onActivationChanged(bool activeInHierarchy) override;
   void onRemoved() override;
+  void onLayerChanged(int layer) override;
 
  protected:
   friend class MeshFilter;
   void refreshRegistration();
-  // Materials or the mesh holder changed.
-  void markChanged();
+  // Materials or the mesh holder changed (or what says).
+  void markChanged(ChangeMask what = Change::Holder);
 
  private:
   friend class Renderer;
@@ -80,6 +81,7 @@ class RendererComponent : public Component {
   std::vector<bool> ownInstance_;
   bool enabled_ = true;
   bool live_ = false;       // the object is in the live world, as the scene last told us
+  bool overlay_ = false;    // drawn by an overlay pass, not with the world
   int registryIndex_ = -1;  // place in the Renderer's list while registered
 };
 

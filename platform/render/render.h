@@ -20,6 +20,7 @@
 // Files: mesh.h (mesh data), texture.h, image.h (PNG),
 // shader.h (built-in shaders and the list a program adds its own to), material.h, meshRenderer.h (MeshFilter, MeshRenderer,
 // SkinnedMeshRenderer), camera.h, rect.h, immediate.h (GL::, Graphics::),
+// particleSystem.h (ParticleSystem, ParticleWorld), animator.h (clips, Animator, its system),
 // renderer.h (the system: batching, stats, screenshots), backend.h + nullBackend.h +
 // glBackend.h.
 // mesh.h is plain data with no GPU state and builds as its own target (platform_mesh): the
@@ -27,6 +28,7 @@
 // the renderer, and headless tools never pull in GL.
 // Conventions: left-handed world (+x right, +y up, +z forward); triangles clockwise seen from
 // the front; screen pixels from the bottom-left corner.
+#include "platform/render/animator.h"
 #include "platform/render/backend.h"
 #include "platform/render/batcher.h"
 #include "platform/render/camera.h"
@@ -37,6 +39,7 @@
 #include "platform/render/mesh.h"
 #include "platform/render/meshRenderer.h"
 #include "platform/render/nullBackend.h"
+#include "platform/render/particleSystem.h"
 #include "platform/render/rect.h"
 #include "platform/render/renderer.h"
 #include "platform/render/shader.h"

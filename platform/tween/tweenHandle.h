@@ -15,6 +15,8 @@ namespace platform {
 class Object;
 class Transform;
 class TweenLayer;
+class RectTransform;
+class UIImage;
 
 class Tween {
  public:
@@ -62,6 +64,11 @@ class Tween {
                              float randomness = 90, bool snapping = false, bool fadeOut = true);
   static Tween shakePosition(Transform* t, float duration, float strength = 1, int vibrato = 10,
                              float randomness = 90, bool snapping = false, bool fadeOut = true);
+
+  // UI shortcuts (made in platform/ui, which sits above this folder): a rectangle's anchored
+  // position, and an image's fill amount with the end value clamped to [0, 1].
+  static Tween anchorPos(RectTransform* t, Vector2 end, float duration, bool snapping = false);
+  static Tween fillAmount(UIImage* image, float end, float duration);
 
   // Kills the running top-level transitions tied to target (complete: they jump to their end
   // and complete first); returns how many.

@@ -1,0 +1,28 @@
+#pragma once
+// platform/ui: canvases, rect transforms, text labels, images, buttons, the on-screen joystick.
+//
+//   GameObject* root = scene.createObject("Canvas");
+//   root->addComponent<Canvas>();                             // camera space, 1080 x 1920
+//   GameObject* row = createUiObject("Row", root->transform());
+//   row->getComponent<RectTransform>()->set({0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -60}, {900, 120});
+//   auto* label = createUiObject("Percentage-Text", row->transform(), true)->addComponent<Text>();
+//   label->setText("You  <b>12.50%</b>");
+//   label->setOutline(Color::yellow(), 0.2f);
+//   Tween::anchorPos(row->getComponent<RectTransform>(), {0, -200}, 0.5f);
+//   Tween::fillAmount(bar, 0.75f, 0.5f);                       // clamped to [0, 1]
+//   button->onClick.add([&] { ++clicks; });
+//
+// Files: canvas.h (Canvas, createUiObject), rectTransform.h, graphic.h (Graphic, Text,
+// UIImage), atlas.h (glyphs and built-in sprites, Sprite), richText.h, button.h, joystick.h
+// (OnScreenJoystick), uiSystem.h (layout, presses, drawing; UiStats). The tween shortcuts
+// Tween::anchorPos and Tween::fillAmount are declared in platform/tween and made here.
+// Units: canvas units (reference pixels) for sizes and positions; y up; the canvas's centre at
+// its pivot (0.5, 0.5).
+#include "platform/ui/atlas.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/joystick.h"
+#include "platform/ui/rectTransform.h"
+#include "platform/ui/richText.h"
+#include "platform/ui/uiSystem.h"

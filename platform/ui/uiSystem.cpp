@@ -1,0 +1,511 @@
+#include "platform/ui/uiSystem.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/input/inputSystem.h"
+#include "platform/render/meshRenderer.h"
+#include "platform/render/renderer.h"
+#include "platform/scene/scene.h"
+#include "platform/ui/atlas.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/rectTransform.h"
+
+namespace platform {
+
+namespace {
+
+const char* kUiVertex = R"(
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec2 a_uv;
+layout(location = 3) in vec2 a_uv2;
+layout(location = 4) in vec4 a_color;
+uniform mat4 u_viewProj;
+uniform mat4 u_model;
+out vec2 v_uv;
+out vec2 v_style;
+out vec4 v_color;
+out vec4 v_outline;
+void main() {
+  v_uv = a_uv;
+  v_style = a_uv2;
+  v_color = a_color;
+  v_outline = vec4(a_normal, a_uv2.x);
+  gl_Position = u_viewProj * (u_model * vec4(a_position, 1.0));
+}
+)";
+
+// Images sample the texture as it is. Glyphs read the distance to their edge (0.5 on it) from
+// alpha: the face lies inside, the outline is a band of the given width centred on the edge.
+const char* kUiFragment = R"(
+in vec2 v_uv;
+in vec2 v_style;
+in vec4 v_color;
+in vec4 v_outline;
+uniform sampler2D _MainTex;
+layout(location = 0) out vec4 o_color;
+void main() {
+  vec4 t = texture(_MainTex, v_uv);
+  if (v_style.y < 0.0) {
+    o_color = t * v_color;
+    return;
+  }
+  float d = t.a;
+  float aa = max(fwidth(d) * 0.7, 0.004);
+  float band = v_style.y * 0.5;
+  float inner = 0.5 + band * 0.5;
+  float outer = 0.5 - band * 0.5;
+  float face = smoothstep(inner - aa, inner + aa, d);
+  float shape = smoothstep(outer - aa, outer + aa, d);
+  vec4 c = band > 0.0 ? mix(v_outline, v_color, face) : v_color;
+  o_color = vec4(c.rgb, c.a * shape);
+}
+)";
+
+ShaderPtr uiShader(bool worldSpace) {
+  auto make = [](bool world) {
+    auto sh = std::make_shared<Shader>(world ? "UI/World" : "UI/Default", kUiVertex, kUiFragment,
+                                       std::vector<ShaderProperty>{{"_MainTex", PropertyType::Texture}});
+    sh->cull = CullMode::Off;
+    sh->blend = BlendMode::Alpha;
+    // In front of the camera the UI orders itself; in the world it hides behind nearer things.
+    sh->depthTest = world;
+    sh->depthWrite = false;
+    sh->queue = 3000;
+    return ShaderPtr(sh);
+  };
+  static const ShaderPtr cameraSpace = make(false), world = make(true);
+  return worldSpace ? world : cameraSpace;
+}
+
+bool sameMatrix(const Matrix4x4& a, const Matrix4x4& b) {
+  return std::memcmp(a.v.data(), b.v.data(), sizeof a.v) == 0;
+}
+
+bool insideQuad(const Vector2 (&q)[4], Vector2 p) {
+  int sign = 0;
+  for (int i = 0; i < 4; ++i) {
+    Vector2 a = q[i], b = q[(i + 1) % 4];
+    float c = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+    int s = c > 0 ? 1 : c < 0 ? -1 : 0;
+    if (s == 0) continue;
+    if (sign == 0) sign = s;
+    if (s != sign) return false;
+  }
+  return true;
+}
+
+Matrix4x4 localMatrix(const Transform* t) {
+  return Matrix4x4::trs(t->localPosition(), t->localRotation(), t->localScale());
+}
+
+}  // namespace
+
+struct UiSystem::Element {
+  Ref<Graphic> graphic;
+  std::uint32_t first = 0, cap = 0;
+  std::uint64_t version = 0;
+  Matrix4x4 rel;
+  const Texture* texture = nullptr;
+};
+
+struct UiSystem::Piece {
+  bool model = false;
+  std::uint32_t first = 0, count = 0;
+  TexturePtr texture;
+  Ref<RendererComponent> renderer;
+};
+
+struct UiSystem::Batch {
+  Ref<Canvas> canvas;
+  GpuBuffer vbo;
+  std::uint32_t capQuads = 0, usedQuads = 0;
+  std::vector<Element> elements;
+  struct Item {
+    Graphic* graphic;
+    RendererComponent* model;
+    Matrix4x4 rel;
+  };
+  std::vector<Item> items;
+  std::vector<Piece> pieces;
+  std::vector<Vertex> scratch;
+};
+
+UiSystem::UiSystem(Scene& scene) : scene_(scene) {
+  Renderer& r = scene.system<Renderer>();
+  prepareSub_ = r.onPrepare.subscribe([this] { prepare(); });
+  overlaySub_ = r.onOverlay.subscribe([this] { draw(); });
+  InputSystem& in = scene.system<InputSystem>();
+  sampledSub_ = in.onSampled.subscribe([this] { pointerSampled(); });
+  in.claimPress = [this](Vector2 p) { return static_cast<bool>(raycast(p)); };
+  claimOwner_ = &in;
+}
+
+UiSystem::~UiSystem() {
+  // GPU buffers go with the backend; the input system may already be gone with the scene.
+  if (sampledSub_.active() && claimOwner_) claimOwner_->claimPress = nullptr;
+}
+
+void UiSystem::addCanvas(Canvas* c) {
+  for (auto& r : canvases_)
+    if (r.get() == c) return;
+  canvases_.emplace_back(c);
+}
+
+void UiSystem::removeCanvas(Canvas* c) {
+  std::erase_if(canvases_, [c](const Ref<Canvas>& r) { return !r || r.get() == c; });
+}
+
+std::vector<Canvas*> UiSystem::ordered() const {
+  std::vector<Canvas*> out;
+  for (auto& r : canvases_)
+    if (Canvas* c = r.get(); c && c->gameObject()->activeInHierarchy()) out.push_back(c);
+  std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) {
+    bool ca = a->renderMode == CanvasRenderMode::CameraSpace,
+         cb = b->renderMode == CanvasRenderMode::CameraSpace;
+    if (ca != cb) return cb;
+    return a->sortingOrder < b->sortingOrder;
+  });
+  return out;
+}
+
+// --- Layout ---
+
+void UiSystem::layoutTree(Transform* t) {
+  if (auto* rt = t->gameObject()->getComponent<RectTransform>()) {
+    RectTransform* parent = rt->parentRect();
+    if (rt->laidOutUnder_ != parent || (parent && rt->parentVersion_ != parent->version_)) rt->layout(false);
+  }
+  for (Transform* c : t->children()) layoutTree(c);
+}
+
+void UiSystem::layoutNow() {
+  for (Canvas* c : ordered()) {
+    c->place();
+    layoutTree(c->transform());
+  }
+}
+
+void UiSystem::animate(float) { layoutNow(); }
+
+void UiSystem::onSceneUnload() {
+  pressed_.reset();
+  overlaid_.clear();
+}
+
+// --- Presses ---
+
+UiSystem::Hit UiSystem::raycast(Vector2 screen) {
+  Hit best;
+  for (Canvas* canvas : ordered()) {
+    Vector2 p;
+    if (!canvas->screenToCanvasPoint(screen, p)) continue;
+    auto walk = [&](auto&& self, Transform* t, const Matrix4x4& parentRel, bool root) -> void {
+      GameObject* go = t->gameObject();
+      if (!go->activeInHierarchy()) return;
+      Matrix4x4 rel = root ? Matrix4x4::identity() : parentRel * localMatrix(t);
+      if (auto* rt = go->getComponent<RectTransform>(); rt && !root) {
+        Button* button = nullptr;
+        for (Transform* u = t; u; u = u->parent()) {
+          if (auto* b = u->gameObject()->getComponent<Button>(); b && b->takesPresses()) {
+            button = b;
+            break;
+          }
+          if (u->gameObject()->getComponent<Canvas>()) break;
+        }
+        Graphic* blocking = nullptr;
+        for (Graphic* g : go->getComponents<Graphic>())
+          if (g->enabled() && (g->raycastTarget || button)) blocking = g;
+        auto* ownButton = go->getComponent<Button>();
+        if (blocking || (ownButton && ownButton->takesPresses())) {
+          Rect r = rt->rect();
+          Vector2 q[4];
+          const Vector3 corners[4] = {{r.xMin(), r.yMin(), 0},
+                                      {r.xMin(), r.yMax(), 0},
+                                      {r.xMax(), r.yMax(), 0},
+                                      {r.xMax(), r.yMin(), 0}};
+          for (int i = 0; i < 4; ++i) {
+            Vector3 c = rel.multiplyPoint3x4(corners[i]);
+            q[i] = {c.x, c.y};
+          }
+          if (r.width > 0 && r.height > 0 && insideQuad(q, p)) {
+            best.graphic = blocking;
+            best.button = button;
+          }
+        }
+      }
+      for (Transform* c : t->children())
+        if (!c->gameObject()->getComponent<Canvas>()) self(self, c, rel, false);
+    };
+    walk(walk, canvas->transform(), Matrix4x4::identity(), true);
+  }
+  return best;
+}
+
+void UiSystem::pointerSampled() {
+  InputSystem* in = scene_.findSystem<InputSystem>();
+  if (!in) return;
+  for (const auto& e : in->rawPointerEdges()) {
+    if (e.down) {
+      if (Button* old = pressed_.get()) old->setPressed(false);
+      pressed_.reset();
+      if (!in->pressClaimed()) continue;
+      Hit h = raycast(e.position);
+      if (h.button) {
+        pressed_ = h.button;
+        h.button->setPressed(true);
+      }
+    } else if (Button* b = pressed_.get()) {
+      bool over = raycast(e.position).button == b;
+      b->setPressed(false);
+      pressed_.reset();
+      if (over && b->takesPresses()) b->click();
+    }
+  }
+  if (Button* b = pressed_.get(); b && in->rawPointerHeld()) {
+    bool over = raycast(in->mousePosition()).button == b;
+    if (over != b->isPressed()) b->setPressed(over);
+  }
+}
+
+// --- Drawing ---
+
+const MaterialPtr& UiSystem::materialFor(const TexturePtr& texture, bool worldSpace) {
+  TexturePtr tex = texture ? texture : TexturePtr(UiAtlas::shared().texture());
+  MaterialPtr& m = materials_[{tex.get(), worldSpace}];
+  if (!m) {
+    m = std::make_shared<Material>(uiShader(worldSpace));
+    m->name = worldSpace ? "UI world" : "UI";
+    m->setTexture("_MainTex", tex);
+  }
+  return m;
+}
+
+void UiSystem::ensureIndices(std::uint32_t quads) {
+  if (quads <= indexQuads_ && quadIndices_) return;
+  Renderer& r = scene_.system<Renderer>();
+  std::uint32_t n = std::max<std::uint32_t>(1024, indexQuads_);
+  while (n < quads) n *= 2;
+  if (quadIndices_) r.backend().destroyBuffer(quadIndices_);
+  std::vector<std::uint32_t> idx(static_cast<std::size_t>(n) * 6);
+  for (std::uint32_t q = 0; q < n; ++q) {
+    const std::uint32_t b = q * 4;
+    const std::uint32_t pattern[6] = {b, b + 1, b + 2, b + 2, b + 3, b};
+    std::copy(pattern, pattern + 6, idx.begin() + q * 6);
+  }
+  quadIndices_ = r.backend().createBuffer(BufferKind::Index, idx.size() * sizeof(std::uint32_t));
+  r.backend().updateBuffer(quadIndices_, 0, idx.data(), idx.size() * sizeof(std::uint32_t));
+  std::int64_t bytes = static_cast<std::int64_t>(idx.size() * sizeof(std::uint32_t));
+  r.countUpload(bytes);
+  current_.bytesUploaded += bytes;
+  indexQuads_ = n;
+}
+
+void UiSystem::collect(Batch& batch, Transform* t, const Matrix4x4& parentRel, bool cameraSpace, bool root) {
+  GameObject* go = t->gameObject();
+  if (!go->activeInHierarchy()) return;
+  if (!root && go->getComponent<Canvas>()) return;  // a canvas of its own draws itself
+  Matrix4x4 rel = root ? Matrix4x4::identity() : parentRel * localMatrix(t);
+  for (const auto& c : go->components()) {
+    if (auto* g = dynamic_cast<Graphic*>(c.get())) {
+      if (g->enabled()) batch.items.push_back({g, nullptr, rel});
+    } else if (cameraSpace) {
+      if (auto* r = dynamic_cast<RendererComponent*>(c.get()); r && r->isVisible())
+        batch.items.push_back({nullptr, r, rel});
+    }
+  }
+  for (Transform* c : t->children()) collect(batch, c, rel, cameraSpace, false);
+}
+
+void UiSystem::pack(Batch& batch) {
+  Renderer& r = scene_.system<Renderer>();
+  RenderBackend& be = r.backend();
+  const Texture* atlasTex = UiAtlas::shared().texture().get();
+  auto texOf = [&](Graphic* g) {
+    TexturePtr t = g->texture();
+    return t ? t.get() : atlasTex;
+  };
+  // Does last frame's block layout still hold? The same graphics in the same order, each still
+  // fitting its block and sampling the same texture.
+  bool holds = static_cast<bool>(batch.vbo);
+  std::size_t k = 0;
+  for (const auto& item : batch.items) {
+    if (!item.graphic) continue;
+    std::uint32_t need = static_cast<std::uint32_t>(item.graphic->vertices().size() / 4);
+    if (k >= batch.elements.size() || batch.elements[k].graphic.get() != item.graphic ||
+        need > batch.elements[k].cap || batch.elements[k].texture != texOf(item.graphic))
+      holds = false;
+    ++k;
+  }
+  if (k != batch.elements.size()) holds = false;
+
+  auto write = [&](Element& e, Graphic* g, const Matrix4x4& rel) {
+    const std::vector<Vertex>& src = g->vertices();
+    batch.scratch.assign(static_cast<std::size_t>(e.cap) * 4, Vertex{});
+    for (std::size_t i = 0; i < src.size(); ++i) {
+      Vertex v = src[i];
+      v.position = rel.multiplyPoint3x4(v.position);
+      batch.scratch[i] = v;
+    }
+    std::size_t bytes = batch.scratch.size() * sizeof(Vertex);
+    if (bytes)
+      be.updateBuffer(batch.vbo, static_cast<std::size_t>(e.first) * 4 * sizeof(Vertex), batch.scratch.data(),
+                      bytes);
+    r.countUpload(static_cast<std::int64_t>(bytes));
+    current_.bytesUploaded += static_cast<std::int64_t>(bytes);
+    e.version = g->version();
+    e.rel = rel;
+    ++current_.graphicsRebuilt;
+  };
+
+  if (!holds) {
+    // Lay the blocks out afresh, with room to grow, and write them all.
+    batch.elements.clear();
+    std::uint32_t total = 0;
+    for (const auto& item : batch.items) {
+      if (!item.graphic) continue;
+      std::uint32_t need = static_cast<std::uint32_t>(item.graphic->vertices().size() / 4);
+      std::uint32_t cap = need + need / 4 + (dynamic_cast<Text*>(item.graphic) ? 4 : 0);
+      if (cap == 0) cap = 1;
+      Element e;
+      e.graphic = item.graphic;
+      e.first = total;
+      e.cap = cap;
+      e.texture = texOf(item.graphic);
+      batch.elements.push_back(e);
+      total += cap;
+    }
+    if (!batch.vbo || total > batch.capQuads) {
+      if (batch.vbo) be.destroyBuffer(batch.vbo);
+      batch.capQuads = std::max<std::uint32_t>(64, total + total / 2);
+      batch.vbo =
+          be.createBuffer(BufferKind::Vertex, static_cast<std::size_t>(batch.capQuads) * 4 * sizeof(Vertex));
+    }
+    batch.usedQuads = total;
+    ++current_.canvasesRepacked;
+    k = 0;
+    for (const auto& item : batch.items)
+      if (item.graphic) write(batch.elements[k++], item.graphic, item.rel);
+  } else {
+    k = 0;
+    for (const auto& item : batch.items) {
+      if (!item.graphic) continue;
+      Element& e = batch.elements[k++];
+      if (e.version != item.graphic->version() || !sameMatrix(e.rel, item.rel))
+        write(e, item.graphic, item.rel);
+    }
+  }
+
+  // Runs of blocks that share a texture draw together; a model breaks the run.
+  batch.pieces.clear();
+  k = 0;
+  for (const auto& item : batch.items) {
+    if (item.model) {
+      Piece p;
+      p.model = true;
+      p.renderer = item.model;
+      batch.pieces.push_back(p);
+      continue;
+    }
+    const Element& e = batch.elements[k++];
+    Piece* last = batch.pieces.empty() ? nullptr : &batch.pieces.back();
+    if (last && !last->model && last->texture.get() == e.texture && last->first + last->count == e.first) {
+      last->count += e.cap;
+    } else {
+      Piece p;
+      p.first = e.first;
+      p.count = e.cap;
+      TexturePtr t = item.graphic->texture();
+      p.texture = t ? t : TexturePtr(UiAtlas::shared().texture());
+      batch.pieces.push_back(p);
+    }
+  }
+  current_.quads += static_cast<int>(batch.usedQuads);
+}
+
+void UiSystem::prepare() {
+  Renderer& r = scene_.system<Renderer>();
+  if (&r.backend() != backend_) {
+    // A new backend: whatever we made lived on the old one.
+    backend_ = &r.backend();
+    for (auto& [c, b] : batches_) {
+      b->vbo = {};
+      b->capQuads = 0;
+      b->elements.clear();
+    }
+    quadIndices_ = {};
+    indexQuads_ = 0;
+  }
+  for (auto it = batches_.begin(); it != batches_.end();) {
+    if (!it->second->canvas) {
+      if (it->second->vbo) r.backend().destroyBuffer(it->second->vbo);
+      it = batches_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  layoutNow();
+  std::vector<Ref<RendererComponent>> seen;
+  std::uint32_t most = 0;
+  for (Canvas* c : ordered()) {
+    auto& slot = batches_[c];
+    if (!slot) {
+      slot = std::make_unique<Batch>();
+      slot->canvas = c;
+    }
+    Batch& b = *slot;
+    b.items.clear();
+    bool cameraSpace = c->renderMode == CanvasRenderMode::CameraSpace;
+    collect(b, c->transform(), Matrix4x4::identity(), cameraSpace, true);
+    pack(b);
+    most = std::max(most, b.capQuads);
+    for (const auto& item : b.items)
+      if (item.model) {
+        r.setOverlayDrawn(item.model, true);
+        seen.emplace_back(item.model);
+      }
+  }
+  for (auto& old : overlaid_)
+    if (RendererComponent* rc = old.get())
+      if (std::none_of(seen.begin(), seen.end(),
+                       [rc](const Ref<RendererComponent>& s) { return s.get() == rc; }))
+        r.setOverlayDrawn(rc, false);
+  overlaid_ = std::move(seen);
+  if (most) ensureIndices(most);
+}
+
+void UiSystem::draw() {
+  Renderer& r = scene_.system<Renderer>();
+  for (Canvas* c : ordered()) {
+    auto it = batches_.find(c);
+    if (it == batches_.end() || !it->second->vbo) continue;
+    Batch& b = *it->second;
+    Camera* cam = c->camera();
+    if (!cam || cam->targetTexture) continue;
+    bool cameraSpace = c->renderMode == CanvasRenderMode::CameraSpace;
+    Matrix4x4 vp = cam->projectionMatrix() * cam->worldToCameraMatrix();
+    const Matrix4x4& model = c->transform()->localToWorldMatrix();
+    if (cameraSpace) r.clear(true, false, Color::clear());
+    for (const Piece& p : b.pieces) {
+      if (p.model) {
+        if (RendererComponent* rc = p.renderer.get()) {
+          int before = r.currentStats().drawCalls;
+          r.drawRendererNow(rc, vp);
+          current_.drawCalls += r.currentStats().drawCalls - before;
+        }
+        continue;
+      }
+      if (!p.count) continue;
+      r.drawBuffers(materialFor(p.texture, !cameraSpace), b.vbo, quadIndices_, p.first * 6, p.count * 6,
+                    model, vp);
+      ++current_.drawCalls;
+    }
+  }
+  last_ = current_;
+  current_ = UiStats{};
+}
+
+}  // namespace platform

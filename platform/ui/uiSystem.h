@@ -1,0 +1,102 @@
+#pragma once
+// The UI system (scene.system<UiSystem>(), made by the first canvas): places camera-space
+// canvases and lays rectangles out (every frame, headless too), decides which element a press
+// lands on, runs buttons, and draws the canvases after the world.
+//
+// Presses: when the primary pointer goes down over a button or a blocking graphic
+// (raycastTarget) of a visible canvas, the input system hands that whole press to the UI: the
+// game's pointer state, the joystick and the presses on colliders do not see it. Elements that
+// are hidden (inactive in the hierarchy) or disabled are never hit.
+//
+// Drawing: each canvas keeps one vertex buffer of quads, its graphics in drawing order (parent
+// before children, siblings in order), each in a block with spare room. A graphic that changed
+// rewrites and uploads its own block only; the rest is left alone. Neighbouring graphics that
+// sample the same texture draw in one call; a 3D model under a camera-space canvas is drawn in
+// its place between them.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/core/matrix.h"
+#include "platform/render/backend.h"
+#include "platform/render/material.h"
+#include "platform/runtime/callbacks.h"
+#include "platform/runtime/frameSystem.h"
+#include "platform/scene/ref.h"
+
+namespace platform {
+
+class Scene;
+class Canvas;
+class Graphic;
+class Button;
+class RendererComponent;
+class RenderBackend;
+class InputSystem;
+class Transform;
+
+struct UiStats {
+  int drawCalls = 0;
+  std::int64_t bytesUploaded = 0;
+  int graphicsRebuilt = 0;   // blocks rewritten this frame
+  int canvasesRepacked = 0;  // canvases whose buffer was laid out afresh
+  int quads = 0;
+};
+
+class UiSystem final : public FrameSystem {
+ public:
+  explicit UiSystem(Scene& scene);
+  ~UiSystem() override;
+  UiSystem(const UiSystem&) = delete;
+  UiSystem& operator=(const UiSystem&) = delete;
+
+  void animate(float deltaTime) override;
+  void onSceneUnload() override;
+
+  // Places every camera-space canvas and lays every rectangle out now.
+  void layoutNow();
+
+  struct Hit {
+    Graphic* graphic = nullptr;  // the topmost blocking graphic under the point
+    Button* button = nullptr;    // the button it belongs to (on it or above it), if any
+    explicit operator bool() const { return graphic || button; }
+  };
+  // What a press at the screen point would land on.
+  Hit raycast(Vector2 screen);
+
+  // The last drawn frame's UI figures.
+  const UiStats& stats() const { return last_; }
+
+  void addCanvas(Canvas* c);
+  void removeCanvas(Canvas* c);
+
+ private:
+  struct Element;
+  struct Piece;
+  struct Batch;
+  void prepare();
+  void draw();
+  void pointerSampled();
+  void layoutTree(Transform* t);
+  void collect(Batch& batch, Transform* t, const Matrix4x4& parentRel, bool cameraSpace, bool root);
+  void pack(Batch& batch);
+  const MaterialPtr& materialFor(const TexturePtr& texture, bool worldSpace);
+  void ensureIndices(std::uint32_t quads);
+  std::vector<Canvas*> ordered() const;
+
+  Scene& scene_;
+  std::vector<Ref<Canvas>> canvases_;
+  std::map<const Canvas*, std::unique_ptr<Batch>> batches_;
+  std::vector<Ref<RendererComponent>> overlaid_;
+  std::map<std::pair<const Texture*, bool>, MaterialPtr> materials_;
+  RenderBackend* backend_ = nullptr;  // the one our buffers were made on
+  GpuBuffer quadIndices_;
+  std::uint32_t indexQuads_ = 0;
+  Ref<Button> pressed_;
+  InputSystem* claimOwner_ = nullptr;
+  CallbackList<>::Subscription prepareSub_, overlaySub_, sampledSub_;
+  UiStats current_, last_;
+};
+
+}  // namespace platform
