@@ -6,6 +6,8 @@
 // the sandbox's tilted camera at 540 x 960, and 64 grazers of reach 0.35 on seeded random walks
 // at 3 units a second that stand still for 1 s after every 2 s of walking. Frames of 1/60 s.
 // The first 30 frames (the first upload of the whole field) are left out of the figures.
+// frame_cpu_ms_median is the processor time of a whole frame (the calling thread's), which a
+// machine shared with other work does not inflate as it does the wall-clock phase times.
 // Rendering goes to the null backend (no GPU); with a display the GL case runs too, where the
 // time also holds the driver's work (under Xvfb, Mesa's software rasteriser).
 //
@@ -14,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,6 +70,12 @@ class benchWalker : public Behaviour {
   }
 };
 
+double threadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 double median(std::vector<double> v) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
@@ -115,11 +124,13 @@ void runSandbox(benchmark::State& state, bool gl) {
   });
   for (int i = 0; i < 30; ++i) loop.frame(1.0f / 60);
 
-  std::vector<double> sim, draw;
+  std::vector<double> sim, draw, cpu;
   double calls = 0, bytes = 0;
   int frames = 0;
   for (auto _ : state) {
+    const double c0 = threadSeconds();
     loop.frame(1.0f / 60);
+    cpu.push_back((threadSeconds() - c0) * 1e3);
     const auto& p = loop.lastPhaseTimes();
     sim.push_back((p.input + p.fixed + p.update + p.routines + p.late) * 1e3);
     draw.push_back(p.render * 1e3);
@@ -129,6 +140,7 @@ void runSandbox(benchmark::State& state, bool gl) {
   }
   state.counters["sim_ms_median"] = median(sim);
   state.counters["render_ms_median"] = median(draw);
+  state.counters["frame_cpu_ms_median"] = median(cpu);
   state.counters["sim_ms_worst"] = sim.empty() ? 0 : *std::max_element(sim.begin(), sim.end());
   state.counters["draw_calls"] = frames ? calls / frames : 0;
   state.counters["bytes_uploaded"] = frames ? bytes / frames : 0;
