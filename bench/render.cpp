@@ -8,7 +8,8 @@
 // surface is rebuilt with an outline of 24 to 64 points (new arrays, as the field's mesh builder
 // does), cycling through the field. "still" frames change nothing. The time is the renderer's
 // render() call alone (syncing batches, uploads, draws, showing the frame); mesh rebuilding is
-// outside the clock.
+// outside the clock. Beside the wall-clock time, cpu_ms is the processor time of render() alone
+// (the calling thread's), which a machine shared with other work does not inflate.
 //
 //   ./build/<dir>/bench/bench_render                      # null backend; GL skips without a display
 //   xvfb-run -a -s "-screen 0 1280x1024x24" ./build/<dir>/bench/bench_render
@@ -18,6 +19,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +34,12 @@ namespace {
 
 constexpr int kColumns = 200, kRows = 100;
 using Clock = std::chrono::steady_clock;
+
+double threadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 MeshPtr surface(float x, float z) {
   auto m = std::make_shared<Mesh>("Mesh");
@@ -118,7 +126,7 @@ void runFrames(benchmark::State& state, Window* window, int changesPerFrame) {
   Field f(window);
   std::size_t next = 0;
   int step = 0;
-  double drawCalls = 0, bytes = 0, triangles = 0, rebuilt = 0;
+  double drawCalls = 0, bytes = 0, triangles = 0, rebuilt = 0, cpu = 0;
   for (auto _ : state) {
     for (int k = 0; k < changesPerFrame; ++k) {
       std::size_t i = (next += 7919) % f.surfaces.size();  // a stride prime to the field's size
@@ -126,7 +134,9 @@ void runFrames(benchmark::State& state, Window* window, int changesPerFrame) {
           24 + (step++ % 41));
     }
     auto t0 = Clock::now();
+    const double c0 = threadSeconds();
     f.renderer.render();
+    cpu += threadSeconds() - c0;
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
     const RenderStats& s = f.renderer.stats();
     drawCalls += s.drawCalls;
@@ -139,6 +149,7 @@ void runFrames(benchmark::State& state, Window* window, int changesPerFrame) {
   state.counters["bytesUploaded"] = bytes / n;
   state.counters["triangles"] = triangles / n;
   state.counters["meshesRebuilt"] = rebuilt / n;
+  state.counters["cpu_ms"] = cpu * 1e3 / n;
   state.SetLabel(std::string(f.renderer.backend().name()));
 }
 

@@ -1,7 +1,8 @@
 // A frame of the field sandbox at scale: what the simulation (physics steps, the cutter's walk,
 // routines) and the renderer (CPU side) cost, with the draw calls and bytes sent to the GPU.
 //
-// Workload: a 200 x 100 level of grass (20,000 chunks, every tenth cell a second template),
+// Workload: a 200 x 100 level of grass (20,000 chunks, every tenth cell a second template; the
+// second case a 400 x 200 level of 80,000 chunks),
 // the sandbox's tilted camera at 540 x 960, and 64 grazers of reach 0.35 on seeded random walks
 // at 3 units a second that stand still for 1 s after every 2 s of walking. Frames of 1/60 s.
 // The first 30 frames (the first upload of the whole field) are left out of the figures.
@@ -28,12 +29,12 @@ using namespace platform;
 
 namespace {
 
-constexpr int kColumns = 200, kRows = 100, kGrazers = 64;
+constexpr int kGrazers = 64;
 
-std::string bigLevel() {
+std::string bigLevel(int columns, int rows) {
   std::string text;
-  for (int r = 0; r < kRows; ++r) {
-    for (int c = 0; c < kColumns; ++c) text += (r * kColumns + c) % 10 == 0 ? 'y' : 'x';
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < columns; ++c) text += (r * columns + c) % 10 == 0 ? 'y' : 'x';
     text += '\n';
   }
   return text;
@@ -43,6 +44,7 @@ std::string bigLevel() {
 class benchWalker : public Behaviour {
  public:
   Rng rng{1};
+  float columns = 0, rows = 0;  // the field's size
   Vector3 direction;
   float clock = 0;
   void update() override {
@@ -54,10 +56,10 @@ class benchWalker : public Behaviour {
         direction = {std::sin(a), 0, std::cos(a)};
       }
       Vector3 p = transform()->position() + direction * (3 * Time::deltaTime());
-      if (p.x < 0.5f || p.x > kColumns - 0.5f) direction.x = -direction.x;
-      if (p.z < 0.5f || p.z > kRows - 0.5f) direction.z = -direction.z;
-      p.x = std::clamp(p.x, 0.5f, kColumns - 0.5f);
-      p.z = std::clamp(p.z, 0.5f, kRows - 0.5f);
+      if (p.x < 0.5f || p.x > columns - 0.5f) direction.x = -direction.x;
+      if (p.z < 0.5f || p.z > rows - 0.5f) direction.z = -direction.z;
+      p.x = std::clamp(p.x, 0.5f, columns - 0.5f);
+      p.z = std::clamp(p.z, 0.5f, rows - 0.5f);
       transform()->setPosition(p);
     } else {
       direction = {};
@@ -72,6 +74,7 @@ double median(std::vector<double> v) {
 }
 
 void runSandbox(benchmark::State& state, bool gl) {
+  const int columns = static_cast<int>(state.range(0)), rows = columns / 2;
   Time::reset();
   Screen::reset();
   Random::initState(1);
@@ -92,7 +95,7 @@ void runSandbox(benchmark::State& state, bool gl) {
   }
   Runtime loop(scene, false);
   grazers::FieldSandboxSettings settings;
-  settings.levelText = bigLevel();
+  settings.levelText = bigLevel(columns, rows);
   scene.build([&] {
     grazers::buildFieldSandbox(scene, settings);
     auto* c = scene.findObjectOfType<cutter>();
@@ -100,9 +103,13 @@ void runSandbox(benchmark::State& state, bool gl) {
     c->cutters.clear();
     for (int i = 0; i < kGrazers; ++i) {
       GameObject* g = scene.createObject("Grazer" + std::to_string(i));
-      g->transform()->setPosition({place.range(1.0f, kColumns - 1.0f), 1, place.range(1.0f, kRows - 1.0f)});
+      g->transform()->setPosition(
+          {place.range(1.0f, float(columns) - 1.0f), 1, place.range(1.0f, float(rows) - 1.0f)});
       g->addComponent<player>()->grazzingRadius = 0.35f;
-      g->addComponent<benchWalker>()->rng.setSeed(100 + i);
+      auto* walker = g->addComponent<benchWalker>();
+      walker->rng.setSeed(100 + i);
+      walker->columns = float(columns);
+      walker->rows = float(rows);
       c->cutters.push_back(g->transform());
     }
   });
@@ -140,7 +147,13 @@ void BM_SandboxFrameGL(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_SandboxFrameNull)->Iterations(600)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SandboxFrameGL)->Iterations(300)->Unit(benchmark::kMillisecond);
+// The argument is the field's width in chunks; its depth is half that.
+BENCHMARK(BM_SandboxFrameNull)
+    ->Arg(200)
+    ->Arg(400)
+    ->ArgName("columns")
+    ->Iterations(600)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SandboxFrameGL)->Arg(200)->ArgName("columns")->Iterations(300)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -53,11 +53,12 @@ class soilChunk : public platform::Behaviour {
   void awake() override;
 
   void CreateMeshAt(float vx, float vy);
-  // Builds the surface, the walls and the collider from a hole-free outline. Always true.
+  // Builds the surface, the walls and the collider from a hole-free outline. A build cannot
+  // fail; the result is true for callers that test it.
   bool CreateMesh(field::Path pathIn);
   // The same for an outline with holes.
   bool CreateMesh(field::Shape shapeIn);
-  // Clears both meshes first; used for every shape a cut produces. Always true.
+  // Clears both meshes first; used for every shape a cut produces. True, as CreateMesh.
   bool UpdateMesh(field::Path pathIn);
   bool UpdateMesh(field::Shape shapeIn);
   // The walls along the outline's world points; the surface triangles are not needed.

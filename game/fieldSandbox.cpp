@@ -97,7 +97,7 @@ void buildFieldSandbox(Scene& scene, const FieldSandboxSettings& settings) {
   cam->backgroundColor = {0.42f, 0.31f, 0.22f, 1};
   // Back off along the view direction until the whole field fits the narrower of the two view
   // angles (the width, on a portrait screen), with a little margin.
-  float extent = std::sqrt(float(rows * rows + cols * cols)) * 0.5f + 0.5f;
+  float extent = std::hypot(float(rows), float(cols)) * 0.5f + 0.5f;
   float halfV = std::tan(cam->fieldOfView * 0.5f * Mathf::deg2Rad);
   float halfNarrow = std::min(halfV, halfV * cam->aspect());
   float distance = extent / halfNarrow * 1.05f;

@@ -67,6 +67,10 @@ void Collider::onLayerChanged(int layer) {
   if (entry_ >= 0) world_->layerChanged(this, layer);
 }
 
+void Collider::followedMeshChanging(const Mesh* next) {
+  if (entry_ >= 0) world_->meshHandedOver(this, next);
+}
+
 void Collider::shapeChanged() {
   if (entry_ >= 0) world_->refreshCollider(this);
 }
@@ -170,6 +174,7 @@ void BoxCollider::buildShape(const Matrix4x4& m, geom::Shape& out) const {
 }
 
 void MeshCollider::setSharedMesh(MeshPtr mesh) {
+  followedMeshChanging(mesh.get());
   mesh_ = std::move(mesh);
   shapeChanged();
 }

@@ -6,7 +6,7 @@
 // moving a transform still sees the old pose, as on the platform the game was written for.
 // Shape changes made through a collider's own setters, and handing a mesh to a mesh collider
 // (also the mesh it already holds), apply at once; a held mesh that is rebuilt in place without
-// being handed over again is picked up at the next step, through its version.
+// being handed over again is picked up at the next step, through the change journal.
 #include <cstdint>
 
 #include "platform/physics/geometry.h"
@@ -53,8 +53,10 @@ class Collider : public Component {
   void shapeChanged();
   // Writes the world shape for the object's current matrix.
   virtual void buildShape(const Matrix4x4& localToWorld, geom::Shape& out) const = 0;
-  // Mesh colliders: the mesh whose version physics follows.
+  // Mesh colliders: the mesh physics follows, and the word that it is about to be another one
+  // (before the old one is let go of, which may free it).
   virtual const Mesh* followedMesh() const { return nullptr; }
+  void followedMeshChanging(const Mesh* next);
 
  private:
   friend class PhysicsWorld;
@@ -130,7 +132,7 @@ class MeshCollider final : public Collider {
  public:
   const MeshPtr& sharedMesh() const { return mesh_; }
   // Reads the mesh at once, also when it is the mesh already held (the rebuild-then-reassign
-  // pattern of chunk meshes).
+  // pattern of meshes that are cut or edited often).
   void setSharedMesh(MeshPtr mesh);
 
  protected:

@@ -10,6 +10,7 @@
 #include <limits>
 #include <vector>
 
+#include "platform/core/changeJournal.h"
 #include "platform/core/vector.h"
 #include "platform/physics/geometry.h"
 #include "platform/physics/hits.h"
@@ -73,8 +74,11 @@ class PhysicsWorld final : public FrameSystem {
   std::vector<Collider2D*> overlapBoxAll2D(Vector2 point, Vector2 size, float angleDegrees,
                                            int layerMask = LayerMask::defaultRaycastLayers);
 
-  // Brings every collider up to its transform's pose and its mesh's content now.
+  // Brings every collider up to its transform's pose and its mesh's content now. Only the
+  // colliders the change journal lists are looked at: a step over a still field costs nothing.
   void syncTransforms();
+  // The colliders to bring up to date at the next step (for tests and tools).
+  const ChangeJournal& journal() const { return journal_; }
 
   Vector3 gravity() const { return gravity_; }
   void setGravity(Vector3 g) { gravity_ = g; }
@@ -109,17 +113,16 @@ class PhysicsWorld final : public FrameSystem {
     Collider* collider = nullptr;
     Vector3 mn, mx;  // bounds grown by the skin
     bool indexed = false;
-    // Read every step for every collider: kept here to spare a walk through the collider.
+    // Watched while the collider takes part: its transform, and the mesh it follows.
     Transform* transform = nullptr;
     std::uint64_t transformVersion = 0;
     const Mesh* mesh = nullptr;
-    std::uint64_t meshVersion = 0;
     std::uint64_t registration = 0;  // unique per joining: a re-enabled collider is a new partner
     Rigidbody* body = nullptr;
     int dynamicSlot = -1;
   };
   // What a query reads of every candidate, one cache line per collider by entry id: colliders
-  // made one after another (a field's chunks, row by row) lie side by side, and a query that
+  // made one after another (a floor's tiles, row by row) lie side by side, and a query that
   // meets a patch of them walks a few runs of memory instead of chasing each collider.
   struct alignas(64) Hot {
     Vector3 mn, mx;  // exact world bounds, as the shape has them
@@ -157,6 +160,9 @@ class PhysicsWorld final : public FrameSystem {
   void refreshCollider(Collider* c);
   void triggerChanged(Collider* c);
   void layerChanged(Collider* c, int layer);
+  // A mesh collider is about to hold `mesh` instead of what it holds now.
+  void meshHandedOver(Collider* c, const Mesh* mesh);
+  void follow(std::uint32_t id, const Mesh* mesh);
   // The pool moved its blocks: every mesh record learns its new place.
   void poolMoved();
   void addBody(Rigidbody* b);
@@ -205,6 +211,7 @@ class PhysicsWorld final : public FrameSystem {
 
   Scene& scene_;
   std::vector<Entry> entries_;
+  ChangeJournal journal_;  // entries whose pose or mesh changed since the last step
   std::vector<Hot, detail::BlockAllocator<Hot>> hot_;  // by entry id, beside entries_
   geom::CornerPool pool_;                              // mesh colliders' world triangles, by entry id
   std::vector<Vector3> building_;                      // lent to a collider while it writes its corners

@@ -22,12 +22,9 @@ void PhysicsWorld::physicsStep(float dt) {
 }
 
 void PhysicsWorld::syncTransforms() {
-  for (std::uint32_t id = 0; id < entries_.size(); ++id) {
-    Entry& e = entries_[id];
-    if (!e.collider) continue;
-    if (e.transform->worldVersion() != e.transformVersion || (e.mesh && e.mesh->version() != e.meshVersion))
-      refresh(id);
-  }
+  journal_.drain([&](std::uint32_t id, ChangeMask) {
+    if (entries_[id].collider) refresh(id);
+  });
 }
 
 void PhysicsWorld::triggerContacts() {

@@ -20,8 +20,10 @@ PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene) {}
 PhysicsWorld::~PhysicsWorld() {
   // Components that outlive the world (a scene torn down in an unusual order) must not call
   // back into it.
-  for (Entry& e : entries_)
-    if (e.collider) {
+  for (std::uint32_t id = 0; id < entries_.size(); ++id)
+    if (Entry& e = entries_[id]; e.collider) {
+      e.transform->removeWatcher(journal_, id);
+      if (e.mesh) e.mesh->watchers().remove(journal_, id);
       e.collider->entry_ = -1;
       e.collider->world_ = nullptr;
       e.collider->shape_.pool = nullptr;
@@ -56,13 +58,30 @@ void PhysicsWorld::addCollider(Collider* c) {
   c->entry_ = static_cast<int>(id);
   c->world_ = this;
   ++liveEntries_;
+  e.transform->addWatcher(journal_, id);
   refresh(id);  // a fresh entry counts as moved, so this also finds its body
+}
+
+void PhysicsWorld::follow(std::uint32_t id, const Mesh* mesh) {
+  Entry& e = entries_[id];
+  if (e.mesh == mesh) return;
+  if (e.mesh) e.mesh->watchers().remove(journal_, id);
+  e.mesh = mesh;
+  if (mesh) mesh->watchers().add(journal_, id);
+}
+
+void PhysicsWorld::meshHandedOver(Collider* c, const Mesh* mesh) {
+  // Before the collider lets go of its old mesh, which may then be freed.
+  if (c->entry_ >= 0 && c->world_ == this) follow(static_cast<std::uint32_t>(c->entry_), mesh);
 }
 
 void PhysicsWorld::removeCollider(Collider* c) {
   if (c->entry_ < 0 || c->world_ != this) return;
   auto id = static_cast<std::uint32_t>(c->entry_);
   Entry& e = entries_[id];
+  e.transform->removeWatcher(journal_, id);
+  follow(id, nullptr);
+  journal_.forget(id);
   grid_.remove(id);
   c->shape_.pool = nullptr;
   hot_[id] = Hot{};
@@ -108,8 +127,8 @@ void PhysicsWorld::refresh(std::uint32_t id) {
   }
   s.corners.swap(building_);
   building_.clear();
-  e.mesh = c->followedMesh();
-  e.meshVersion = e.mesh ? e.mesh->version() : 0;
+  follow(id, c->followedMesh());
+  journal_.forget(id);  // up to date now
   Hot& h = hot_[id];
   h.mn = s.mn;
   h.mx = s.mx;

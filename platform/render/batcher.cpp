@@ -8,14 +8,20 @@ namespace platform {
 
 namespace {
 
+// A free block of class `cls`, else of a larger class up to four times the size: meshes that
+// grow as they are cut leave blocks behind in classes nobody asks for again, and taking those
+// keeps the page from growing at its top while most of it lies free. Sets `cls` to the class of
+// the block taken.
 template <class T>
 bool takeBlock(std::array<std::vector<std::uint32_t>, 64>& freeLists, std::vector<T>& data, std::uint32_t max,
-               int cls, std::uint32_t size, std::uint32_t& offset) {
+               int& cls, std::uint32_t size, std::uint32_t& offset) {
   if (cls < 0 || cls >= 64) return false;
-  auto& fl = freeLists[cls];
-  if (!fl.empty()) {
+  for (int c = cls; c < std::min(cls + 5, 64); ++c) {
+    auto& fl = freeLists[c];
+    if (fl.empty()) continue;
     offset = fl.back();
     fl.pop_back();
+    cls = c;
     return true;
   }
   if (data.size() + size > max) return false;
@@ -25,7 +31,7 @@ bool takeBlock(std::array<std::vector<std::uint32_t>, 64>& freeLists, std::vecto
 }
 
 std::size_t gpuCapacity(std::size_t needed, std::size_t max) {
-  // Headroom, so the first cuts after a field is laid out do not regrow (and resend) the buffer.
+  // Headroom, so the first edits after a scene is built do not regrow (and resend) the buffer.
   std::size_t c = 4096;
   while (c < needed + needed / 4) c *= 2;
   return std::max(needed, std::min(c, max));
@@ -89,6 +95,19 @@ void BatchPage::write(std::uint32_t id, const Vertex* vertices, std::uint32_t vC
   Slot& s = slots_[id];
   std::copy(vertices, vertices + vCount, vertices_.begin() + s.vOffset);
   for (std::uint32_t k = 0; k < iCount; ++k) indices_[s.iOffset + k] = s.vOffset + local[k];
+  finishWrite(s, vCount, iCount);
+}
+
+void BatchPage::writeMesh(std::uint32_t id, const Mesh& mesh, const Matrix4x4& world) {
+  Slot& s = slots_[id];
+  const auto vCount = static_cast<std::uint32_t>(mesh.vertexCount());
+  const auto iCount = static_cast<std::uint32_t>(mesh.triangles().size() - mesh.triangles().size() % 3);
+  placeVertices(mesh, world, vertices_.data() + s.vOffset);
+  placeIndices(mesh, world, s.vOffset, indices_.data() + s.iOffset);
+  finishWrite(s, vCount, iCount);
+}
+
+void BatchPage::finishWrite(Slot& s, std::uint32_t vCount, std::uint32_t iCount) {
   std::uint32_t oldI = s.iCount;
   if (oldI > iCount)
     std::fill(indices_.begin() + s.iOffset + iCount, indices_.begin() + s.iOffset + oldI, 0u);
@@ -107,8 +126,11 @@ void BatchPage::write(std::uint32_t id, const Vertex* vertices, std::uint32_t vC
 }
 
 void BatchPage::compactIfSparse() {
-  bool sparseI = indices_.size() > 4096 && liveIndices_ * 3 < indices_.size();
-  bool sparseV = vertices_.size() > 4096 && liveVertices_ * 3 < vertices_.size();
+  // Packed once a third of the page is holes: cutting keeps moving meshes to larger blocks, and
+  // letting the holes reach two thirds let a long session's pages (and their GPU copies) grow to
+  // three times what they draw. A packing costs one full upload of the page.
+  bool sparseI = indices_.size() > 4096 && liveIndices_ * 3 < indices_.size() * 2;
+  bool sparseV = vertices_.size() > 4096 && liveVertices_ * 3 < vertices_.size() * 2;
   if (!sparseI && !sparseV) return;
   std::vector<Vertex> nv;
   std::vector<std::uint32_t> ni;
@@ -221,23 +243,23 @@ void BatchPage::releaseGpu(RenderBackend& backend) {
 }
 
 SlotRef Batch::write(SlotRef slot, const Mesh& mesh, const Matrix4x4& world, bool* invalid) {
-  bool valid = buildVertices(mesh, world, scratchVertices_, scratchIndices_);
+  const bool valid = indicesValid(mesh);
   if (invalid) *invalid = !valid;
-  if (!valid || scratchVertices_.empty() || scratchIndices_.empty()) {
+  const auto vCount = static_cast<std::uint32_t>(mesh.vertexCount());
+  const auto iCount = static_cast<std::uint32_t>(mesh.triangles().size() - mesh.triangles().size() % 3);
+  if (!valid || vCount == 0 || iCount == 0) {
     release(slot);
     return {};
   }
-  auto vCount = static_cast<std::uint32_t>(scratchVertices_.size());
-  auto iCount = static_cast<std::uint32_t>(scratchIndices_.size());
   if (slot && pages_[slot.page]->fits(slot.slot, vCount, iCount)) {
-    pages_[slot.page]->write(slot.slot, scratchVertices_.data(), vCount, scratchIndices_.data(), iCount);
+    pages_[slot.page]->writeMesh(slot.slot, mesh, world);
     return slot;
   }
   release(slot);
   for (std::size_t p = 0; p < pages_.size(); ++p) {
     std::uint32_t id = 0;
     if (pages_[p]->allocate(vCount, iCount, id)) {
-      pages_[p]->write(id, scratchVertices_.data(), vCount, scratchIndices_.data(), iCount);
+      pages_[p]->writeMesh(id, mesh, world);
       ++liveSlots_;
       return SlotRef{static_cast<std::int32_t>(p), id};
     }
@@ -247,7 +269,7 @@ SlotRef Batch::write(SlotRef slot, const Mesh& mesh, const Matrix4x4& world, boo
   pages_.push_back(std::make_unique<BatchPage>(maxV, maxI));
   std::uint32_t id = 0;
   pages_.back()->allocate(vCount, iCount, id);
-  pages_.back()->write(id, scratchVertices_.data(), vCount, scratchIndices_.data(), iCount);
+  pages_.back()->writeMesh(id, mesh, world);
   ++liveSlots_;
   return SlotRef{static_cast<std::int32_t>(pages_.size() - 1), id};
 }
@@ -294,17 +316,26 @@ Matrix4x4 normalMatrixOf(const Matrix4x4& w) {
   return n;
 }
 
-bool buildVertices(const Mesh& mesh, const Matrix4x4& world, std::vector<Vertex>& out,
-                   std::vector<std::uint32_t>& indices) {
-  const auto& v = mesh.vertices();
+namespace {
+float determinant3(const Matrix4x4& w) {
+  return w.m(0, 0) * (w.m(1, 1) * w.m(2, 2) - w.m(1, 2) * w.m(2, 1)) -
+         w.m(0, 1) * (w.m(1, 0) * w.m(2, 2) - w.m(1, 2) * w.m(2, 0)) +
+         w.m(0, 2) * (w.m(1, 0) * w.m(2, 1) - w.m(1, 1) * w.m(2, 0));
+}
+}  // namespace
+
+bool indicesValid(const Mesh& mesh) {
   const auto& tris = mesh.triangles();
-  const std::size_t n = v.size();
+  const auto n = static_cast<std::size_t>(mesh.vertexCount());
   const std::size_t count = tris.size() - tris.size() % 3;
-  out.clear();
-  indices.clear();
   for (std::size_t k = 0; k < count; ++k)
     if (tris[k] < 0 || static_cast<std::size_t>(tris[k]) >= n) return false;
+  return true;
+}
 
+void placeVertices(const Mesh& mesh, const Matrix4x4& world, Vertex* out) {
+  const auto& v = mesh.vertices();
+  const std::size_t n = v.size();
   const auto& normals = mesh.normals();
   const auto& uv = mesh.uv();
   const auto& uv2 = mesh.uv2();
@@ -312,7 +343,6 @@ bool buildVertices(const Mesh& mesh, const Matrix4x4& world, std::vector<Vertex>
   const bool hasN = normals.size() == n, hasUv = uv.size() == n, hasUv2 = uv2.size() == n,
              hasC = colors.size() == n;
   Matrix4x4 nm = normalMatrixOf(world);
-  out.resize(n);
   for (std::size_t i = 0; i < n; ++i) {
     Vertex& o = out[i];
     o.position = world.multiplyPoint3x4(v[i]);
@@ -321,17 +351,30 @@ bool buildVertices(const Mesh& mesh, const Matrix4x4& world, std::vector<Vertex>
     o.uv2 = hasUv2 ? uv2[i] : o.uv;
     o.color = hasC ? Color32::from(colors[i]) : Color32{255, 255, 255, 255};
   }
+}
+
+void placeIndices(const Mesh& mesh, const Matrix4x4& world, std::uint32_t base, std::uint32_t* out) {
+  const auto& tris = mesh.triangles();
+  const std::size_t count = tris.size() - tris.size() % 3;
   // A mirroring transform turns clockwise triangles counter-clockwise; swap two corners so the
   // faces still face out.
-  float det = world.m(0, 0) * (world.m(1, 1) * world.m(2, 2) - world.m(1, 2) * world.m(2, 1)) -
-              world.m(0, 1) * (world.m(1, 0) * world.m(2, 2) - world.m(1, 2) * world.m(2, 0)) +
-              world.m(0, 2) * (world.m(1, 0) * world.m(2, 1) - world.m(1, 1) * world.m(2, 0));
-  indices.resize(count);
+  const bool mirrored = determinant3(world) < 0;
   for (std::size_t k = 0; k < count; k += 3) {
-    indices[k] = static_cast<std::uint32_t>(tris[k]);
-    indices[k + 1] = static_cast<std::uint32_t>(det < 0 ? tris[k + 2] : tris[k + 1]);
-    indices[k + 2] = static_cast<std::uint32_t>(det < 0 ? tris[k + 1] : tris[k + 2]);
+    out[k] = base + static_cast<std::uint32_t>(tris[k]);
+    out[k + 1] = base + static_cast<std::uint32_t>(mirrored ? tris[k + 2] : tris[k + 1]);
+    out[k + 2] = base + static_cast<std::uint32_t>(mirrored ? tris[k + 1] : tris[k + 2]);
   }
+}
+
+bool buildVertices(const Mesh& mesh, const Matrix4x4& world, std::vector<Vertex>& out,
+                   std::vector<std::uint32_t>& indices) {
+  out.clear();
+  indices.clear();
+  if (!indicesValid(mesh)) return false;
+  out.resize(mesh.vertices().size());
+  placeVertices(mesh, world, out.data());
+  indices.resize(mesh.triangles().size() - mesh.triangles().size() % 3);
+  placeIndices(mesh, world, 0, indices.data());
   return true;
 }
 

@@ -45,6 +45,9 @@ class BatchPage {
   // Writes world-space vertices and page-relative indices into the slot; the counts must fit.
   void write(std::uint32_t slotId, const Vertex* vertices, std::uint32_t vCount,
              const std::uint32_t* localIndices, std::uint32_t iCount);
+  // The same straight from a mesh whose indices are all valid, placed by `world`, with no copy
+  // in between: the slot's range is rewritten in place.
+  void writeMesh(std::uint32_t slotId, const Mesh& mesh, const Matrix4x4& world);
   // Moves live slots together when most of the page is holes; ids stay valid.
   void compactIfSparse();
 
@@ -82,6 +85,9 @@ class BatchPage {
     std::uint32_t begin, end;
   };
   static void markDirty(std::vector<Range>& ranges, std::uint32_t begin, std::uint32_t end);
+  // After the slot's first vCount vertices and iCount indices were written: zeros over what is
+  // left of the old indices, the ranges to send, the live counts.
+  void finishWrite(Slot& s, std::uint32_t vCount, std::uint32_t iCount);
   static std::size_t pushRanges(RenderBackend& backend, GpuBuffer buffer, std::vector<Range>& ranges,
                                 const unsigned char* base, std::size_t elementSize, std::uint32_t gap);
 
@@ -127,9 +133,6 @@ class Batch {
   int layer_;
   std::vector<std::unique_ptr<BatchPage>> pages_;
   std::uint32_t liveSlots_ = 0;
-  // Scratch space reused between writes.
-  std::vector<Vertex> scratchVertices_;
-  std::vector<std::uint32_t> scratchIndices_;
 };
 
 // Fills `out` with the mesh's vertices placed by `world` (normals by its inverse transpose);
@@ -138,6 +141,12 @@ class Batch {
 // is left empty and false is returned.
 bool buildVertices(const Mesh& mesh, const Matrix4x4& world, std::vector<Vertex>& out,
                    std::vector<std::uint32_t>& indices);
+// The parts of buildVertices, for writing into memory the caller has: whether every index of the
+// whole triangles names a vertex; the vertices (vertexCount of them) into out; the whole
+// triangles' indices plus base into out, their corners swapped where `world` mirrors.
+bool indicesValid(const Mesh& mesh);
+void placeVertices(const Mesh& mesh, const Matrix4x4& world, Vertex* out);
+void placeIndices(const Mesh& mesh, const Matrix4x4& world, std::uint32_t base, std::uint32_t* out);
 // The matrix that carries normals: inverse transpose of the upper 3x3 (identity when singular).
 Matrix4x4 normalMatrixOf(const Matrix4x4& world);
 

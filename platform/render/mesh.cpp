@@ -18,6 +18,7 @@ void Mesh::touch() {
   // sees a change.
   static std::uint64_t counter = 0;
   version_ = ++counter;
+  watchers_.notify(Change::Content);
 }
 
 void Mesh::setVertices(std::vector<Vector3> v) {

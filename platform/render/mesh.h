@@ -1,12 +1,13 @@
 #pragma once
 // Mesh data: what the renderer draws and what mesh colliders test. Plain data plus a version
-// counter, so that every holder of a shared mesh (renderer batches, colliders) can tell cheaply
-// that it changed and rebuild only then.
+// counter and the watchers of the systems that hold it (renderer batches, colliders), which every
+// change notes in their journals, so that they rebuild what they made of it then, and only then.
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/core/changeJournal.h"
 #include "platform/core/color.h"
 #include "platform/core/vector.h"
 
@@ -47,7 +48,27 @@ class Mesh {
   const std::vector<Color>& colors() const { return colors_; }
   int vertexCount() const { return static_cast<int>(vertices_.size()); }
 
-  // Empties every channel.
+  // Every channel at once, in place: fill(channels) gets the channels' storage as it stands and
+  // overwrites what it needs; the storage is kept from build to build, so a rebuild of about the
+  // same size allocates nothing. Then the bounds follow the vertices and the mesh counts one
+  // change.
+  struct Channels {
+    std::vector<Vector3>& vertices;
+    std::vector<int>& triangles;
+    std::vector<Vector3>& normals;
+    std::vector<Vector2>& uv;
+    std::vector<Vector2>& uv2;
+    std::vector<Color>& colors;
+  };
+  template <class F>
+  void rebuild(F&& fill) {
+    Channels c{vertices_, triangles_, normals_, uv_, uv2_, colors_};
+    fill(c);
+    recalculateBounds();
+    touch();
+  }
+
+  // Empties every channel (keeping their storage).
   void clear();
   void recalculateBounds();
   // Smooth normals from the triangles (area-weighted).
@@ -56,6 +77,10 @@ class Mesh {
 
   // Bumped on every change; holders compare it with the value they last saw.
   std::uint64_t version() const { return version_; }
+  // Told of every change with Change::Content. Holders add themselves while they follow the
+  // mesh and remove themselves before they let it go; a copy of the mesh has none. Who follows
+  // a mesh is no part of its content, so a holder of a const mesh may follow it too.
+  Watchers& watchers() const { return watchers_; }
 
  private:
   void touch();
@@ -68,6 +93,7 @@ class Mesh {
   std::vector<Color> colors_;
   Bounds bounds_;
   std::uint64_t version_ = 0;
+  mutable Watchers watchers_;
 };
 
 using MeshPtr = std::shared_ptr<Mesh>;

@@ -45,11 +45,13 @@ bool RendererComponent::isVisible() const {
   return enabled_ && gameObject() && gameObject()->activeInHierarchy();
 }
 
-void RendererComponent::markChanged() {
+void RendererComponent::markChanged(ChangeMask what) {
   if (registryIndex_ < 0) return;
   if (Scene* s = scene())
-    if (auto* r = s->findSystem<Renderer>()) r->rendererChanged(this);
+    if (auto* r = s->findSystem<Renderer>()) r->rendererChanged(this, what);
 }
+
+void RendererComponent::onLayerChanged(int) { markChanged(Change::Layer); }
 
 void RendererComponent::setSharedMaterial(MaterialPtr m) {
   markChanged();

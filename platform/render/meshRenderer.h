@@ -67,12 +67,13 @@ class RendererComponent : public Component {
 
   void onActivationChanged(bool activeInHierarchy) override;
   void onRemoved() override;
+  void onLayerChanged(int layer) override;
 
  protected:
   friend class MeshFilter;
   void refreshRegistration();
-  // Materials or the mesh holder changed.
-  void markChanged();
+  // Materials or the mesh holder changed (or what says).
+  void markChanged(ChangeMask what = Change::Holder);
 
  private:
   friend class Renderer;

@@ -18,8 +18,15 @@ Renderer::Renderer(Scene& scene) : scene_(scene), backend_(std::make_unique<Null
 }
 
 Renderer::~Renderer() {
-  // Components that outlive us (a renderer made outside a scene's teardown) must not call back.
-  for (auto& reg : registry_) reg.component->registryIndex_ = -1;
+  // Components that outlive us (a renderer made outside a scene's teardown) must not call back,
+  // and what we watch must not tell a journal that is gone.
+  for (std::uint32_t item = 0; item < registry_.size(); ++item) {
+    Registered& reg = registry_[item];
+    if (!reg.component) continue;
+    reg.component->registryIndex_ = -1;
+    if (!reg.skinned) reg.transform->removeWatcher(journal_, item);
+    if (reg.followed) reg.followed->watchers().remove(journal_, item);
+  }
   releaseAllGpu();
 }
 
@@ -75,35 +82,67 @@ void Renderer::releaseAllGpu() {
 
 void Renderer::addRenderer(RendererComponent* r) {
   if (r->registryIndex_ >= 0) return;
-  r->registryIndex_ = static_cast<int>(registry_.size());
-  Registered reg{r,
-                 r->transform(),
-                 r->gameObject(),
-                 dynamic_cast<SkinnedMeshRenderer*>(r) != nullptr,
-                 true,
-                 nullptr,
-                 0,
-                 0,
-                 0,
-                 {}};
-  registry_.push_back(std::move(reg));
+  std::uint32_t item;
+  if (!freeItems_.empty()) {
+    item = freeItems_.back();
+    freeItems_.pop_back();
+  } else {
+    item = static_cast<std::uint32_t>(registry_.size());
+    registry_.emplace_back();
+  }
+  Registered& reg = registry_[item];
+  reg = Registered{};
+  reg.component = r;
+  reg.transform = r->transform();
+  reg.object = r->gameObject();
+  reg.skinned = dynamic_cast<SkinnedMeshRenderer*>(r) != nullptr;
+  r->registryIndex_ = static_cast<int>(item);
+  ++registered_;
+  if (reg.skinned) {
+    skinned_.push_back(item);
+    return;
+  }
+  reg.transform->addWatcher(journal_, item);
+  follow(item);
+  journal_.note(item, Change::All);
 }
 
-void Renderer::rendererChanged(RendererComponent* r) {
+void Renderer::follow(std::uint32_t item) {
+  Registered& reg = registry_[item];
+  MeshFilter* f = static_cast<MeshRenderer*>(reg.component)->filter();
+  const MeshPtr& now = f ? f->sharedMesh() : MeshPtr();
+  if (now == reg.followed) return;
+  if (reg.followed) reg.followed->watchers().remove(journal_, item);
+  reg.followed = now;
+  if (now) now->watchers().add(journal_, item);
+}
+
+void Renderer::rendererChanged(RendererComponent* r, ChangeMask what) {
   int i = r->registryIndex_;
-  if (i >= 0 && i < static_cast<int>(registry_.size()) && registry_[i].component == r)
-    registry_[i].dirty = true;
+  if (i < 0 || i >= static_cast<int>(registry_.size()) || registry_[i].component != r || registry_[i].skinned)
+    return;
+  const auto item = static_cast<std::uint32_t>(i);
+  // Let go of a mesh the holder dropped now rather than at the next frame.
+  if (what & Change::Holder) follow(item);
+  journal_.note(item, what);
 }
 
 void Renderer::removeRenderer(RendererComponent* r) {
   int i = r->registryIndex_;
   if (i < 0 || i >= static_cast<int>(registry_.size()) || registry_[i].component != r) return;
-  for (Entry& e : registry_[i].entries) releaseEntry(e);
-  if (i != static_cast<int>(registry_.size()) - 1) {
-    registry_[i] = std::move(registry_.back());
-    registry_[i].component->registryIndex_ = i;
+  const auto item = static_cast<std::uint32_t>(i);
+  Registered& reg = registry_[item];
+  for (Entry& e : reg.entries) releaseEntry(e);
+  if (reg.skinned) {
+    std::erase(skinned_, item);
+  } else {
+    reg.transform->removeWatcher(journal_, item);
+    if (reg.followed) reg.followed->watchers().remove(journal_, item);
+    journal_.forget(item);
   }
-  registry_.pop_back();
+  reg = Registered{};
+  freeItems_.push_back(item);
+  --registered_;
   r->registryIndex_ = -1;
 }
 
@@ -153,18 +192,21 @@ void Renderer::dropUnusedBatches() {
   }
 }
 
-void Renderer::syncMeshRenderer(Registered& reg) {
-  std::uint64_t tv = reg.transform->worldVersion();
-  if (!reg.dirty && tv == reg.transformVersion && (!reg.mesh || reg.mesh->version() == reg.meshVersion) &&
-      reg.object->layer() == reg.layer)
-    return;  // the common case: nothing changed
-
+void Renderer::syncMeshRenderer(std::uint32_t item, ChangeMask what) {
+  Registered& reg = registry_[item];
+  if (!reg.component || reg.skinned) return;
+  if (reg.component->overlay_) {
+    // Out of the world's batches while an overlay draws it; written afresh when it returns.
+    for (Entry& e : reg.entries) releaseEntry(e);
+    reg.entries.clear();
+    reg.mesh = nullptr;
+    return;
+  }
   auto* mr = static_cast<MeshRenderer*>(reg.component);
-  MeshFilter* f = mr->filter();
-  const Mesh* mesh = f ? f->sharedMesh().get() : nullptr;
+  if (what & Change::Holder) follow(item);
+  const Mesh* mesh = reg.followed.get();
   const int layer = reg.object->layer();
-  const bool contentChanged =
-      mesh != reg.mesh || (mesh && mesh->version() != reg.meshVersion) || tv != reg.transformVersion;
+  const bool contentChanged = mesh != reg.mesh || (what & (Change::Moved | Change::Content));
   const auto& mats = mr->materials_;
   while (reg.entries.size() > mats.size()) {
     releaseEntry(reg.entries.back());
@@ -197,23 +239,14 @@ void Renderer::syncMeshRenderer(Registered& reg) {
     ++current_.meshesRebuilt;
   }
   reg.mesh = mesh;
-  reg.meshVersion = mesh ? mesh->version() : 0;
-  reg.transformVersion = tv;
-  reg.layer = layer;
-  reg.dirty = false;
 }
 
 void Renderer::sync() {
-  for (Registered& reg : registry_) {
-    if (reg.component->overlay_) {
-      // Out of the world's batches while an overlay draws it; looked at afresh when it returns.
-      for (Entry& e : reg.entries) releaseEntry(e);
-      reg.entries.clear();
-      reg.dirty = true;
-      continue;
-    }
-    if (!reg.skinned) syncMeshRenderer(reg);
-  }
+  // Only what the journal lists: an unchanged renderer costs nothing here.
+  journal_.drain([&](std::uint32_t item, ChangeMask what) {
+    ++current_.changed;
+    syncMeshRenderer(item, what);
+  });
   dropUnusedBatches();
   for (Batch* b : batches_) current_.bytesUploaded += static_cast<std::int64_t>(b->upload(*backend_));
 }
@@ -436,8 +469,8 @@ void Renderer::render() {
                           true});
     }
   }
-  for (Registered& reg : registry_)
-    if (reg.skinned && !reg.component->overlay_) collectSkinned(reg, items_);
+  for (std::uint32_t item : skinned_)
+    if (!registry_[item].component->overlay_) collectSkinned(registry_[item], items_);
   onCollect.raise();
   std::stable_sort(items_.begin(), items_.end(), [](const DrawItem& a, const DrawItem& b) {
     return a.queue != b.queue ? a.queue < b.queue : a.order < b.order;
@@ -503,7 +536,7 @@ void Renderer::render() {
   backend_->endFrame();
   bindings_.clear();
   keepAlive_.clear();
-  current_.renderers = static_cast<int>(registry_.size());
+  current_.renderers = registered_;
   current_.cameras = static_cast<int>(cams.size());
   last_ = current_;
   current_ = RenderStats{};
@@ -550,7 +583,9 @@ void Renderer::submitWorld(const MaterialPtr& material, GpuBuffer vertices, GpuB
 }
 
 void Renderer::setOverlayDrawn(RendererComponent* r, bool overlay) {
-  if (r) r->overlay_ = overlay;
+  if (!r || r->overlay_ == overlay) return;
+  r->overlay_ = overlay;
+  rendererChanged(r, Change::Visibility);
 }
 
 FrameUniforms Renderer::litFrame(const Matrix4x4& viewProjection) const {

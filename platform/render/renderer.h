@@ -10,10 +10,12 @@
 //   r.stats().drawCalls;                         // what the last frame cost
 //
 // Batching: mesh renderers that share a Material object and a layer are packed, in world space,
-// into a few large buffers and drawn with one call per buffer. Every frame each renderer's mesh
-// version and transform version are compared with what its batch slot holds; only renderers
-// whose mesh or pose changed are rewritten, and only the bytes they wrote are uploaded.
-// Skinned renderers draw on their own, one call per part and material.
+// into a few large buffers and drawn with one call per buffer. Each mesh renderer is an item of
+// the renderer's change journal: its transform, its mesh and its own hooks (materials, mesh
+// holder, layer) note it when they change, and a frame rewrites only the renderers it lists, in
+// place in their batch slots, uploading only the bytes they wrote. A frame in which nothing
+// changed costs the same for 200 renderers as for 200,000. Skinned renderers draw on their own,
+// one call per part and material.
 //
 // Immediate mode (used between frames, e.g. in update()): an active target (a RenderTexture,
 // or the screen when none), clear, a drawing matrix with a push/pop stack and a pixel
@@ -26,6 +28,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/changeJournal.h"
 #include "platform/render/backend.h"
 #include "platform/render/batcher.h"
 #include "platform/render/camera.h"
@@ -47,6 +50,7 @@ struct RenderStats {
   int batchPages = 0;              // batched buffers drawn (per camera)
   int meshesRebuilt = 0;           // batched renderers rewritten this frame
   int renderers = 0;               // renderers registered (visible)
+  int changed = 0;                 // batched renderers the change journal listed this frame
   int cameras = 0;
 };
 
@@ -139,13 +143,16 @@ class Renderer final : public FrameSystem {
   // --- Registration, called by the components ---
   void addRenderer(RendererComponent* r);
   void removeRenderer(RendererComponent* r);
-  // The renderer's materials or mesh holder changed: it is looked at in full next frame.
-  void rendererChanged(RendererComponent* r);
+  // Something about the renderer changed (by default its materials or mesh holder): it is looked
+  // at next frame.
+  void rendererChanged(RendererComponent* r, ChangeMask what = Change::Holder);
   void addCamera(Camera* c);
   void removeCamera(Camera* c);
   // Enabled, active cameras in the order they became so.
   const std::vector<Camera*>& cameras() const { return cameras_; }
-  int rendererCount() const { return static_cast<int>(registry_.size()); }
+  int rendererCount() const { return registered_; }
+  // The batched renderers to look at next frame (for tests and tools).
+  const ChangeJournal& journal() const { return journal_; }
   int batchCount() const { return static_cast<int>(batches_.size()); }
   // The batches, in the order they were made (for tests and tools).
   const std::vector<Batch*>& batches() const { return batches_; }
@@ -155,18 +162,16 @@ class Renderer final : public FrameSystem {
     Batch* batch = nullptr;
     SlotRef slot;
   };
-  // Kept flat, with the pointers the per-frame check needs, so checking tens of thousands of
-  // unchanged renderers reads three small fields each instead of walking their objects.
+  // By journal item; a renderer keeps its place while registered, and places are reused.
   struct Registered {
-    RendererComponent* component;
-    Transform* transform;
-    GameObject* object;
-    bool skinned;
-    bool dirty = true;           // materials or the mesh holder changed: look at everything again
+    RendererComponent* component = nullptr;  // null: a free place
+    Transform* transform = nullptr;
+    GameObject* object = nullptr;
+    bool skinned = false;
     const Mesh* mesh = nullptr;  // what the batch slots hold
-    std::uint64_t meshVersion = 0;
-    std::uint64_t transformVersion = 0;
-    int layer = 0;
+    // The holder's mesh, watched while held; owned too, so that it outlives the watch when the
+    // holder lets go of it first.
+    MeshPtr followed;
     std::vector<Entry> entries;  // one per material
   };
   struct BatchRec {
@@ -211,7 +216,9 @@ class Renderer final : public FrameSystem {
   };
 
   void sync();
-  void syncMeshRenderer(Registered& reg);
+  void syncMeshRenderer(std::uint32_t item, ChangeMask what);
+  // Watches the mesh the renderer's holder has now, if that is another one.
+  void follow(std::uint32_t item);
   void collectSkinned(Registered& reg, std::vector<DrawItem>& items);
   void releaseEntry(Entry& e);
   Batch* batchFor(const MaterialPtr& material, int layer);
@@ -238,6 +245,10 @@ class Renderer final : public FrameSystem {
   CallbackList<>::Subscription windowGone_;
 
   std::vector<Registered> registry_;
+  std::vector<std::uint32_t> freeItems_;
+  std::vector<std::uint32_t> skinned_;  // drawn from their bones every frame, never batched
+  int registered_ = 0;
+  ChangeJournal journal_;  // batched renderers that changed since the last frame
   std::vector<Camera*> cameras_;
   std::unordered_map<const Material*, std::unordered_map<int, BatchRec>> batchIndex_;
   std::vector<Batch*> batches_;  // creation order

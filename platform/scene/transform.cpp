@@ -8,11 +8,27 @@
 namespace platform {
 
 void Transform::invalidate() {
-  // A dirty transform has dirty descendants, so the walk stops there.
-  if (dirty_) return;
-  dirty_ = true;
-  ++version_;
+  // A dirty transform has dirty descendants, and one reported in this epoch has reported
+  // descendants: the walk stops where both hold, so moving a parent many times in a frame walks
+  // its subtree once.
+  const std::uint64_t epoch = ChangeJournal::epoch();
+  const bool report = reportedEpoch_ != epoch;
+  if (dirty_ && !report) return;
+  if (!dirty_) {
+    dirty_ = true;
+    ++version_;
+  }
+  if (report) {
+    reportedEpoch_ = epoch;
+    watchers_.notify(Change::Moved);
+  }
   for (Transform* c : children_) c->invalidate();
+}
+
+void Transform::addWatcher(ChangeJournal& journal, std::uint32_t item) {
+  watchers_.add(journal, item);
+  // The walk must reach the new watcher on the next move from any ancestor.
+  for (Transform* t = this; t; t = t->parent_) t->reportedEpoch_ = 0;
 }
 
 void Transform::updateWorld() const {

@@ -1,9 +1,12 @@
 #pragma once
 // Transform: the place of an object in the hierarchy and in the world. Local values are stored;
 // world values are derived through a cached matrix that is invalidated down the subtree.
+// Systems that keep a copy of a world pose (batched drawing, colliders) watch the transform: a
+// change of its world pose notes their item in their ChangeJournal, once until they next look.
 #include <string_view>
 #include <vector>
 
+#include "platform/core/changeJournal.h"
 #include "platform/core/matrix.h"
 #include "platform/scene/component.h"
 
@@ -76,8 +79,15 @@ class Transform final : public Component {
   void setAsLastSibling();
 
   // Changes whenever this transform's world pose may have changed (its own or an ancestor's
-  // move). Caches in physics and rendering compare it with the value they saw.
+  // move), for a cache that compares it with the value it saw.
   std::uint64_t worldVersion() const;
+
+  // Every later change of the world pose (its own move, an ancestor's, re-parenting) notes item
+  // in journal with Change::Moved. The watcher reads the current pose itself. Remove the watch
+  // before the journal or the watcher goes.
+  void addWatcher(ChangeJournal& journal, std::uint32_t item);
+  void removeWatcher(ChangeJournal& journal, std::uint32_t item) { watchers_.remove(journal, item); }
+  const Watchers& watchers() const { return watchers_; }
 
  private:
   friend class GameObject;
@@ -97,6 +107,10 @@ class Transform final : public Component {
   mutable Vector3 worldScale_ = Vector3::one();
   mutable bool dirty_ = true;
   std::uint64_t version_ = 1;
+  Watchers watchers_;
+  // The journal epoch in which this subtree's watchers were last told of a move: until some
+  // system looks, telling them again would add nothing.
+  std::uint64_t reportedEpoch_ = 0;
 };
 
 }  // namespace platform

@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "game/fieldSandbox.h"
+#include "platform/core/log.h"
 #include "platform/render/render.h"
 #include "platform/runtime/runtime.h"
+#include "platform/scene/transform.h"
 #include "platform/services/services.h"
 #include "support/tempDir.h"
 
@@ -57,9 +60,24 @@ TEST(FieldSandbox, ScreenshotShowsGrassAndTheGrazersTrail) {
     float d = 3 * t / std::sqrt(2.0f);
     trail += soilOrBackground(at({6 + d, 1, 8 + d})) ? 1 : 0;
   }
-  for (Vector3 w : {Vector3{2.5f, 1, 12.5f}, Vector3{9.5f, 1, 2.5f}, Vector3{3.5f, 1, 3.5f}, Vector3{9.5f, 1, 13.5f}})
+  for (Vector3 w :
+       {Vector3{2.5f, 1, 12.5f}, Vector3{9.5f, 1, 2.5f}, Vector3{3.5f, 1, 3.5f}, Vector3{9.5f, 1, 13.5f}})
     grass += grassy(at(w)) ? 1 : 0;
   EXPECT_EQ(trail, 4) << "the cut trail shows soil or background";
   EXPECT_EQ(grass, 4) << "untouched grass stays green";
   std::filesystem::remove_all(dir);
+}
+
+// Cell counts beyond what an int holds squared: the camera still frames the field.
+TEST(FieldSandbox, AVeryWideLevelIsFramedWithoutOverflow) {
+  Screen::reset();
+  LogCapture log;  // the cutter refuses a level this wide
+  Scene scene;
+  grazers::FieldSandboxSettings s;
+  s.levelText = std::string(50000, 'o') + "x";
+  scene.build([&] { grazers::buildFieldSandbox(scene, s); });
+  Vector3 p = Camera::main()->transform()->position();
+  EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z))
+      << p.x << " " << p.y << " " << p.z;
+  EXPECT_TRUE(log.contains("at most 1000 columns"));
 }
