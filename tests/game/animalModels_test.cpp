@@ -14,6 +14,7 @@
 #include "platform/render/particleSystem.h"
 #include "platform/render/render.h"
 #include "platform/services/services.h"
+#include "shippedContent.h"
 #include "support/tempDir.h"
 
 using namespace platform;
@@ -28,16 +29,8 @@ SkinnedMeshRenderer* skinOf(GameObject* model) {
 
 Bounds worldBounds(GameObject* model) { return skinOf(model)->bounds(); }
 
-// The shipped motions, read once.
-const AnimalMotions& motions() {
-  static const AnimalMotions m = [] {
-    Resources::setAssetsDirectory(std::filesystem::path(GRAZERS_SOURCE_DIR) / "assets");
-    AnimalMotions loaded = loadAnimalMotions();
-    Resources::setAssetsDirectory({});
-    return loaded;
-  }();
-  return m;
-}
+// The shipped motions.
+const AnimalMotions& motions() { return test::shippedContent().motions; }
 
 }  // namespace
 
@@ -187,9 +180,7 @@ TEST(AnimalModels, ScreenshotShowsFiveDifferentAnimals) {
 
   // The same scene, headless, tells where each animal's body lands on the screen.
   Screen::reset();
-  Resources::setAssetsDirectory(std::filesystem::path(GRAZERS_SOURCE_DIR) / "assets");
-  Content content = loadContent();
-  Resources::setAssetsDirectory({});
+  const Content& content = test::shippedContent();
   ASSERT_TRUE(content.ok()) << content.error;
   Scene scene;
   scene.build([&] { buildAnimalSandbox(scene, content); });

@@ -9,6 +9,7 @@
 
 #include "field/core/levelLayout.h"
 #include "platform/services/services.h"
+#include "shippedContent.h"
 #include "support/tempDir.h"
 
 using namespace grazers;
@@ -16,9 +17,7 @@ using nlohmann::json;
 namespace fs = std::filesystem;
 
 TEST(Content, EveryShippedEnvironmentLoadsAndDiffers) {
-  platform::Resources::setAssetsDirectory(fs::path(GRAZERS_SOURCE_DIR) / "assets");
-  Content content = loadContent();
-  platform::Resources::setAssetsDirectory({});
+  const Content& content = test::shippedContent();
   ASSERT_TRUE(content.ok()) << content.error;
   ASSERT_EQ(content.environments.size(), 4u);
 

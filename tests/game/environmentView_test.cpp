@@ -12,6 +12,7 @@
 #include "game/fieldLooks.h"
 #include "platform/render/render.h"
 #include "platform/services/services.h"
+#include "shippedContent.h"
 #include "support/tempDir.h"
 
 using namespace platform;
@@ -19,15 +20,7 @@ using namespace grazers;
 
 namespace {
 
-const Content& shipped() {
-  static const Content c = [] {
-    Resources::setAssetsDirectory(std::filesystem::path(GRAZERS_SOURCE_DIR) / "assets");
-    Content loaded = loadContent();
-    Resources::setAssetsDirectory({});
-    return loaded;
-  }();
-  return c;
-}
+const Content& shipped() { return test::shippedContent(); }
 
 int apart(Color32 a, Color32 b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
 
