@@ -27,11 +27,14 @@ inline void resetClassWide() {
   zScrollController::onSelectionChanged.clear();
 }
 
-inline std::string decimal(int i) {
-  std::string s;
-  s += std::to_string(i);
+// prefix followed by the number (built up this way, as "text" + std::to_string trips a false
+// warning of the compiler).
+inline std::string numbered(const char* prefix, int n) {
+  std::string s(prefix);
+  s += std::to_string(n);
   return s;
 }
+inline std::string decimal(int n) { return numbered("", n); }
 
 struct CarouselRig {
   Camera* cam = nullptr;
