@@ -15,7 +15,9 @@
 // the end, the ratio of the two paths and whether their results agree (total grass area within
 // 0.01 %, the same claims for every grazer). At the larger radii the grazers clear the field long
 // before the end, so the median of all frames is that of an empty field; the median of the busy
-// frames (those in which some chunk was rebuilt or emptied) is given beside it.
+// frames (those in which some chunk was rebuilt or emptied) is given beside it. What a player sees
+// most is fresh grass: the median and worst of the first 600 frames, while most of the field is
+// still there, come first.
 //
 //   ./build/<dir>/bench/bench_cutter                      # all three radii
 //   ./build/<dir>/bench/bench_cutter --benchmark_filter=0.12
@@ -53,6 +55,7 @@ constexpr int kGrazers = 64;
 constexpr int kFrames = 3600;
 constexpr int kWalkFrames = 120;
 constexpr int kStillFrames = 60;
+constexpr int kFreshFrames = 600;  // the start of the run, while most of the grass is still there
 constexpr float kStep = 0.1f;
 constexpr float kFrameSeconds = 1.0f / 60;
 constexpr std::uint32_t kSeed = 20240611;
@@ -224,6 +227,12 @@ double median(std::vector<double> v) {
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
+std::vector<double> freshFrames(const Run& run) {
+  return {run.frameMs.begin(), run.frameMs.begin() + std::min<std::size_t>(kFreshFrames, run.frameMs.size())};
+}
+
+double worst(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
+
 struct Key {
   float radius;
   bool lean;
@@ -244,6 +253,8 @@ void BM_Cutter(benchmark::State& state, float radius, bool reference) {
   }
   const auto& s = run.stats;
   const double holes = double(std::max<std::int64_t>(s.queries, 1));
+  state.counters["fresh_median_ms"] = median(freshFrames(run));
+  state.counters["fresh_worst_ms"] = worst(freshFrames(run));
   state.counters["median_ms"] = median(run.frameMs);
   state.counters["worst_ms"] = *std::max_element(run.frameMs.begin(), run.frameMs.end());
   state.counters["query_us"] = s.querySeconds * 1e6 / holes;
@@ -272,11 +283,13 @@ void registerAll() {
 void printRun(const char* label, const Run& run) {
   const auto& s = run.stats;
   const double holes = double(std::max<std::int64_t>(s.queries, 1));
-  const auto worst = std::max_element(run.frameMs.begin(), run.frameMs.end());
+  const auto worstFrame = std::max_element(run.frameMs.begin(), run.frameMs.end());
+  std::printf("  %-16s fresh grass (first %d frames) ms: median %6.3f  worst %7.3f\n", label, kFreshFrames,
+              median(freshFrames(run)), worst(freshFrames(run)));
   std::printf(
       "  %-16s frame ms: median %6.3f  worst %7.3f (frame %4d)  mean %6.3f | busy frames %4zu, median %6.3f"
       " | us/hole: query %5.2f  clip %6.2f  tri %5.2f  rebuild %5.2f\n",
-      label, median(run.frameMs), *worst, int(worst - run.frameMs.begin()),
+      "", median(run.frameMs), *worstFrame, int(worstFrame - run.frameMs.begin()),
       s.walkSeconds * 1e3 / double(run.frameMs.size()), run.busyMs.size(), median(run.busyMs),
       s.querySeconds * 1e6 / holes, s.clipSeconds * 1e6 / holes, s.triangulateSeconds * 1e6 / holes,
       s.rebuildSeconds * 1e6 / holes);
@@ -314,9 +327,11 @@ void printSummary() {
     for (int c : a.claims) claimsA += c;
     double areaDiff = std::fabs(a.area - b.area) / std::max(b.area, 1e-9) * 100;
     std::printf(
-        "  straightforward / lean: median %.2fx, mean %.2fx, busy-frame median %.2fx | area differs by %.5f "
-        "%% (%s) | claims %lld,"
+        "  straightforward / lean: fresh-grass median %.2fx, median %.2fx, mean %.2fx, busy-frame median "
+        "%.2fx"
+        " | area differs by %.5f %% (%s) | claims %lld,"
         " grazers with other claims: %d (%s)\n",
+        median(freshFrames(b)) / std::max(median(freshFrames(a)), 1e-9),
         median(b.frameMs) / std::max(median(a.frameMs), 1e-9), b.stats.walkSeconds / a.stats.walkSeconds,
         median(b.busyMs) / std::max(median(a.busyMs), 1e-9), areaDiff,
         areaDiff <= 0.01 ? "agree" : "DISAGREE", claimsA, differing, differing == 0 ? "agree" : "DISAGREE");

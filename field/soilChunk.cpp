@@ -59,17 +59,9 @@ bool soilChunk::CreateMesh(field::Shape shapeIn) {
   return true;
 }
 
-bool soilChunk::UpdateMesh(field::Path pathIn) {
-  if (mesh) mesh->clear();
-  if (bevelMesh) bevelMesh->clear();
-  return CreateMesh(std::move(pathIn));
-}
+bool soilChunk::UpdateMesh(field::Path pathIn) { return CreateMesh(std::move(pathIn)); }
 
-bool soilChunk::UpdateMesh(field::Shape shapeIn) {
-  if (mesh) mesh->clear();
-  if (bevelMesh) bevelMesh->clear();
-  return CreateMesh(std::move(shapeIn));
-}
+bool soilChunk::UpdateMesh(field::Shape shapeIn) { return CreateMesh(std::move(shapeIn)); }
 
 void soilChunk::build(field::Shape shape) {
   path = std::move(shape.outline);
@@ -85,10 +77,13 @@ void soilChunk::build(field::Shape shape) {
   }
   area = builder.triangulation().area;
 
-  field::SurfaceMeshData surface;
-  builder.fillSurface(size, surface);
-  field::applySurface(std::move(surface), *mesh);
-  CreateBevelMesh(builder.loops());
+  builder.fillSurface(size, *mesh);
+  const cutter* c = cutterScript.get();
+  const float depth = c ? c->chunkDepth : 1.0f;
+  if (depth != wallDepth_) wallLoops_.clear();  // walls of another depth keep nothing
+  builder.rebuildWalls(wallLoops_, depth, *bevelMesh);
+  wallLoops_ = builder.loops();
+  wallDepth_ = depth;
   platform::MeshCollider* collider = collider_.get();
   if (!collider) {
     collider = getComponent<platform::MeshCollider>();
@@ -107,4 +102,6 @@ void soilChunk::CreateBevelMesh(const std::vector<std::vector<Vector2>>& loops) 
   field::WallMeshData walls;
   field::ChunkMeshBuilder::buildWalls(loops, c ? c->chunkDepth : 1.0f, walls);
   field::applyWalls(std::move(walls), *bevelMesh);
+  wallLoops_ = loops;
+  wallDepth_ = c ? c->chunkDepth : 1.0f;
 }

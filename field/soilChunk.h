@@ -58,7 +58,8 @@ class soilChunk : public platform::Behaviour {
   bool CreateMesh(field::Path pathIn);
   // The same for an outline with holes.
   bool CreateMesh(field::Shape shapeIn);
-  // Clears both meshes first; used for every shape a cut produces. True, as CreateMesh.
+  // Rebuilds both meshes in place (their storage is kept; the walls of loops the cut left as
+  // they were are kept too); used for every shape a cut produces. True, as CreateMesh.
   bool UpdateMesh(field::Path pathIn);
   bool UpdateMesh(field::Shape shapeIn);
   // The walls along the outline's world points; the surface triangles are not needed.
@@ -88,4 +89,7 @@ class soilChunk : public platform::Behaviour {
   platform::Ref<platform::MeshCollider> collider_;
   field::Path lastCut_;
   bool hasLastCut_ = false;
+  // The loops the walls were last built from, and at what depth.
+  std::vector<std::vector<platform::Vector2>> wallLoops_;
+  float wallDepth_ = 0;
 };

@@ -42,11 +42,19 @@ class ChunkMeshBuilder {
   void triangulate(const Shape& shape) { triangulate(shape.outline, shape.holes); }
   void triangulate(const Path& outline, const Paths& holes);
   void fillSurface(float& size, SurfaceMeshData& out) const;
+  // The same straight into the mesh, in place: its storage is kept from build to build.
+  void fillSurface(float& size, platform::Mesh& mesh) const;
   const Triangulation& triangulation() const { return triangulation_; }
   // The walls along each loop, top points (x, 1, y) over bottom points (x, -depth, y).
   static void buildWalls(const std::vector<std::vector<platform::Vector2>>& loops, float chunkDepth,
                          WallMeshData& out);
   static void buildWalls(const std::vector<platform::Vector2>& poly, float chunkDepth, WallMeshData& out);
+  // The walls of the last surface build straight into `walls`, in place, laid out as buildWalls
+  // lays them out. `previous` are the loops the walls were built from last time (for the same
+  // depth): a loop that is still there, point for point (a hole the cut did not reach), keeps
+  // its walls, which are only moved to their new place.
+  void rebuildWalls(const std::vector<std::vector<platform::Vector2>>& previous, float chunkDepth,
+                    platform::Mesh& walls);
 
   // The world points of the last surface build, one list per loop (outline first).
   const std::vector<std::vector<platform::Vector2>>& loops() const { return loops_; }
@@ -55,6 +63,9 @@ class ChunkMeshBuilder {
   Triangulator triangulator_;
   Triangulation triangulation_;
   std::vector<std::vector<platform::Vector2>> loops_;
+  // The walls' normals and coordinates before a rebuild, for the loops that keep theirs.
+  std::vector<platform::Vector3> keptNormals_;
+  std::vector<platform::Vector2> keptUv_;
 };
 
 SurfaceMeshData buildSurfaceMesh(const Shape& shape, float& size);

@@ -16,7 +16,9 @@
 // - The world (PhysicsWorld) is a FrameSystem of the scene; the frame loop runs its physics
 //   step and then its trigger contacts in every fixed step.
 // - Poses reach physics at each step (Physics::syncTransforms forces it); collider setters and
-//   setSharedMesh apply at once; a held mesh rebuilt in place is followed at the next step.
+//   setSharedMesh apply at once; a held mesh rebuilt in place is followed at the next step. The
+//   world watches each collider's transform and mesh through its change journal, so a step
+//   looks only at the colliders that moved or changed.
 // - A grid on the x-z plane keeps queries local among tens of thousands of colliders; what a
 //   query reads of each collider is packed by the world (one cache line per collider, mesh
 //   triangles in one shared pool), so a query over a patch of tiles reads a few runs of memory.

@@ -1,5 +1,6 @@
 #include "platform/render/mesh.h"
 
+#include <limits>
 
 namespace platform {
 
@@ -63,12 +64,19 @@ void Mesh::recalculateBounds() {
     bounds_ = {};
     return;
   }
-  Vector3 mn = vertices_[0], mx = vertices_[0];
-  for (const auto& v : vertices_) {
-    mn = Vector3::min(mn, v);
-    mx = Vector3::max(mx, v);
+  // Plain comparisons, which a NaN coordinate fails and so leaves out, as fmin and fmax would;
+  // only a mesh with no finite value on an axis differs (infinite bounds there instead of NaN).
+  constexpr float inf = std::numeric_limits<float>::infinity();
+  float x0 = inf, y0 = inf, z0 = inf, x1 = -inf, y1 = -inf, z1 = -inf;
+  for (const Vector3& v : vertices_) {
+    x0 = v.x < x0 ? v.x : x0;
+    y0 = v.y < y0 ? v.y : y0;
+    z0 = v.z < z0 ? v.z : z0;
+    x1 = v.x > x1 ? v.x : x1;
+    y1 = v.y > y1 ? v.y : y1;
+    z1 = v.z > z1 ? v.z : z1;
   }
-  bounds_ = Bounds::fromMinMax(mn, mx);
+  bounds_ = Bounds::fromMinMax({x0, y0, z0}, {x1, y1, z1});
 }
 
 void Mesh::recalculateNormals() {

@@ -17,6 +17,9 @@
 // - Scene builders (registerBuilder / loadScene) rebuild the scene on reload; objects marked
 //   with dontDestroyOnLoad survive, and so does anything class-wide (static).
 // - Engine systems (physics world, renderer, tween layer) hang off the scene: system<T>().
+//   A system that keeps copies of world poses watches the transforms (Transform::addWatcher):
+//   a move notes the system's item in its ChangeJournal (platform/core), once until it looks,
+//   so a frame's work follows what changed, not how many objects there are.
 // - platform/scene and platform/runtime are one module (one library, platform_scene): the scene
 //   owns the routine scheduler and the frame systems that the loop drives, and the loop walks
 //   the scene's behaviours. They are two folders so that each reads on its own.

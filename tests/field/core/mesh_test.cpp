@@ -208,3 +208,72 @@ TEST(ChunkShapeWithHole, PiecesOfAGrazingSessionFillExactlyTheirGrass) {
   }
   EXPECT_GT(holedBuilds, 20);
 }
+
+// Walls rebuilt in place from the loops of the last build must be exactly the walls built afresh,
+// whichever loops a cut kept, moved or changed; the kept ones are carried over, not worked out
+// again.
+TEST(WallMesh, RebuiltInPlaceTheyAreTheWallsBuiltAfresh) {
+  const Path square = cellOutline(0, 0, 1, 1);
+  const Path holeA{{20, 20}, {20, 40}, {40, 40}, {40, 20}};
+  const Path holeB{{60, 60}, {60, 80}, {80, 80}, {80, 60}};
+  const Path holeC{{60, 20}, {60, 30}, {75, 30}, {75, 20}};
+  const Path bitten{{0, 0}, {100, 0}, {100, 100}, {50, 100}, {50, 90}, {0, 90}};
+  struct Step {
+    const char* name;
+    Shape shape;
+  };
+  const std::vector<Step> steps = {
+      {"a whole square", {square, {}}},
+      {"a first hole", {square, {holeA}}},
+      {"a second hole: the first keeps its walls", {square, {holeA, holeB}}},
+      {"the outline bitten: both holes keep theirs, moved", {bitten, {holeA, holeB}}},
+      {"the holes in the other order", {bitten, {holeB, holeA}}},
+      {"one hole gone, another new", {bitten, {holeC, holeA}}},
+      {"nothing but the outline again", {square, {}}},
+  };
+  ChunkMeshBuilder inPlace;
+  std::vector<std::vector<Vector2>> previous;
+  platform::Mesh walls;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    inPlace.triangulate(step.shape);
+    const Vector3* storage = walls.vertices().data();
+    const std::size_t room = walls.vertices().capacity();
+    inPlace.rebuildWalls(previous, 0.5f, walls);
+    previous = inPlace.loops();
+    if (walls.vertices().size() <= room && room > 0) {
+      EXPECT_EQ(walls.vertices().data(), storage) << "the mesh keeps its storage";
+    }
+
+    ChunkMeshBuilder fresh;
+    fresh.triangulate(step.shape);
+    WallMeshData expected;
+    ChunkMeshBuilder::buildWalls(fresh.loops(), 0.5f, expected);
+    EXPECT_EQ(walls.vertices(), expected.vertices);
+    EXPECT_EQ(walls.triangles(), expected.triangles);
+    EXPECT_EQ(walls.normals(), expected.normals);
+    EXPECT_EQ(walls.uv(), expected.uv);
+    EXPECT_TRUE(walls.uv2().empty());
+  }
+}
+
+TEST(WallMesh, AKeptLoopsWallsAreCarriedOverNotWorkedOutAgain) {
+  const Path square = cellOutline(0, 0, 1, 1);
+  const Path hole{{20, 20}, {20, 40}, {40, 40}, {40, 20}};
+  const Path bitten{{0, 0}, {100, 0}, {100, 100}, {50, 100}, {50, 90}, {0, 90}};
+  ChunkMeshBuilder builder;
+  platform::Mesh walls;
+  builder.triangulate(Shape{square, {hole}});
+  builder.rebuildWalls({}, 0.5f, walls);
+  std::vector<std::vector<Vector2>> previous = builder.loops();
+  // Mark the hole's walls (tops at 4..7, bottoms at 12..15), then bite the outline.
+  std::vector<Vector3> normals = walls.normals();
+  for (int i : {4, 5, 6, 7, 12, 13, 14, 15}) normals[i] = {0, 0, 7};
+  walls.setNormals(normals);
+  builder.triangulate(Shape{bitten, {hole}});
+  builder.rebuildWalls(previous, 0.5f, walls);
+  // Six outline points now: the hole's tops at 6..9, its bottoms at 16..19.
+  ASSERT_EQ(walls.vertexCount(), 20);
+  for (int i : {6, 7, 8, 9, 16, 17, 18, 19}) EXPECT_TRUE(walls.normals()[i].equals({0, 0, 7})) << i;
+  for (int i : {0, 5, 10, 15}) EXPECT_FALSE(walls.normals()[i].equals({0, 0, 7})) << i;
+}
