@@ -9,7 +9,7 @@ bool CornerPool::store(std::uint32_t slot, const Vector3* corners, std::size_t c
   Slot& s = slots_[slot];
   auto n = static_cast<std::uint32_t>(count);
   if (n > s.capacity) {
-    // A block that has outgrown its place once (a chunk being cut) is likely to grow again: the
+    // A block that has outgrown its place once (a mesh that keeps being cut) is likely to grow again: the
     // new one has room to spare, so that the next rebuilds stay where they are.
     const std::uint32_t room = s.capacity > 0 ? n + n / 2 : n;
     holes_ += s.capacity;

@@ -1,5 +1,5 @@
 #pragma once
-// Particle systems: emitters of short-lived billboards (grass spray, body slams, confetti).
+// Particle systems: emitters of short-lived billboards (sprays, bursts, confetti).
 // A system plays from the start, stops emitting (its particles live out their lifetimes),
 // and plays and stops the systems on its descendants with it. It emits by rate and by bursts
 // at set times of its cycle, from a cone, a sphere or a circle, in its own (local) or in world

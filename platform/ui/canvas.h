@@ -5,9 +5,9 @@
 //     the screen, whatever the camera's orthographic size or field of view. Its elements have
 //     real world positions under the screen points they show at, so a world object can fly to
 //     one and be parented under it; a 3D model under an element is drawn in place, lit and
-//     outlined like the world, in front of the field. Drawn after the world, with its own depth.
+//     outlined like the world, in front of the world. Drawn after the world, with its own depth.
 //   - WorldSpace: an ordinary object of the scene, placed, turned and scaled by its Transform
-//     (the bar above an animal); drawn after the world and hidden behind what is nearer.
+//     (a bar above a character); drawn after the world and hidden behind what is nearer.
 //
 //   GameObject* ui = scene.createObject("Canvas");
 //   Canvas* canvas = ui->addComponent<Canvas>();       // camera space, 1080 x 1920, match 0.5

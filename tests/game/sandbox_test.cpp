@@ -39,9 +39,9 @@ TEST(FieldSandbox, ScreenshotShowsGrassAndTheGrazersTrail) {
   if (!Window::displayAvailable()) GTEST_SKIP() << "no display to open a window on";
   auto dir = test::makeTempDir("sandbox");
   std::string err;
-  Image shot = test::playScreenshot(
-      std::string("--scene field --input ") + GRAZERS_SOURCE_DIR + "/tests/game/sandbox_walk.txt", "3", dir,
-      &err);
+  Image shot = test::playScreenshot(std::string("--scene field --dt 0.0166667 --input ") +
+                                        GRAZERS_SOURCE_DIR + "/tests/game/sandbox_walk.txt",
+                                    "3", dir, &err);
   ASSERT_FALSE(shot.empty()) << err;
   ASSERT_EQ(shot.width, 540);
   ASSERT_EQ(shot.height, 960);

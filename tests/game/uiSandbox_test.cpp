@@ -73,8 +73,8 @@ TEST(UiSandbox, ScreenshotShowsBoldOutlineFillAndTheModelInPlace) {
   auto dir = test::makeTempDir("uisandbox");
   std::string err;
   Image shot = test::playScreenshot(
-      std::string("--scene ui --input ") + GRAZERS_SOURCE_DIR + "/tests/game/ui_clicks.txt", "1.5", dir,
-      &err);
+      std::string("--scene ui --dt 0.0166667 --input ") + GRAZERS_SOURCE_DIR + "/tests/game/ui_clicks.txt",
+      "1.5", dir, &err);
   ASSERT_FALSE(shot.empty()) << err;
   ASSERT_EQ(shot.width, 540);
   ASSERT_EQ(shot.height, 960);
