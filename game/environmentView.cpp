@@ -34,23 +34,8 @@ void buildEnvironmentView(Scene& scene, const Content& content, int environment)
   cam->orthographicSize = std::max(halfH, halfW / cam->aspect());
 
   FieldLooks looks = fieldLooks(env);
-  GameObject* ground = scene.createObject("ground");
-  ground->transform()->setPosition({centre.x, -0.05f, centre.z});
-  float reach = std::max(width, depth) * 1.6f;
-  ground->transform()->setLocalScale({reach, 0.1f, reach});
-  ground->addComponent<MeshFilter>(shapes::cylinder(64));
-  ground->addComponent<MeshRenderer>(looks.ground);
-
-  GameObject* cutObj = scene.createObject("cutter");
-  cutObj->tag = "manager";
-  auto* c = cutObj->addComponent<cutter>();
-  c->soilParent = cutObj->transform();
-  c->soilPrefab = chunkTemplates(looks);
-  c->chunkWidth = env.chunkWidth;
-  c->chunkHeight = env.chunkHeight;
-  c->chunkDepth = env.chunkDepth;
-  c->layerMask = 1 << kChunkLayer;
-  c->levels = {env.levelText};
+  addFloor(scene, nullptr, env, looks);
+  addField(scene, nullptr, env, looks);
 
   for (const Decoration& d : env.decoration)
     if (GameObject* o =

@@ -1,7 +1,11 @@
 #include "game/fieldLooks.h"
 
+#include <algorithm>
+
+#include "field/cutter.h"
 #include "field/soilChunk.h"
 #include "game/fieldShaders.h"
+#include "game/shapes.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
 
@@ -52,6 +56,31 @@ std::vector<Template> chunkTemplates(const FieldLooks& looks) {
   for (std::size_t i = 0; i < looks.grass.size(); ++i)
     all.push_back(chunkTemplate(static_cast<int>(i), looks.grass[i], looks.soil));
   return all;
+}
+
+::cutter* addField(Scene& scene, Transform* parent, const Environment& env, const FieldLooks& looks) {
+  GameObject* cutObj = scene.createObject("cutter", parent);
+  cutObj->tag = "manager";
+  auto* c = cutObj->addComponent<cutter>();
+  c->soilParent = cutObj->transform();
+  c->soilPrefab = chunkTemplates(looks);
+  c->chunkWidth = env.chunkWidth;
+  c->chunkHeight = env.chunkHeight;
+  c->chunkDepth = env.chunkDepth;
+  c->layerMask = 1 << kChunkLayer;
+  c->levels = {env.levelText};
+  return c;
+}
+
+GameObject* addFloor(Scene& scene, Transform* parent, const Environment& env, const FieldLooks& looks) {
+  Vector3 centre = env.centre();
+  GameObject* floor = scene.createObject("Floor", parent);
+  floor->transform()->setPosition({centre.x, -0.05f, centre.z});
+  float reach = std::max(env.columns * env.chunkWidth, env.rows * env.chunkHeight) * 1.6f;
+  floor->transform()->setLocalScale({reach, 0.1f, reach});
+  floor->addComponent<MeshFilter>(shapes::cylinder(64));
+  floor->addComponent<MeshRenderer>(looks.ground);
+  return floor;
 }
 
 }  // namespace grazers

@@ -1,6 +1,7 @@
 #pragma once
 // An environment's field as the cutter lays it out: the three chunk templates with the
-// environment's grass and soil looks, and the materials they share.
+// environment's grass and soil looks, the materials they share, the field's cutter object and
+// the floor around it.
 //
 //   FieldLooks looks = fieldLooks(env);            // content.h
 //   c->soilPrefab = chunkTemplates(looks);          // the cutter's templates 0, 1, 2
@@ -16,6 +17,8 @@
 #include "platform/render/material.h"
 #include "platform/scene/scene.h"
 
+class cutter;
+
 namespace grazers {
 
 struct FieldLooks {
@@ -30,5 +33,13 @@ FieldLooks fieldLooks(const Environment& env);
 platform::Template chunkTemplate(int id, const platform::MaterialPtr& grass,
                                  const platform::MaterialPtr& soil);
 std::vector<platform::Template> chunkTemplates(const FieldLooks& looks);
+
+// The field's "cutter" object under `parent` (tag "manager"), set up for the environment's level
+// text, cell sizes and looks; it lays the chunks out under itself when it first becomes active.
+::cutter* addField(platform::Scene& scene, platform::Transform* parent, const Environment& env,
+                   const FieldLooks& looks);
+// The floor under and around the field, in the ground's colour.
+platform::GameObject* addFloor(platform::Scene& scene, platform::Transform* parent, const Environment& env,
+                               const FieldLooks& looks);
 
 }  // namespace grazers

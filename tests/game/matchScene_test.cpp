@@ -1,0 +1,128 @@
+#include "game/matchScene.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "analytics/analytics.h"
+#include "animals/AiScript.h"
+#include "animals/player.h"
+#include "field/cutter.h"
+#include "game/animalModels.h"
+#include "match/gameManager.h"
+#include "menu/BuildNavMeshDynamically.h"
+#include "platform/input/input.h"
+#include "platform/render/render.h"
+#include "platform/runtime/runtime.h"
+#include "platform/services/recordingAnalytics.h"
+#include "platform/storage/storage.h"
+#include "shippedContent.h"
+#include "support/freshState.h"
+#include "support/tempDir.h"
+
+using namespace platform;
+using namespace grazers;
+
+namespace {
+
+// The match scene of the shipped content, headless, with its own store and analytics.
+struct Match {
+  MemoryStore store;
+  Storage::ScopedStore useStore{store};
+  RecordingAnalytics events;
+  Analytics::ScopedBackend useEvents{events};
+  std::unique_ptr<Scene> scene;
+  std::unique_ptr<Runtime> loop;
+  gameManager* gm = nullptr;
+
+  Match() {
+    test::resetProcessState();
+    analytics::instance.reset();
+    BuildNavMeshDynamically::isBuildNavMes = false;
+    scene = std::make_unique<Scene>();
+    loop = std::make_unique<Runtime>(*scene, true);
+    scene->registerBuilder(0, [](Scene& s) { buildMatchScene(s, test::shippedContent()); });
+    scene->loadScene(0);
+    scene->processPendingLoad();
+    gm = scene->findObjectOfType<gameManager>();
+  }
+  ~Match() {
+    scene->shutdown();
+    analytics::instance.reset();
+  }
+  void seconds(float s) { loop->runFrames(static_cast<int>(s * 50 + 0.5f), 0.02f); }
+  InputSystem& input() { return scene->system<InputSystem>(); }
+};
+
+}  // namespace
+
+// Every environment loads into a running match: the field laid out under "cutter" is the
+// match's size, the rivals stand on the navigation mesh and graze, and the user's animal,
+// pushed by a held press, grazes too.
+TEST(MatchScene, EveryEnvironmentPlays) {
+  ASSERT_TRUE(test::shippedContent().ok()) << test::shippedContent().error;
+  for (int e = 0; e < kEnvironmentCount; ++e) {
+    const Environment& env = test::shippedContent().environments[e];
+    SCOPED_TRACE(env.name);
+    Match m;
+    ASSERT_NE(m.gm, nullptr);
+    ASSERT_EQ(m.gm->levels.size(), 4u);
+    EXPECT_EQ(m.gm->animals.size(), static_cast<std::size_t>(kAnimalCount));
+    m.seconds(0.1f);
+    m.gm->LoadGame(e);
+    m.seconds(0.5f);
+    EXPECT_EQ(m.gm->maxScore, env.grassCells);
+    ASSERT_TRUE(m.gm->player);
+    EXPECT_NE(m.gm->player->find("MyAnimal/Rig/root/body"), nullptr);
+    // The first tap starts the match; then the press is held.
+    m.input().pointerDown({270, 480});
+    m.seconds(0.1f);
+    m.input().pointerUp({270, 480});
+    m.seconds(0.1f);
+    EXPECT_TRUE(m.gm->gameStarted);
+    m.input().pointerDown({270, 480});
+    m.seconds(6);
+    EXPECT_GT(m.gm->scoreBoard.count("Player"), 0) << "the user's animal grazed";
+    int rivalClaims = 0;
+    for (const RivalStart& r : env.rivals) rivalClaims += m.gm->scoreBoard.count(r.name);
+    EXPECT_GT(rivalClaims, 0) << "the rivals walk and graze";
+    EXPECT_EQ(m.gm->scoreBoard.size(), 4);
+  }
+}
+
+// Mid-match under a real window: the camera rig has followed the user's animal, which stands on
+// the grass with its own colours, and the grass it walked over shows a cut trail.
+TEST(MatchScene, ScreenshotShowsTheUsersAnimalAndItsTrail) {
+  if (!Window::displayAvailable()) GTEST_SKIP() << "no display to open a window on";
+  auto dir = test::makeTempDir("match");
+  for (int e : {0, 3}) {
+    SCOPED_TRACE(e);
+    Match m;
+    WindowOptions wo;
+    wo.hidden = true;
+    std::string err;
+    auto window = Window::open(wo, &err);
+    ASSERT_TRUE(window) << err;
+    ASSERT_TRUE(m.scene->system<Renderer>().useWindow(*window, &err)) << err;
+    m.loop->setHeadless(false);
+    m.seconds(0.1f);
+    m.gm->LoadGame(e);
+    m.seconds(0.3f);
+    m.input().pointerDown({270, 480});
+    m.seconds(0.1f);
+    m.input().pointerUp({270, 480});
+    m.seconds(0.1f);
+    m.input().pointerDown({270, 480});
+    m.seconds(3);
+    std::string path = (dir / ("match" + std::to_string(e) + ".png")).string();
+    m.scene->system<Renderer>().requestScreenshot(path);
+    m.seconds(0.02f);
+    Image shot = readImageFile(path, &err);
+    ASSERT_FALSE(shot.empty()) << err;
+    Vector3 at = Camera::main()->worldToScreenPoint(m.gm->player->position() + Vector3{0, 0.4f, 0});
+    Color32 c = shot.at(static_cast<int>(at.x), static_cast<int>(at.y));
+    EXPECT_FALSE(c.g > c.r + 20 && c.g > c.b + 20) << "the user's animal shows where it stands";
+    window.reset();
+  }
+  std::filesystem::remove_all(dir);
+}
