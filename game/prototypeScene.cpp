@@ -11,6 +11,7 @@
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
 #include "platform/services/resources.h"
+#include "platform/ui/ui.h"
 #include "prototype/crowdPainting.h"
 
 namespace grazers {
@@ -206,6 +207,32 @@ void buildPrototypeScene(Scene& scene, const PrototypeSettings& s) {
   auto* follow = camObj->addComponent<crowdPainting::camFollow>();
   follow->target = hero;
   follow->speed = s.cameraSpeed;
+
+  // The screen: the frame-rate label in the top-left corner, and the floating joystick.
+  GameObject* ui = scene.createObject("Canvas");
+  ui->addComponent<Canvas>();
+  GameObject* label = createUiObject("FPS-Text", ui->transform());
+  label->getComponent<RectTransform>()->set({0, 1}, {0, 1}, {0, 1}, {40, -40}, {420, 90});
+  auto* text = label->addComponent<Text>();
+  text->setFontSize(56);
+  text->setBold(true);
+  text->setAlignment(TextAnchor::UpperLeft);
+  text->setColor(Color::white());
+  text->setOutline(Color(0.1f, 0.1f, 0.15f, 1), 0.3f);
+  label->addComponent<crowdPainting::fpsScript>()->FPSLabel = text;
+
+  GameObject* stick = createUiObject("Joystick", ui->transform(), true);
+  auto circle = [&](const char* name, Vector2 size, Color c) {
+    GameObject* go = createUiObject(name, stick->transform());
+    go->getComponent<RectTransform>()->set({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, size);
+    auto* image = go->addComponent<UIImage>();
+    image->setSprite(UiAtlas::shared().circle());
+    image->setColor(c);
+    return go->getComponent<RectTransform>();
+  };
+  auto* joystick = stick->addComponent<OnScreenJoystick>();
+  joystick->base = circle("Base", {200, 200}, {1, 1, 1, 0.25f});
+  joystick->handle = circle("Handle", {110, 110}, {1, 1, 1, 0.7f});
 }
 
 }  // namespace grazers

@@ -2,8 +2,8 @@
 // The crowd-painting prototype: `./play --scene prototype`. A floor that is a paint canvas, a
 // joystick character on a rigid body (press and hold, then steer), wanderers walking a
 // navigation mesh built at run time among way points and a few obstacles, a camera that
-// follows the character; every character is a brush, so their walks paint the floor. The N key
-// shows the navigation mesh.
+// follows the character, a frame-rate label and the floating joystick; every character is a
+// brush, so their walks paint the floor. The N key shows the navigation mesh.
 //
 // Its tunables are in assets/Prototype/scene.json (loadPrototypeSettings checks them).
 #include <optional>

@@ -6,9 +6,11 @@
 //   auto* wanderer = npc->addComponent<crowdPainting::aiScript>();
 //   wanderer->wayPoints = {...};                                  // with a NavMeshAgent beside it
 //   cam->addComponent<crowdPainting::camFollow>()->target = hero->transform();
+//   label->addComponent<crowdPainting::fpsScript>()->FPSLabel = text;   // a platform/ui Text
 //
 // The floor under them is a paint canvas (field/PaintManager.h) whose brushes are the
 // characters; the scene is put together in game/prototypeScene.cpp.
 #include "prototype/aiScript.h"
 #include "prototype/camFollow.h"
+#include "prototype/fpsScript.h"
 #include "prototype/player.h"

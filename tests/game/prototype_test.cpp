@@ -14,6 +14,7 @@
 #include "platform/render/render.h"
 #include "platform/runtime/runtime.h"
 #include "platform/services/services.h"
+#include "platform/ui/ui.h"
 #include "support/tempDir.h"
 
 using namespace platform;
@@ -142,6 +143,10 @@ TEST_F(PrototypeScene, BuildsItsMeshAndPlacesEveryWandererOnIt) {
   for (GameObject* root : scene.roots())
     if (auto* a = root->getComponent<NavMeshAgent>()) moving += a->velocity().magnitude() > 0.5f;
   EXPECT_GT(moving, 20) << "the wanderers are on their way";
+  GameObject* label = scene.find("Canvas/FPS-Text");
+  ASSERT_TRUE(label);
+  EXPECT_EQ(label->getComponent<Text>()->text().rfind("FPS :", 0), 0u);
+  EXPECT_TRUE(scene.find("Canvas/Joystick")->getComponent<OnScreenJoystick>());
 }
 
 // The whole road: the program under a real window with the scripted walk, its PNG read back.

@@ -9,6 +9,7 @@
 #include "platform/physics/physics.h"
 #include "platform/runtime/runtime.h"
 #include "platform/scene/scene.h"
+#include "platform/ui/ui.h"
 
 using namespace platform;
 
@@ -189,4 +190,28 @@ TEST_F(Prototype, RandomNavSphereFallsBackToTheWayPointWhenNoMeshIsNear) {
   for (int i = 0; i < 20; ++i) EXPECT_EQ(ai->RandomNavSphere(), Vector3(50, 0, 50));
   ai->wayPoints.clear();
   EXPECT_EQ(ai->RandomNavSphere(), ai->transform()->position()) << "no way points at all";
+}
+
+TEST_F(Prototype, TheFrameRateLabelShowsWholeFramesPerSecondAndKeepsItOverAnEmptyFrame) {
+  Scene scene;
+  Runtime loop(scene);
+  GameObject* ui = scene.createObject("Canvas");
+  ui->addComponent<Canvas>();
+  auto* text = createUiObject("FPS-Text", ui->transform())->addComponent<Text>();
+  auto* fps = text->gameObject()->addComponent<crowdPainting::fpsScript>();
+  fps->FPSLabel = text;
+  struct Case {
+    float dt;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {0.25f, "FPS :4"},
+      {1.0f / 30, "FPS :29"},  // 1 over the float nearest 1/30 lies just below 30
+      {0.0175f, "FPS :57"},  // 57.14: the fraction is cut off
+      {0, "FPS :57"},        // no measurable duration: the last text stays
+  };
+  for (const Case& c : cases) {
+    loop.frame(c.dt);
+    EXPECT_EQ(text->text(), c.shown) << c.dt;
+  }
 }
