@@ -4,6 +4,7 @@
 
 #include "menuScene.h"
 #include "platform/core/log.h"
+#include "support/matchScene.h"
 
 using namespace platform;
 using namespace menutest;
@@ -247,4 +248,17 @@ TEST(StartMenuLifecycle, OnlyTheLiveMenuHearsTheCarouselAcrossDisablingAndAReloa
   EXPECT_EQ(zScrollController::selectedIndex, 1);
   EXPECT_EQ(m.environment(), 1);
   EXPECT_EQ(m.animalParent->parent(), m.card(1)) << "the new scene's objects";
+}
+
+TEST(StartMenuAnimals, PlayPressedTwiceStartsOneMatch) {
+  MenuScene m;
+  m.frame();
+  m.menu->onPlayButtonClick();
+  m.menu->onPlayButtonClick();
+  m.frame();
+  m.menu->onPlayButtonClick();
+  m.seconds(1);
+  // Each match reserves the user's animal from the roster's pool of five once.
+  EXPECT_EQ(GameManagerProbe::pool(*m.gm).size(), 4u);
+  EXPECT_FALSE(m.menu->gameObject()->activeSelf());
 }
