@@ -1,5 +1,8 @@
 #include "field/cutter.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "animals/AiScript.h"
 #include "animals/minion.h"
 #include "animals/player.h"
@@ -41,9 +44,18 @@ void cutter::awake() {
 void cutter::genLvl() {
   if (levels.empty()) {
     platform::Log::warning("cutter: no level text; the field stays empty");
+  } else if (std::string problem = field::levelTextProblem(levels[0]); !problem.empty()) {
+    platform::Log::error("cutter: " + problem + "; the field stays empty");
   } else {
     for (const field::GrassCell& cell :
          field::layoutCells(std::string_view(levels[0]), chunkWidth, chunkHeight)) {
+      for (const field::IntPoint& q : cell.outline) {
+        // Cell outlines are in hundredths of a unit whatever the cut scale.
+        Vector2 w{static_cast<float>(q.X) / 100.0f, static_cast<float>(q.Y) / 100.0f};
+        if (fieldMin_.x > fieldMax_.x) fieldMin_ = fieldMax_ = w;
+        fieldMin_ = {std::min(fieldMin_.x, w.x), std::min(fieldMin_.y, w.y)};
+        fieldMax_ = {std::max(fieldMax_.x, w.x), std::max(fieldMax_.y, w.y)};
+      }
       soilChunk* chunk = makeChunk(cell.templateIndex);
       if (!chunk) continue;
       chunk->ID = cell.templateIndex;
@@ -95,8 +107,17 @@ void cutter::update() {
   }
 }
 
+bool cutter::canReach(Vector2 p, float reach) const {
+  if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(reach) || reach < 0) return false;
+  if (fieldMin_.x > fieldMax_.x) return std::fabs(p.x) <= 1e6f && std::fabs(p.y) <= 1e6f && reach <= 1e6f;
+  return p.x >= fieldMin_.x - reach && p.x <= fieldMax_.x + reach && p.y >= fieldMin_.y - reach &&
+         p.y <= fieldMax_.y + reach;
+}
+
 void cutter::cutHoleAt(Transform* t, Vector3 pos, float radius) {
   const Vector2 c{pos.x, pos.z};
+  // Far away, a circle's points reach the clipping library's range and its pieces leave the chunk.
+  if (!canReach(c, radius)) return;
   std::vector<platform::RaycastHit> hits;
   {
     ProfileScope timed(queryPhase);
@@ -159,6 +180,7 @@ void cutter::applyCut(soilChunk* chunk, std::vector<field::Shape>& shapes) {
 void cutter::cutPath(Vector3 startPos, Vector3 endPos, float radius) {
   const Vector2 a{startPos.x, startPos.z};
   const Vector2 b{endPos.x, endPos.z};
+  if (!canReach(a, radius) || !canReach(b, radius)) return;
   const Vector3 d = endPos - startPos;
   auto hits = scene()->system<platform::PhysicsWorld>().sphereCastAll(startPos, radius, d.normalized(),
                                                                       d.magnitude(), kCutLayerMask);
@@ -169,6 +191,7 @@ void cutter::cutPath(Vector3 startPos, Vector3 endPos, float radius) {
 
 void cutter::cutBoxAt(Vector3 pos, Vector2 size, float angle, bool /*animated*/) {
   const Vector2 c{pos.x, pos.y};
+  if (!canReach(c, 0.5f * std::hypot(size.x, size.y))) return;
   auto hits =
       scene()->system<platform::PhysicsWorld>().boxCastAll2D(c, size, angle, Vector2{1, 0}, 0, kCutLayerMask);
   for (const platform::RaycastHit2D& hit : hits) {

@@ -65,7 +65,8 @@ class cutter : public platform::Behaviour {
   void update() override;
 
   // Cuts a circle of `radius` around pos into every chunk the sphere query finds there, and
-  // claims each unclaimed one for t.
+  // claims each unclaimed one for t. A position that is not finite, or farther outside the laid
+  // out field than the reach, cuts nothing (the same holds for every cut below).
   void cutHoleAt(platform::Transform* t, platform::Vector3 pos, float radius);
   // Subtracts cutterPath from the chunk's shape and applies the result. cutPosition and radius
   // play no part. One clipper serves every cut, the simplifying pass runs only where the
@@ -86,12 +87,18 @@ class cutter : public platform::Behaviour {
 
   void genLvl();
   field::Path getHolePos(platform::Vector2 endPos, platform::Vector2 startPos, float radius) const;
-  // A rectangle cut through the planar physics on layer 8; no claims. Nothing calls it yet.
+  // A rectangle cut through the planar physics on layer 8; no claims. The game itself makes no
+  // box cuts; tests reach it through CutterProbe.
   void cutBoxAt(platform::Vector3 pos, platform::Vector2 size, float angle, bool animated);
   field::Path getBoxPos(platform::Vector2 pos, platform::Vector2 size, float angle) const;
   soilChunk* makeChunk(int templateIndex);
+  // Whether a cut of `reach` at p can touch the field: p finite and within the field's bounds
+  // grown by the reach. Without a laid-out field, any finite point within a million units.
+  bool canReach(platform::Vector2 p, float reach) const;
 
   field::ShapeCutter shapeCutter_;
+  // The laid-out cells' extent in world x and z; empty (min > max) until a level is laid out.
+  platform::Vector2 fieldMin_{1, 1}, fieldMax_{0, 0};
   field::ShapeCutter::Result cutResult_;
   bool warnedTemplate_ = false;
 };

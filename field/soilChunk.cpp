@@ -28,14 +28,9 @@ field::ChunkMeshBuilder& meshBuilder() {
 void soilChunk::awake() {
   platform::GameObject* manager = scene()->findWithTag("manager");
   cutterScript = manager ? manager->getComponent<cutter>() : nullptr;
-  if (!cutterScript) {
-    static bool warned = false;
-    if (!warned) {
-      warned = true;
-      platform::Log::warning(
-          "soilChunk: no cutter on an object tagged \"manager\"; chunks use unit cells and unit wall depth");
-    }
-  }
+  if (!cutterScript)
+    scene()->warnOnce("soilChunk.noCutter",
+                      "soilChunk: no cutter on an object tagged \"manager\"; chunks use unit cells and unit wall depth");
   mesh = std::make_shared<platform::Mesh>();
   if (auto* filter = getComponent<platform::MeshFilter>()) filter->setMesh(mesh);
   bevelMesh = std::make_shared<platform::Mesh>();

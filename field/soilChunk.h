@@ -53,12 +53,13 @@ class soilChunk : public platform::Behaviour {
   void awake() override;
 
   void CreateMeshAt(float vx, float vy);
-  // Builds the surface, the walls and the collider from a hole-free outline. Always true.
+  // Builds the surface, the walls and the collider from a hole-free outline. A build cannot
+  // fail; the result is true for callers that test it.
   bool CreateMesh(field::Path pathIn);
   // The same for an outline with holes.
   bool CreateMesh(field::Shape shapeIn);
   // Rebuilds both meshes in place (their storage is kept; the walls of loops the cut left as
-  // they were are kept too); used for every shape a cut produces. Always true.
+  // they were are kept too); used for every shape a cut produces. True, as CreateMesh.
   bool UpdateMesh(field::Path pathIn);
   bool UpdateMesh(field::Shape shapeIn);
   // The walls along the outline's world points; the surface triangles are not needed.

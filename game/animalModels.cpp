@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 
+#include "game/content.h"
 #include "game/shapes.h"
 #include "platform/render/render.h"
 
@@ -88,10 +89,10 @@ Design sheep() {
            {},
            {0, -0.18f, -0.4f},
            {}};
-  d.body = {ball({0, -0.2f, 0}, {0.62f, 0.48f, 0.76f}, wool), ball({0, 0, 0}, 0.32f, wool),
-            ball({0, -0.1f, 0.32f}, 0.3f, wool), ball({0, -0.1f, -0.34f}, 0.3f, wool)};
-  for (float z : {0.2f, -0.18f}) append(d.body, pair(ball({0.2f, -0.05f, z}, 0.3f, wool)));
-  append(d.body, pair(ball({0.28f, -0.22f, 0}, 0.3f, wool)));
+  d.body = {ball({0, -0.34f, 0}, {0.62f, 0.48f, 0.76f}, wool), ball({0, -0.14f, 0}, 0.3f, wool),
+            ball({0, -0.24f, 0.32f}, 0.3f, wool), ball({0, -0.24f, -0.34f}, 0.3f, wool)};
+  for (float z : {0.2f, -0.18f}) append(d.body, pair(ball({0.2f, -0.19f, z}, 0.3f, wool)));
+  append(d.body, pair(ball({0.28f, -0.36f, 0}, 0.3f, wool)));
   d.head = {ball({0, -0.02f, 0.1f}, {0.26f, 0.3f, 0.32f}, face),
             ball({0, 0.13f, 0.03f}, {0.26f, 0.16f, 0.24f}, wool)};
   append(d.head, pair(ball({0.16f, 0.04f, 0.02f}, {0.17f, 0.06f, 0.09f}, face, {0, 0, -20})));
@@ -270,8 +271,53 @@ const std::vector<std::string>& animalBonePaths() {
   return paths;
 }
 
-Template animalModel(int index) {
+namespace {
+
+AnimationClipPtr clipFrom(const MotionClip& m) {
+  auto clip = std::make_shared<AnimationClip>();
+  clip->name = m.name;
+  clip->length = m.length;
+  clip->loop = m.loop;
+  for (const MotionCurve& c : m.curves) {
+    AnimationCurve curve;
+    curve.path = c.path;
+    curve.property = c.property == "position" ? AnimatedProperty::LocalPosition
+                     : c.property == "scale"  ? AnimatedProperty::LocalScale
+                                              : AnimatedProperty::LocalEulerAngles;
+    curve.interpolation = c.interpolation == "step"     ? Interpolation::Step
+                          : c.interpolation == "linear" ? Interpolation::Linear
+                                                        : Interpolation::Smooth;
+    for (const MotionKey& k : c.keys) curve.keys.push_back({k.time, k.value});
+    clip->curves.push_back(std::move(curve));
+  }
+  return clip;
+}
+
+AnimationClipPtr clipNamed(const AnimalMotions& motions, const char* name) {
+  const MotionClip* m = motions.clip(name);
+  return m ? clipFrom(*m) : nullptr;
+}
+
+}  // namespace
+
+AnimatorControllerPtr animalController(const AnimalMotions& motions, int index) {
+  auto ctl = std::make_shared<AnimatorController>();
+  ctl->parameters = {{"walk", AnimatorParameterType::Bool}, {"death", AnimatorParameterType::Trigger}};
+  float pace =
+      index >= 0 && static_cast<std::size_t>(index) < motions.walkSpeed.size() ? motions.walkSpeed[index] : 1;
+  ctl->states = {{"idle", clipNamed(motions, "idle"), 1},
+                 {"walk", clipNamed(motions, "walk"), pace},
+                 {"death", clipNamed(motions, "death"), 1}};
+  AnimatorTransition fall{"", "death", {{"death"}}, 0.05f};
+  AnimatorTransition standUp{"death", "walk", {{"walk", true}}, 0.25f};
+  ctl->transitions = {
+      fall, {"idle", "walk", {{"walk", true}}, 0.1f}, {"walk", "idle", {{"walk", false}}, 0.15f}, standUp};
+  return ctl;
+}
+
+Template animalModel(int index, const AnimalMotions& motions) {
   if (index < 0 || index >= kAnimalCount) return {};
+  AnimatorControllerPtr controller = animalController(motions, index);
   const Design d = design(index);
   struct Bone {
     std::string name;
@@ -293,8 +339,9 @@ Template animalModel(int index) {
   material->setFloat("_Outline", kAnimalOutline);
   material->setColor("_OutlineColor", rgb(0x2B1E1A));
   Vector3 bodyAt = d.bodyAt;
-  return Template(d.name, [bones, body, material, bodyAt](GameObject& root) {
+  return Template(d.name, [bones, body, material, bodyAt, controller](GameObject& root) {
     Scene* scene = root.scene();
+    root.addComponent<Animator>(controller);
     GameObject* rig = scene->createObject("Rig", root.transform());
     GameObject* rigRoot = scene->createObject("root", rig->transform());
     GameObject* bodyBone = scene->createObject("body", rigRoot->transform());
@@ -312,9 +359,9 @@ Template animalModel(int index) {
   });
 }
 
-std::vector<Template> animalModels() {
+std::vector<Template> animalModels(const AnimalMotions& motions) {
   std::vector<Template> all;
-  for (int i = 0; i < kAnimalCount; ++i) all.push_back(animalModel(i));
+  for (int i = 0; i < kAnimalCount; ++i) all.push_back(animalModel(i, motions));
   return all;
 }
 

@@ -3,14 +3,18 @@
 // a llama and a bunny, in the order of the match controller's `animals` (the menu's preview
 // scales 1.5, 1.1, 1.1, 1.1, 1.6 make the small ones, sheep and bunny, as big as the rest).
 //
-//   std::vector<Template> animals = animalModels();
+//   std::vector<Template> animals = animalModels(content.motions);    // content.h
 //   GameObject* model = scene.instantiate(animals[2], parent);   // a pig
 //   model->transform()->find("Rig/root/body");                   // where the crown sits
 //   model->transform()->getChild(1)->getComponent<SkinnedMeshRenderer>()
 //       ->material()->setFloat("_Outline", 0.25f);                // a thicker outline, this copy only
+//   model->getComponent<Animator>()->setBool("walk", true);        // walks; setTrigger("death") falls
 //
 // Every model has the same hierarchy, so clips and the crown work on any of them:
-//   <root>                 the template's object; faces +z, stands on y = 0
+//   <root>                 the template's object; faces +z, stands on y = 0; its Animator plays
+//                          "idle", "walk" while the flag "walk" is set, and "death" on the
+//                          trigger "death" (the animal falls on its side and stays down until
+//                          "walk" is set again, as a rival that comes back)
 //     Rig/root             moves the whole animal (a fall turns it over)
 //       body               a bone on the top of the back: the crown's seat
 //         head, legFL, legFR, legBL, legBR, tail
@@ -21,9 +25,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/render/animator.h"
 #include "platform/scene/scene.h"
 
 namespace grazers {
+
+struct AnimalMotions;
 
 inline constexpr int kAnimalCount = 5;
 
@@ -36,9 +43,12 @@ const std::vector<std::string>& animalBonePaths();
 // The toon outline width the models carry in the field ("_Outline", x 0.1 world units).
 inline constexpr float kAnimalOutline = 0.3f;
 
+// The animation controller of animal `index`: the clips of `motions`, its walk at its own pace.
+platform::AnimatorControllerPtr animalController(const AnimalMotions& motions, int index);
+
 // The model template of animal `index` (0 .. kAnimalCount - 1); an empty template out of range.
-platform::Template animalModel(int index);
+platform::Template animalModel(int index, const AnimalMotions& motions);
 // All five, in order.
-std::vector<platform::Template> animalModels();
+std::vector<platform::Template> animalModels(const AnimalMotions& motions);
 
 }  // namespace grazers

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "field/core/levelLayout.h"
+#include "game/animalModels.h"
 #include "platform/core/format.h"
 #include "platform/services/resources.h"
 
@@ -25,6 +26,23 @@ void from_json(const nlohmann::json& j, FieldPoint& p) {
 }
 
 namespace {
+
+struct ResourceText {
+  std::string text;
+  std::string file;
+};
+
+// The text of a resource and the file it came from; a missing one is an error naming the path.
+ResourceText readResource(std::string_view resourcePath) {
+  auto file = platform::Resources::find(resourcePath);
+  std::string why;
+  auto text = file ? platform::Resources::readFile(*file, &why) : std::nullopt;
+  if (!text)
+    throw JsonError(
+        std::string(resourcePath), 0, 0, "",
+        file ? why : "missing from the assets folder " + platform::Resources::assetsDirectory().string());
+  return {std::move(*text), file->string()};
+}
 
 int hexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -119,8 +137,10 @@ void readLevel(Environment& env, const Checker& check) {
   // A resource path finds a .json before a .txt of the same name.
   if (file && file->string() == env.source)
     check.fail("level", "\"" + env.level + "\" names this environment file, not a level text");
-  auto text = file ? platform::Resources::readFile(*file) : std::nullopt;
-  if (!text) check.fail("level", "the level text \"" + env.level + "\" is missing from the assets");
+  std::string why;
+  auto text = file ? platform::Resources::readFile(*file, &why) : std::nullopt;
+  if (!text)
+    check.fail("level", file ? why : "the level text \"" + env.level + "\" is missing from the assets");
   env.levelText = *text;
   env.lines = field::splitLines(field::utf8ToUtf16(env.levelText));
   env.rows = static_cast<int>(env.lines.size());
@@ -231,6 +251,70 @@ void checkEnvironment(Environment& env) {
 
 }  // namespace
 
+void to_json(nlohmann::json& j, const MotionKey& k) {
+  j = nlohmann::json::array({k.time, nlohmann::json::array({k.value.x, k.value.y, k.value.z})});
+}
+
+void from_json(const nlohmann::json& j, MotionKey& k) {
+  auto number = [](const nlohmann::json& v) { return v.is_number() && std::isfinite(v.get<double>()); };
+  bool shaped = j.is_array() && j.size() == 2 && number(j[0]) && j[1].is_array() && j[1].size() == 3 &&
+                number(j[1][0]) && number(j[1][1]) && number(j[1][2]);
+  if (!shaped) throw MemberError{"", "expected a key [time, [x, y, z]], found " + j.dump()};
+  k.time = j[0].get<float>();
+  k.value = {j[1][0].get<float>(), j[1][1].get<float>(), j[1][2].get<float>()};
+}
+
+const MotionClip* AnimalMotions::clip(std::string_view name) const {
+  for (const MotionClip& c : clips)
+    if (c.name == name) return &c;
+  return nullptr;
+}
+
+AnimalMotions parseAnimalMotions(std::string_view text, std::string_view source) {
+  AnimalMotions m = platform::Json::parse<AnimalMotions>(text, source);
+  m.source = std::string(source);
+  auto fail = [&](const std::string& member, const std::string& detail) {
+    throw JsonError(m.source, 0, 0, member, detail);
+  };
+  const auto& bones = animalBonePaths();
+  for (std::size_t i = 0; i < m.clips.size(); ++i) {
+    const MotionClip& c = m.clips[i];
+    std::string at = "clips[" + std::to_string(i) + "]";
+    if (!(c.length > 0) || !std::isfinite(c.length)) fail(at + ".length", "a clip lasts more than 0 seconds");
+    for (std::size_t k = 0; k < c.curves.size(); ++k) {
+      const MotionCurve& cv = c.curves[k];
+      std::string cat = at + ".curves[" + std::to_string(k) + "]";
+      if (std::find(bones.begin(), bones.end(), cv.path) == bones.end())
+        fail(cat + ".path", "\"" + cv.path + "\" is no bone of the animals");
+      if (cv.property != "position" && cv.property != "rotation" && cv.property != "scale")
+        fail(cat + ".property", "is \"position\", \"rotation\" or \"scale\", not \"" + cv.property + "\"");
+      if (cv.interpolation != "step" && cv.interpolation != "linear" && cv.interpolation != "smooth")
+        fail(cat + ".interpolation",
+             "is \"step\", \"linear\" or \"smooth\", not \"" + cv.interpolation + "\"");
+      if (cv.keys.empty()) fail(cat + ".keys", "a curve needs a key");
+      for (std::size_t n = 0; n < cv.keys.size(); ++n) {
+        float t = cv.keys[n].time;
+        if (t < 0 || t > c.length || (n > 0 && t <= cv.keys[n - 1].time))
+          fail(cat + ".keys[" + std::to_string(n) + "]",
+               "key times rise from 0 to the clip's length " + platform::Format::toString(c.length));
+      }
+    }
+  }
+  for (const char* needed : {"idle", "walk", "death"})
+    if (!m.clip(needed)) fail("clips", std::string("the animals need a clip \"") + needed + "\"");
+  if (m.walkSpeed.size() != static_cast<std::size_t>(kAnimalCount))
+    fail("walkSpeed", "one pace per animal: " + std::to_string(kAnimalCount) + " numbers, found " +
+                          std::to_string(m.walkSpeed.size()));
+  for (std::size_t i = 0; i < m.walkSpeed.size(); ++i)
+    if (!(m.walkSpeed[i] > 0)) fail("walkSpeed[" + std::to_string(i) + "]", "a pace is above 0");
+  return m;
+}
+
+AnimalMotions loadAnimalMotions(std::string_view resourcePath) {
+  ResourceText r = readResource(resourcePath);
+  return parseAnimalMotions(r.text, r.file);
+}
+
 Environment parseEnvironment(std::string_view text, std::string_view source) {
   Environment env = platform::Json::parse<Environment>(text, source);
   env.source = std::string(source);
@@ -239,30 +323,23 @@ Environment parseEnvironment(std::string_view text, std::string_view source) {
 }
 
 Environment loadEnvironment(std::string_view resourcePath) {
-  auto file = platform::Resources::find(resourcePath);
-  auto text = file ? platform::Resources::readFile(*file) : std::nullopt;
-  if (!text)
-    throw JsonError(std::string(resourcePath), 0, 0, "",
-                    "missing from the assets folder " + platform::Resources::assetsDirectory().string());
-  return parseEnvironment(*text, file->string());
+  ResourceText r = readResource(resourcePath);
+  return parseEnvironment(r.text, r.file);
 }
 
 Content loadContent(std::string_view listResource) {
   Content content;
   try {
-    auto file = platform::Resources::find(listResource);
-    auto text = file ? platform::Resources::readFile(*file) : std::nullopt;
-    if (!text)
-      throw JsonError(std::string(listResource), 0, 0, "",
-                      "missing from the assets folder " + platform::Resources::assetsDirectory().string());
-    auto list = platform::Json::parse<EnvironmentList>(*text, file->string());
+    ResourceText r = readResource(listResource);
+    auto list = platform::Json::parse<EnvironmentList>(r.text, r.file);
     if (list.environments.size() != kEnvironmentCount)
-      throw JsonError(file->string(), 0, 0, "environments",
+      throw JsonError(r.file, 0, 0, "environments",
                       "the menu sells " + std::to_string(kEnvironmentCount) + " levels, found " +
                           std::to_string(list.environments.size()));
     for (const std::string& path : list.environments) content.environments.push_back(loadEnvironment(path));
+    content.motions = loadAnimalMotions();
   } catch (const JsonError& e) {
-    content.environments.clear();
+    content = {};
     content.error = e.what();
   }
   return content;

@@ -192,8 +192,48 @@ struct EnvironmentList {
   PLATFORM_JSON_RECORD_MEMBERS(EnvironmentList, environments)
 };
 
+// The animals' motion, shared by all five models (they have the same bones): keyframe clips
+// "idle", "walk" and "death" on the bones of animalBonePaths(), and each animal's pace.
+struct MotionKey {
+  float time = 0;
+  platform::Vector3 value;
+};
+void to_json(nlohmann::json& j, const MotionKey& k);
+void from_json(const nlohmann::json& j, MotionKey& k);  // [time, [x, y, z]]
+
+struct MotionCurve {
+  std::string path;                      // a bone, "Rig/root/body/head"
+  std::string property = "rotation";     // "position", "rotation" (degrees) or "scale"
+  std::string interpolation = "smooth";  // "step", "linear" or "smooth"
+  List<MotionKey> keys;
+  PLATFORM_JSON_RECORD_MEMBERS(MotionCurve, path, property, interpolation, keys)
+};
+
+struct MotionClip {
+  std::string name;
+  float length = 1;  // seconds
+  bool loop = true;
+  List<MotionCurve> curves;
+  PLATFORM_JSON_RECORD_MEMBERS(MotionClip, name, length, loop, curves)
+};
+
+struct AnimalMotions {
+  List<MotionClip> clips;
+  List<float> walkSpeed;  // per animal: how fast its walk clip plays
+  PLATFORM_JSON_RECORD_MEMBERS(AnimalMotions, clips, walkSpeed)
+
+  std::string source;
+  const MotionClip* clip(std::string_view name) const;
+};
+
+// The motions file, read and checked (clips named, bones that exist, keys in order). Throws
+// platform::JsonError as loadEnvironment does.
+AnimalMotions loadAnimalMotions(std::string_view resourcePath = "Animations/animals");
+AnimalMotions parseAnimalMotions(std::string_view text, std::string_view source);
+
 struct Content {
   std::vector<Environment> environments;
+  AnimalMotions motions;
   std::string error;  // set when loading failed; environments is empty then
   bool ok() const { return error.empty(); }
 };

@@ -1,7 +1,7 @@
 #pragma once
 // The engine's demo scene: a few objects with behaviours, a step routine and a delayed call,
-// logging what happens. It shows the frame loop at work until the match scene exists, and a
-// headless run with a fixed frame duration and a seed prints the same lines every time.
+// logging what happens. It shows the frame loop at work, and a headless run with a fixed frame
+// duration and a seed prints the same lines every time.
 #include "platform/scene/scene.h"
 
 namespace grazers {

@@ -7,6 +7,7 @@
 #include "animals/player.h"
 #include "field/cutter.h"
 #include "field/soilChunk.h"
+#include "game/fieldLooks.h"
 #include "game/fieldShaders.h"
 #include "game/shapes.h"
 #include "platform/core/core.h"
@@ -21,7 +22,6 @@ using namespace platform;
 
 namespace {
 
-constexpr int kChunkLayer = 8;
 
 // Steers the grazer with the joystick axes, relative to the camera's yaw so that pushing up
 // walks away from the viewer, and lets the keys change its reach.
@@ -63,19 +63,6 @@ class sandboxGrazer : public Behaviour {
   }
 };
 
-Template chunkTemplate(const std::string& name, const MaterialPtr& grass, const MaterialPtr& wall) {
-  return Template(name, [grass, wall](GameObject& root) {
-    root.setLayer(kChunkLayer);
-    root.addComponent<MeshFilter>();
-    root.addComponent<MeshRenderer>(grass);
-    root.addComponent<MeshCollider>();
-    GameObject* bevel = root.scene()->createObject("bevel", root.transform());
-    bevel->addComponent<MeshFilter>();
-    bevel->addComponent<MeshRenderer>(wall);
-    root.addComponent<soilChunk>()->bevelObject = bevel;
-  });
-}
-
 }  // namespace
 
 Quaternion sandboxCameraRotation() { return Quaternion::euler(50, 45, 0); }
@@ -110,7 +97,7 @@ void buildFieldSandbox(Scene& scene, const FieldSandboxSettings& settings) {
   cam->backgroundColor = {0.42f, 0.31f, 0.22f, 1};
   // Back off along the view direction until the whole field fits the narrower of the two view
   // angles (the width, on a portrait screen), with a little margin.
-  float extent = std::sqrt(float(rows * rows + cols * cols)) * 0.5f + 0.5f;
+  float extent = std::hypot(float(rows), float(cols)) * 0.5f + 0.5f;
   float halfV = std::tan(cam->fieldOfView * 0.5f * Mathf::deg2Rad);
   float halfNarrow = std::min(halfV, halfV * cam->aspect());
   float distance = extent / halfNarrow * 1.05f;
@@ -146,8 +133,7 @@ void buildFieldSandbox(Scene& scene, const FieldSandboxSettings& settings) {
   cutObj->tag = "manager";
   auto* c = cutObj->addComponent<cutter>();
   c->soilParent = soil->transform();
-  c->soilPrefab = {chunkTemplate("SoilChunk", grass, wall), chunkTemplate("SoilChunk", grassY, wall),
-                   chunkTemplate("SoilChunk", grassZ, wall)};
+  c->soilPrefab = {chunkTemplate(0, grass, wall), chunkTemplate(1, grassY, wall), chunkTemplate(2, grassZ, wall)};
   c->chunkWidth = 1;
   c->chunkHeight = 1;
   c->chunkDepth = 1;

@@ -8,9 +8,13 @@
 
 #include "game/animalSandbox.h"
 #include "game/content.h"
+#include "field/core/levelLayout.h"
 #include "game/demoScene.h"
+#include "game/environmentView.h"
 #include "game/fieldSandbox.h"
 #include "game/options.h"
+#include "game/prototypeScene.h"
+#include "game/uiSandbox.h"
 #include "platform/core/core.h"
 #include "platform/input/input.h"
 #include "platform/render/render.h"
@@ -32,12 +36,14 @@ int usageError(const std::string& message) {
 // The sandbox's level: the file named by --level, else the one that ships in assets/.
 bool loadLevelText(const grazers::Options& opt, std::string& text, std::string& error) {
   if (!opt.levelFile.empty()) {
-    auto t = Resources::readFile(opt.levelFile);
-    if (!t) {
-      error = "cannot read level file '" + opt.levelFile + "'";
+    auto t = readWholeFile(opt.levelFile, &error, field::maxLevelBytes);
+    if (!t) return false;
+    stripByteOrderMark(*t);
+    if (std::string problem = field::levelTextProblem(*t); !problem.empty()) {
+      error = "level file " + opt.levelFile + ": " + problem;
       return false;
     }
-    text = *t;
+    text = std::move(*t);
     return true;
   }
   auto t = Resources::loadText("Levels/sandbox");
@@ -75,9 +81,18 @@ int main(int argc, char** argv) {
     std::string err;
     if (!loadLevelText(opt, sandbox.levelText, err)) return usageError(err);
   }
+  std::optional<grazers::PrototypeSettings> prototype;
+  if (opt.scene == "prototype") {
+    std::string err;
+    prototype = grazers::loadPrototypeSettings(err);
+    if (!prototype) {
+      std::fprintf(stderr, "grazers: %s\n", err.c_str());
+      return 1;
+    }
+  }
   // Content is checked whole before anything is built: a broken file stops the start here.
   grazers::Content content;
-  if (opt.scene == "animals") {
+  if (opt.scene == "animals" || opt.scene == "environment") {
     content = grazers::loadContent();
     if (!content.ok()) {
       std::fprintf(stderr, "grazers: %s\n", content.error.c_str());
@@ -134,20 +149,27 @@ int main(int argc, char** argv) {
 
   if (opt.scene == "field")
     scene.registerBuilder(0, [&](Scene& s) { grazers::buildFieldSandbox(s, sandbox); });
+  else if (opt.scene == "prototype")
+    scene.registerBuilder(0, [&](Scene& s) { grazers::buildPrototypeScene(s, *prototype); });
+  else if (opt.scene == "environment")
+    scene.registerBuilder(0, [&](Scene& s) { grazers::buildEnvironmentView(s, content, opt.environment); });
   else if (opt.scene == "animals")
-    scene.registerBuilder(0, [&](Scene& s) { grazers::buildAnimalSandbox(s, content.environments[0]); });
+    scene.registerBuilder(0, [&](Scene& s) { grazers::buildAnimalSandbox(s, content); });
+  else if (opt.scene == "ui")
+    scene.registerBuilder(0, grazers::buildUiSandbox);
   else
     scene.registerBuilder(0, grazers::buildDemoScene);
   scene.loadScene(0);
   scene.processPendingLoad();
 
   // A screenshot ends the run once it is written.
-  bool screenshotAsked = false;
+  bool screenshotAsked = false, screenshotDone = false;
   int status = 0;
   CallbackList<const std::string&, bool>::Subscription shot;
   CallbackList<>::Subscription frameEnd;
   if (!opt.screenshot.empty()) {
     shot = renderer.onScreenshot.subscribe([&](const std::string& path, bool ok) {
+      screenshotDone = true;
       if (!ok) {
         std::fprintf(stderr, "grazers: could not write the screenshot %s\n", path.c_str());
         status = 1;
@@ -170,6 +192,14 @@ int main(int argc, char** argv) {
   }
   if (!headless && Time::targetFrameRate() <= 0) Time::setTargetFrameRate(60);
   loop.run(limit, opt.dt);
+  if (!opt.screenshot.empty() && !screenshotDone) {
+    std::fprintf(stderr,
+                 "grazers: the run ended at %.3f s of game time, before the screenshot at %.3f s was taken;"
+                 " %s was not written\n",
+                 static_cast<double>(Time::time()), static_cast<double>(opt.screenshotAt),
+                 opt.screenshot.c_str());
+    status = 1;
+  }
   loop.applicationQuit();
   scene.shutdown();
   Analytics::install(nullptr);  // flushes the buffered events

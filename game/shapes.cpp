@@ -186,3 +186,37 @@ MeshPtr Builder::build(std::string name) const {
 }
 
 }  // namespace grazers::shapes
+
+namespace grazers::shapes {
+
+platform::MeshPtr box() {
+  using platform::Vector3;
+  std::vector<Vector3> v, n;
+  std::vector<int> t;
+  const Vector3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  for (int a = 0; a < 3; ++a)
+    for (float side : {-1.0f, 1.0f}) {
+      const Vector3 normal = axes[a] * side;
+      const Vector3 u = axes[(a + 1) % 3], w = axes[(a + 2) % 3];
+      const int base = static_cast<int>(v.size());
+      for (Vector3 c : {(-u - w), (u - w), (u + w), (w - u)}) {
+        v.push_back((normal + c) * 0.5f);
+        n.push_back(normal);
+      }
+      int q[6] = {base, base + 1, base + 2, base, base + 2, base + 3};
+      // Front faces are wound clockwise seen from outside: the cross product points out.
+      if (Vector3::dot(Vector3::cross(v[q[1]] - v[q[0]], v[q[2]] - v[q[0]]), normal) < 0) {
+        std::swap(q[1], q[2]);
+        std::swap(q[4], q[5]);
+      }
+      t.insert(t.end(), q, q + 6);
+    }
+  auto m = std::make_shared<platform::Mesh>("box");
+  m->setVertices(std::move(v));
+  m->setNormals(std::move(n));
+  m->setTriangles(std::move(t));
+  m->recalculateBounds();
+  return m;
+}
+
+}  // namespace grazers::shapes

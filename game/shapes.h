@@ -19,6 +19,8 @@ namespace grazers::shapes {
 platform::MeshPtr cylinder(int segments);
 // A flat ring in the x-z plane, facing up: outer diameter 1, inner diameter `inner`.
 platform::MeshPtr ring(int segments, float inner);
+// A cube of side 1 with flat faces.
+platform::MeshPtr box();
 // Diameter 1, smooth normals.
 platform::MeshPtr sphere(int segments = 16, int rings = 10);
 // Base diameter 1 at y = -0.5, tip at y = 0.5, with a base cap.

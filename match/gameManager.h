@@ -1,24 +1,40 @@
 #pragma once
-// match/: the match controller, gameManager. It keeps the scoreboard of every crowd: the grass
-// cutter reports each chunk's first cut with setPlayerProgress, which credits the crowd of the
-// grazer that made it.
+// match/: the match controller, gameManager: one behaviour that runs a match from LoadGame to the
+// end panel, keeps the scoreboard of every crowd, stores the user's progress, and hands out the
+// animals of a match (models, pooled followers, way points, shared effects).
 //
-//   auto* gm = scene.createObject("manager")->addComponent<gameManager>();
-//   gm->scoreBoard.add("Player", 0);        // leaders register on their first frame
-//   gm->setPlayerProgress(playerTransform); // scoreBoard["Player"] is now 1
+//   gm->LoadGame(gm->currentEnvironment());   // the start menu's play routine
+//   // first tap: the match runs; the timer counts down in lateUpdate; at time-out (or when the
+//   // user's animal is knocked out) levelComplete or gameOver plays the end of the match
+//   gm->scoreBoard.add("Player", 0);          // leaders register on their first frame
+//   gm->setPlayerProgress(grazer);            // the cutter's claims
+//   gm->getPercentageOfGrass("Player");       // count * 100 / maxScore
+//   gm->GenerateMinion("Player", leader, animal, layer, reach);   // pooled followers
 //
-// The controller grows here as the match flow, saved progress and crowd roster arrive.
+// Stored progress lives in the platform's key-value store ("level", "_coins", "animalIndex",
+// "_currentEnvironment", "playerBestProgress"); the properties read and write it at once.
+// The crowd identity "Player" names the user's crowd everywhere; rivals use their playerName.
+#include <map>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "platform/core/vector.h"
+#include "platform/runtime/routine.h"
 #include "platform/scene/behaviour.h"
+#include "platform/scene/ref.h"
+#include "platform/scene/scene.h"
 
 namespace platform {
+class Camera;
 class Transform;
-}
+class GameObject;
+}  // namespace platform
+
+class cutter;
+class minion;
 
 // A map from crowd identity to count that enumerates in the order entries were added: that
 // order decides ties on the board, so it must not depend on the keys.
@@ -34,12 +50,17 @@ class ScoreBoard {
   const int* find(std::string_view identity) const;
   // The count of an identity, 0 when it is not registered.
   int count(std::string_view identity) const;
+  // Adds one to a registered identity; false (and nothing changes) for an unregistered one.
+  bool raise(std::string_view identity);
 
   int size() const { return static_cast<int>(entries_.size()); }
   bool empty() const { return entries_.empty(); }
   std::vector<Entry>::const_iterator begin() const { return entries_.begin(); }
   std::vector<Entry>::const_iterator end() const { return entries_.end(); }
   const std::vector<Entry>& entries() const { return entries_; }
+  // The entries by count, largest first (descending) or smallest first; equal counts keep
+  // registration order either way.
+  std::vector<Entry> ranked(bool descending) const;
 
  private:
   std::vector<Entry> entries_;
@@ -48,11 +69,119 @@ class ScoreBoard {
 
 class gameManager : public platform::Behaviour {
  public:
-  // Crowd identity to claims (plus share markers), in registration order.
-  ScoreBoard scoreBoard;
+  gameManager();
 
+  // --- Match flow.
+  // The match is running: leaders move, rivals walk, minions follow and count.
+  bool gameStarted = false;
+  // The stored level counter, shown and reported.
+  int level = 0;
+  platform::Ref<platform::GameObject> tutorialPanel;
+  platform::Ref<platform::GameObject> levelCompletePanel;  // child "nextBtn"
+  platform::Ref<platform::GameObject> gameOverPanel;       // child "retryBtn"
+  platform::Template levelCompleteFx;
+  // One level object per environment, and its match length in whole seconds.
+  std::vector<platform::Ref<platform::GameObject>> levels;
+  std::vector<int> levelTime;
+  bool timerIsRunning = false;
+  platform::Ref<platform::GameObject> joysticCanvas;
+  // The loaded level's "wayPoints", "enemies" and "Player".
+  platform::Ref<platform::Transform> aiTargets;
+  platform::Ref<platform::Transform> Ai_players;
+  platform::Ref<platform::Transform> player;
+  platform::Ref<cutter> cutterScript;
+
+  // --- Scoreboard.
+  platform::Ref<platform::Transform> scoreBoardUI;
+  // Grass tiles of the field: the children of the level's "cutter".
+  int maxScore = 0;
+  // Crowd identity to claims plus share markers, in registration order.
+  ScoreBoard scoreBoard;
+  platform::Ref<platform::Transform> crown;
+
+  // --- Crowd roster.
+  platform::Template crowedPlayer;
+  std::vector<platform::Template> animals;
+  platform::Template diamondPrefabe;
+  platform::Ref<platform::Transform> diamondTarget;
+  int percentageCountLayer = 0;
+  int borderCubesLayer = 0;
+  platform::Template dieEffect;
+
+  void awake() override;
+  void start() override;
+  void lateUpdate() override;
+
+  // Match flow.
+  void LoadGame(int environmentIndex);
+  platform::Routine levelComplete(float waitFor);
+  platform::Routine gameOver(float waitFor);
+  void NextRestartGame();
+
+  // Scoreboard.
   // One claim for the crowd of the grazer on _player: the first of player, AiScript and minion
   // found on it names the crowd. A transform with none of them claims for nobody, and neither
   // does an identity that no leader has registered: adding it would upset the board's four rows.
   void setPlayerProgress(platform::Transform* _player);
+  // count * 100 / maxScore in percent, unclamped; 0 on a field without tiles.
+  float getPercentageOfGrass(const std::string& playerId) const;
+  std::string getGrassUniqueName();
+
+  // Saved progress.
+  int COINS() const;
+  void COINS(int value);
+  int playerAnimalIndex() const;
+  void playerAnimalIndex(int value);
+  int currentEnvironment() const;
+  void currentEnvironment(int value);
+  // The best share stored for an environment, 0 when none is (or when its number is unreadable).
+  float getPlayerBestProgress(int envIndex) const;
+
+  // Crowd roster.
+  int getAnimalIndex(int pIndex);
+  platform::GameObject* InstantiateAnimal(int animalIndex, platform::Transform* parentObj,
+                                          platform::Transform* refObject);
+  void GenerateMinion(const std::string& PlayerId, platform::Transform* leader, int animalIndex,
+                      int layerMask, float grazzingRadius);
+  minion* isMyMinionAlive(const std::string& pName, platform::Vector3 pos) const;
+  int getMyMinionCount(const std::string& pName) const;
+  void increaseMinionGrazzingRadius(const std::string& _PlayerId, bool playerMinion, float increament);
+  void AddCrowdEffect(platform::Transform* t);
+  void DieEffect(platform::Vector3 pos);
+  void PlayBodySlamParticle(platform::Vector3 pos);
+  platform::Transform* getAiTarget();
+  void InstantiateDiamond(std::vector<platform::Vector3>& pos);
+  void SpawnDiamond(platform::Vector3 diamondPOs);
+
+  // How many times getAiTarget draws before it settles for the way point nearest the user.
+  static constexpr int aiTargetDraws = 32;
+
+ private:
+  friend struct GameManagerProbe;
+
+  void DisplayTime(float timeToDisplay);
+  void enableAi();
+  // The end of a match: levelComplete (won) and gameOver differ only in what the table says.
+  platform::Routine endMatch(bool won);
+  void handleFov(float amount);
+  int GetDeadMinionIndex() const;
+  std::string playerBestProgress() const;
+  void playerBestProgress(const std::string& value);
+  void setPlayerBestProgress(int envIndex, float progress);
+
+  platform::Ref<platform::Camera> cam;
+  float timeRemaining = 10;
+  float totalTime = 60;
+  float orthosize = 0;
+  int levelId = 0;
+
+  std::map<std::string, std::string> names;
+  int grassIndex = 0;
+
+  std::vector<int> animalIndex;
+  std::vector<platform::Ref<minion>> minionsList;
+
+  // What the time label and bar show; DisplayTime writes them.
+  std::string timeShown_;
+  float timeFill_ = 1;
 };

@@ -77,6 +77,27 @@ Path cellOutline(float c, float r, float chunkWidth, float chunkHeight) {
   return Path{{ix0, iy0}, {ix1, iy0}, {ix1, iy1}, {ix0, iy1}};
 }
 
+std::string levelTextProblem(std::string_view utf8Text) {
+  if (utf8Text.size() > maxLevelBytes)
+    return "a level text holds at most " + std::to_string(maxLevelBytes >> 20) + " MB, this one " +
+           std::to_string(utf8Text.size()) + " bytes";
+  std::vector<std::u16string> lines = splitLines(utf8ToUtf16(utf8Text));
+  if (lines.size() > maxLevelRows)
+    return "a level has at most " + std::to_string(maxLevelRows) + " rows, this one " +
+           std::to_string(lines.size());
+  std::size_t cells = 0;
+  for (size_t r = 0; r < lines.size(); ++r) {
+    if (lines[r].size() > maxLevelColumns)
+      return "a level has at most " + std::to_string(maxLevelColumns) + " columns, row " +
+             std::to_string(r + 1) + " has " + std::to_string(lines[r].size());
+    for (char16_t ch : lines[r]) cells += templateIndexFor(ch) >= 0 ? 1 : 0;
+  }
+  if (cells > maxLevelCells)
+    return "a level has at most " + std::to_string(maxLevelCells) + " grass cells, this one " +
+           std::to_string(cells);
+  return {};
+}
+
 std::vector<GrassCell> layoutCells(std::u16string_view text, float chunkWidth, float chunkHeight) {
   std::vector<GrassCell> cells;
   std::vector<std::u16string> lines = splitLines(text);

@@ -1,6 +1,7 @@
 #pragma once
 // Level text to grass cells. One line per row (row 0 nearest z = 0), one 16-bit text unit per
 // column; "o" leaves a cell empty, "y" and "z" pick templates 1 and 2, anything else template 0.
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,16 @@ int templateIndexFor(char16_t ch);
 // The square of cell (c, r) with cell sizes W and H. Each coordinate is worked out in single
 // precision and truncated on its own, so neighbours may disagree by one unit on a shared edge.
 Path cellOutline(float c, float r, float chunkWidth, float chunkHeight);
+
+// Bounds on a level text, so that a wrong or hostile file is refused before it can take the
+// machine's time and memory.
+inline constexpr std::size_t maxLevelBytes = std::size_t{1} << 20;
+inline constexpr std::size_t maxLevelRows = 1000, maxLevelColumns = 1000;
+// Each grass cell becomes a scene object with meshes and a collider (a few KB): this many is
+// already far beyond any field a player sees, and still lays out in a few seconds.
+inline constexpr std::size_t maxLevelCells = 100000;
+// Empty when the text is within the bounds, else a message that names the bound it passes.
+std::string levelTextProblem(std::string_view utf8Text);
 
 // Every grass cell of the text, row by row and each row left to right.
 std::vector<GrassCell> layoutCells(std::u16string_view text, float chunkWidth, float chunkHeight);

@@ -30,6 +30,24 @@ bool sameShape(const Shape& s, const Path& outline, const Paths& holes) {
   return true;
 }
 
+// Whether the difference's raw paths are the shape's own loops, in any order: the cut took nothing.
+bool sameLoops(const Paths& paths, const Path& outline, const Paths& holes) {
+  if (paths.size() != holes.size() + 1) return false;
+  std::vector<bool> used(paths.size(), false);
+  auto take = [&](const Path& loop) {
+    for (size_t k = 0; k < paths.size(); ++k) {
+      if (used[k] || !sameCycle(paths[k], loop)) continue;
+      used[k] = true;
+      return true;
+    }
+    return false;
+  };
+  if (!take(outline)) return false;
+  for (const Path& h : holes)
+    if (!take(h)) return false;
+  return true;
+}
+
 double shapeArea(const Path& outline, const Paths& holes) {
   double a = std::fabs(signedAreaTwice(outline));
   for (const Path& h : holes) a -= std::fabs(signedAreaTwice(h));
@@ -134,12 +152,18 @@ void groupShapes(Paths&& paths, std::vector<Shape>& shapes) {
 }
 
 std::vector<Shape> subtractStraight(const Shape& shape, const Path& cut) {
+  // A cut that cannot reach the shape leaves it as it is, as ShapeCutter does. Run through the
+  // clipper, the shape could still change: a shape an earlier cut left is not always one the
+  // library gives back untouched.
+  if (cut.size() < 3 || !boundsOf(shape.outline).overlaps(boundsOf(cut))) return {shape};
   try {
     Clipper c;
     addShape(c, shape.outline, shape.holes);
     c.AddPath(cut, ptClip, true);
     Paths result;
     c.Execute(ctDifference, result, pftEvenOdd, pftEvenOdd);
+    // A cut that takes nothing leaves the shape as it was, unsimplified, as ShapeCutter does.
+    if (sameLoops(result, shape.outline, shape.holes)) return {shape};
     SimplifyPolygons(result, pftPositive);
     return groupShapes(result);
   } catch (const clipperException& e) {
@@ -271,6 +295,12 @@ void ShapeCutter::subtract(const Path& outline, const Paths& holes, const Path& 
     ++counters_.differences;
     counters_.points += static_cast<long long>(outline.size());
     for (const Path& h : holes) counters_.points += static_cast<long long>(h.size());
+    // A cut that takes nothing leaves the shape as it was. Simplifying it again could still move
+    // it: the library's sweep is not idempotent on outlines that an earlier cut left.
+    if (sameLoops(first_, outline, holes)) {
+      clipper_.Clear();
+      return;
+    }
     if (needsSecondPass(first_)) {
       ++counters_.secondPasses;
       // What the library's simplification does, on the clipper we already have.

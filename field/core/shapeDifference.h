@@ -12,6 +12,10 @@
 // optional in general: rounding the difference's intersection points can make edges cross by a
 // hair or touch, and the triangulator needs simple outlines. Where it is skipped, the outline
 // comes out the same up to its start point.
+// Both leave the shape exactly as it was when the cut cannot reach it (their boxes do not meet)
+// or takes nothing (the difference gives back the shape's own loops): the library is not
+// idempotent on the outlines it made, and running a miss through it again would move them by a
+// unit now and then.
 #include <cstdint>
 #include <vector>
 

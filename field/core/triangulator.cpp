@@ -161,12 +161,38 @@ class HoleTriangulator {
     return first;
   }
 
+  // The nodes of the ring through `start`, in ring order.
+  std::vector<int> ringOf(int start) const {
+    std::vector<int> ring;
+    int i = start;
+    do {
+      ring.push_back(i);
+      i = nodes[i].next;
+    } while (i != start);
+    return ring;
+  }
+  // Left to right, then bottom to top; nodes at one point stay in ring order.
+  std::vector<int> byPosition(std::vector<int> ring) const {
+    std::stable_sort(ring.begin(), ring.end(), [&](int a, int b) {
+      return nodes[a].x != nodes[b].x ? nodes[a].x < nodes[b].x : nodes[a].y < nodes[b].y;
+    });
+    return ring;
+  }
+
   // True when the direction from node a toward point m leaves a into the filled side (left of
   // the ring), strictly between a's two edges.
   bool sectorContains(int a, Pt m) const {
     Pt p = pt(nodes[a].prev), c = pt(a), q = pt(nodes[a].next);
     if (orient(p, c, q) > 0) return orient(p, c, m) > 0 && orient(c, q, m) > 0;
     return orient(p, c, m) > 0 || orient(c, q, m) > 0;
+  }
+
+  // The same with the sector's edges included: a touching hole may run along the ring for a
+  // stretch (both pass the same points), and its neighbour then lies on the ring's edge.
+  bool sectorHolds(int a, Pt m) const {
+    Pt p = pt(nodes[a].prev), c = pt(a), q = pt(nodes[a].next);
+    if (orient(p, c, q) > 0) return orient(p, c, m) >= 0 && orient(c, q, m) >= 0;
+    return orient(p, c, m) >= 0 || orient(c, q, m) >= 0;
   }
 
   static bool onOpenSegment(Pt a, Pt b, Pt p) {
@@ -203,24 +229,35 @@ class HoleTriangulator {
   bool bridge(int outer, int hole, const std::vector<int>& otherHoles) {
     // The hole's leftmost point sees the outer ring to its left once every hole further left is
     // already joined; other hole points are tried only as a fallback for degenerate input.
-    std::vector<int> holeNodes;
-    int i = hole;
-    do {
-      holeNodes.push_back(i);
-      i = nodes[i].next;
-    } while (i != hole);
-    std::stable_sort(holeNodes.begin(), holeNodes.end(), [&](int a, int b) {
-      return nodes[a].x != nodes[b].x ? nodes[a].x < nodes[b].x : nodes[a].y < nodes[b].y;
-    });
-    std::vector<int> ring;
-    i = outer;
-    do {
-      ring.push_back(i);
-      i = nodes[i].next;
-    } while (i != outer);
+    std::vector<int> holeNodes = byPosition(ringOf(hole));
+    std::vector<int> ring = ringOf(outer);
     std::vector<int> starts = otherHoles;
     starts.push_back(outer);
     starts.push_back(hole);
+    // A hole that touches the ring at a point (the outline, or a hole joined before it) is joined
+    // right there. A bridge anywhere else would leave the ring passing through that point twice,
+    // crossing itself, and no ear could be cut around the crossing.
+    for (int m : holeNodes) {
+      const Pt mp = pt(m), toNext = pt(nodes[m].next), toPrev = pt(nodes[m].prev);
+      for (int r : ring) {
+        int at = r;
+        if (pt(r) == mp) {
+          if (!sectorHolds(r, toNext) || !sectorHolds(r, toPrev)) continue;
+        } else if (onOpenSegment(pt(r), pt(nodes[r].next), mp)) {
+          // On an edge between two ring points: the ring gets the touching point as a corner of
+          // its own, which is drawn as the hole's point.
+          at = insertAfter(r, m);
+          if (!sectorHolds(at, toNext) || !sectorHolds(at, toPrev)) {
+            remove(at);
+            continue;
+          }
+        } else {
+          continue;
+        }
+        split(at, m);
+        return true;
+      }
+    }
     std::vector<std::pair<long double, int>> byDistance;
     for (int m : holeNodes) {
       Pt mp = pt(m);
@@ -247,6 +284,20 @@ class HoleTriangulator {
       }
     }
     return false;
+  }
+
+  // A new ring node after a, at node m's point and with its vertex index.
+  int insertAfter(int a, int m) {
+    int n = static_cast<int>(nodes.size());
+    Node copy = nodes[m];
+    int after = nodes[a].next;
+    copy.prev = a;
+    copy.next = after;
+    copy.removed = false;
+    nodes.push_back(copy);
+    nodes[a].next = n;
+    nodes[after].prev = n;
+    return n;
   }
 
   // Splices ring a and ring b together: a -> b ... b' -> a' -> (a's old next).
@@ -286,6 +337,52 @@ class HoleTriangulator {
     nodes[nodes[e].prev].next = nodes[e].next;
     nodes[nodes[e].next].prev = nodes[e].prev;
     nodes[e].removed = true;
+  }
+
+  // Drops edges of no length and spikes (out to a point and back to where it came from): they
+  // cover nothing, and a hole joined where it runs along the ring for a stretch leaves both, the
+  // shared stretch walked there and back. Left in, an ear could be cut across them. Returns a
+  // node that is still on the ring.
+  int dropEmpty(int start, int& count) {
+    int i = start, unchanged = 0;
+    while (count > 2 && unchanged < count) {
+      int n = nodes[i].next, p = nodes[i].prev;
+      if (pt(i) == pt(n)) {
+        remove(n);
+        --count;
+        unchanged = 0;
+      } else if (pt(p) == pt(n)) {
+        remove(i);
+        remove(n);
+        count -= 2;
+        i = p;
+        unchanged = 0;
+      } else {
+        i = n;
+        ++unchanged;
+      }
+    }
+    return i;
+  }
+
+  // Where the ring passes one point twice, the two visits must touch, not cross: a hole that
+  // touches the outline at two points cuts the grass in two, and after one join the ring runs
+  // from one part into the other at the second point. Swapping the two visits' onward edges
+  // there parts the ring into one ring per part.
+  void uncross(int start) {
+    std::vector<int> ring = byPosition(ringOf(start));
+    for (size_t k = 0; k + 1 < ring.size(); ++k) {
+      for (size_t j = k + 1; j < ring.size() && pt(ring[j]) == pt(ring[k]); ++j) {
+        int a = ring[k], b = ring[j];
+        if (nodes[a].next == b || nodes[b].next == a) continue;
+        if (!sectorContains(a, pt(nodes[b].next)) && !sectorContains(a, pt(nodes[b].prev))) continue;
+        int an = nodes[a].next, bn = nodes[b].next;
+        nodes[a].next = bn;
+        nodes[bn].prev = a;
+        nodes[b].next = an;
+        nodes[an].prev = b;
+      }
+    }
   }
 
   bool clipEars(int start, int count, std::vector<int>& out) {
@@ -377,14 +474,28 @@ Triangulation triangulateWithHoles(const Path& outline, const Paths& holes) {
     for (size_t j = k + 1; j < rings.size(); ++j) later.push_back(rings[j].start);
     if (!t.bridge(outer, rings[k].start, later)) out.complete = false;
   }
-  int count = 0;
-  int i = outer;
-  do {
-    ++count;
-    i = t.nodes[i].next;
-  } while (i != outer);
-  out.indices.reserve(static_cast<size_t>(count) * 3);
-  if (!t.clipEars(outer, count, out.indices)) out.complete = false;
+  auto ringSize = [&](int start) { return static_cast<int>(t.ringOf(start).size()); };
+  int count = ringSize(outer);
+  outer = t.dropEmpty(outer, count);
+  // Holes that found no bridge stay out (complete is false already).
+  std::vector<char> reachable(t.nodes.size(), 0);
+  for (int i = outer, k = 0; k < count; ++k, i = t.nodes[i].next) reachable[i] = 1;
+  t.uncross(outer);
+  out.indices.reserve(t.nodes.size() * 3);
+  // One ring, or one per part of grass when the holes cut it apart; each is filled on its own.
+  std::vector<char> seen(t.nodes.size(), 0);
+  for (int start = outer; start >= 0;) {
+    int n = ringSize(start);
+    for (int i = start, k = 0; k < n; ++k, i = t.nodes[i].next) seen[i] = 1;
+    start = t.dropEmpty(start, n);
+    if (n > 2 && !t.clipEars(start, n, out.indices)) out.complete = false;
+    start = -1;
+    for (size_t k = 0; k < t.nodes.size(); ++k)
+      if (!seen[k] && !t.nodes[k].removed && reachable[k]) {
+        start = static_cast<int>(k);
+        break;
+      }
+  }
   return out;
 }
 

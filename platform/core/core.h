@@ -8,12 +8,14 @@
 //   Log::info("hello");  LogCapture cap;  // tests read cap.lines()
 //   ChangeJournal j;  j.note(id, Change::Moved);  j.drain(f);   // what changed, per system
 //   { ProfileScope t(Profiler::phase("load")); ... }   // timed when a benchmark enables it
+//   auto text = readWholeFile(path, &error, limit);  // files.h: every file the program reads
 //
 // Conventions: left-handed axes (+x right, +y up, +z forward), angles in degrees, column-vector
 // matrices stored column-major. Vector equality is approximate (squared distance < 1e-10),
 // quaternion equality tests the dot product; `equals` is exact.
 #include "platform/core/changeJournal.h"
 #include "platform/core/color.h"
+#include "platform/core/files.h"
 #include "platform/core/format.h"
 #include "platform/core/log.h"
 #include "platform/core/mathf.h"

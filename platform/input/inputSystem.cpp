@@ -183,8 +183,8 @@ void InputSystem::primaryChanged() {
   bool raw = mouseHeld_[0] || primaryTouch_;
   if (raw != rawHeld_) {
     rawHeld_ = raw;
-    rawEdges_.push_back({raw, position_});
     if (raw) claimed_ = claimPress && claimPress(position_);
+    rawEdges_.push_back({raw, position_, claimed_});
   }
   // A press the UI claimed is not the game's, from its start to its release.
   bool pointer = raw && !claimed_;

@@ -110,6 +110,7 @@ class InputSystem final : public FrameSystem {
   struct PointerEdge {
     bool down;
     Vector2 position;
+    bool claimed;  // the press it begins or ends is the UI's
   };
   bool rawPointerHeld() const { return rawHeld_; }
   const std::vector<PointerEdge>& rawPointerEdges() const { return rawEdges_; }

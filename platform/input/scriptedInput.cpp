@@ -4,9 +4,9 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
+#include "platform/core/files.h"
 #include "platform/window/screen.h"
 
 namespace platform {
@@ -28,13 +28,11 @@ std::vector<std::string_view> words(std::string_view line) {
   return out;
 }
 
-// 'word', for messages.
+// 'word', for messages; a binary file's bytes are not echoed as they are.
 std::string quoted(std::string_view w) {
-  std::string q;
-  q.reserve(w.size() + 2);
-  q.push_back('\'');
-  q.append(w);
-  q.push_back('\'');
+  std::string q(1, '\'');
+  q += printable(w);
+  q += '\'';
   return q;
 }
 
@@ -116,7 +114,7 @@ std::optional<ScriptedInput> ScriptedInput::parse(std::string_view text, std::st
         return fail("key needs 'down' or 'up' and a key name");
       e.kind = w[2] == "down" ? ScriptedEvent::Kind::KeyDown : ScriptedEvent::Kind::KeyUp;
       e.key = keyCodeFromName(w[3]);
-      if (e.key == KeyCode::None) return fail("unknown key '" + std::string(w[3]) + "'");
+      if (e.key == KeyCode::None) return fail("unknown key " + quoted(w[3]));
     } else if (cmd == "axis") {
       if (w.size() != 4) return fail("axis needs a name and a value (or 'off')");
       e.axis = std::string(w[2]);
@@ -125,12 +123,12 @@ std::optional<ScriptedInput> ScriptedInput::parse(std::string_view text, std::st
       } else {
         double v = 0;
         if (!number(w[3], v) || v < -1 || v > 1)
-          return fail("axis value '" + std::string(w[3]) + "' is not in [-1, 1]");
+          return fail("axis value " + quoted(w[3]) + " is not in [-1, 1]");
         e.kind = ScriptedEvent::Kind::Axis;
         e.value = static_cast<float>(v);
       }
     } else {
-      return fail("unknown command '" + std::string(cmd) + "'");
+      return fail("unknown command " + quoted(cmd));
     }
     script.events_.push_back(std::move(e));
   }
@@ -140,22 +138,15 @@ std::optional<ScriptedInput> ScriptedInput::parse(std::string_view text, std::st
 }
 
 std::optional<ScriptedInput> ScriptedInput::load(const std::string& path, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (error) *error = "cannot open input script " + path;
+  std::string err;
+  auto text = readWholeFile(path, &err, kMaxScriptBytes);
+  if (!text) {
+    if (error) *error = "input script: " + err;
     return std::nullopt;
   }
-  std::string text;
-  char buf[65536];
-  while (in.read(buf, sizeof buf) || in.gcount() > 0) {
-    text.append(buf, static_cast<std::size_t>(in.gcount()));
-    if (text.size() > kMaxScriptBytes) {
-      if (error) *error = "input script " + path + " is larger than 16 MB";
-      return std::nullopt;
-    }
-  }
-  std::string err;
-  auto s = parse(text, &err);
+  // Editors may start a UTF-8 file with a byte-order mark; it is not part of the first line.
+  stripByteOrderMark(*text);
+  auto s = parse(*text, &err);
   if (!s && error) *error = path + ": " + err;
   return s;
 }

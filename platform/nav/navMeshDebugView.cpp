@@ -53,7 +53,10 @@ void NavMeshDebugView::update() {
     seenVersion_ = world.version();
     rebuild();
   }
-  if (renderer_ && renderer_->enabled() != visible) renderer_->setEnabled(visible);
+  if (!renderer_) return;
+  if (renderer_->enabled() != visible) renderer_->setEnabled(visible);
+  const MaterialPtr& m = renderer_->sharedMaterials().front();
+  if (!(m->getColor("_Color") == color)) m->setColor("_Color", color);
 }
 
 void NavMeshDebugView::rebuild() {

@@ -60,12 +60,14 @@ struct NavMeshWorld::Instance {
 
   bool makeCrowd(int cap) {
     std::unique_ptr<dtCrowd, CrowdDeleter> c(dtAllocCrowd());
-    // The crowd's neighbour grid has cells of three times this radius: agents are usually built
-    // for, so the mesh's own agent radius keeps the cells small.
-    const float maxAgentRadius = 2.0;
+    // The crowd's neighbour grid has cells of three times this radius: about twice the radius
+    // the mesh was built for keeps a neighbour query to a few cells of a few agents each.
+    const float maxAgentRadius = std::max(data->settings().agentRadius * 2.0f, 0.5f);
     if (!c || !c->init(cap, maxAgentRadius, data->navMesh())) return false;
-    // Avoidance quality: the sample sets of DetourCrowd's demo, low to high.
-    const unsigned char divs[4] = {5, 5, 7, 7}, rings[4] = {2, 2, 2, 3}, depth[4] = {1, 2, 3, 3};
+    // Avoidance quality, low to high. Agents use the lowest (six sampled velocities): with
+    // separation and the crowd's collision pass it keeps agents apart, and hundreds of them
+    // within a couple of milliseconds a frame.
+    const unsigned char divs[4] = {5, 5, 7, 7}, rings[4] = {1, 2, 2, 3}, depth[4] = {1, 2, 3, 3};
     for (int i = 0; i < 4; ++i) {
       dtObstacleAvoidanceParams p = *c->getObstacleAvoidanceParams(i);
       p.velBias = 0.5f;
@@ -103,7 +105,9 @@ struct NavMeshWorld::Instance {
     p.maxSpeed = std::max(a.speed, 0.0f);
     p.collisionQueryRange = p.radius * 6.0f;
     p.pathOptimizationRange = p.radius * 30.0f;
-    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+    // No visibility or topology shortcuts: the corridor's paths are already pulled taut, and the
+    // shortcuts cost a ray cast per agent per frame.
+    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS;
     if (a.obstacleAvoidance) p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
     p.obstacleAvoidanceType = 0;
     p.separationWeight = 2.0f;

@@ -1,9 +1,9 @@
 #pragma once
 // Internal to platform/physics: an allocator for the few large arrays that queries sweep across
-// (per-collider records, pooled triangles, grid tiles). A query over a patch of the field
-// touches a handful of lines in each of dozens of pages, and with ordinary pages the address
+// (per-collider records, pooled triangles, grid tiles). A query over a patch of a large
+// world touches a handful of lines in each of dozens of pages, and with ordinary pages the address
 // translations miss as often as the data does; blocks of a megabyte or more are placed on 2 MiB
-// boundaries and offered to the kernel for huge pages, which covers a whole field's array with
+// boundaries and offered to the kernel for huge pages, which covers a whole world's array with
 // a few translations. Smaller blocks (tests, small scenes) are plain allocations.
 #include <cstddef>
 #include <new>

@@ -132,7 +132,7 @@ class MeshCollider final : public Collider {
  public:
   const MeshPtr& sharedMesh() const { return mesh_; }
   // Reads the mesh at once, also when it is the mesh already held (the rebuild-then-reassign
-  // pattern of chunk meshes).
+  // pattern of meshes that are cut or edited often).
   void setSharedMesh(MeshPtr mesh);
 
  protected:

@@ -119,12 +119,12 @@ void finishBounds(Shape& s) {
 }
 
 bool trianglesCoverBounds(const Vector3* cs, std::size_t n, Vector3 mn, Vector3 mx) {
-  // Meshes larger than a chunk's surface are not worth the check at every rebuild.
+  // Meshes larger than a small tile's surface are not worth the check at every rebuild.
   constexpr std::size_t kMaxTriangles = 64;
   std::size_t tris = n / 3;
   if (tris == 0 || tris > kMaxTriangles || mn.y != mx.y || !(mn.x < mx.x) || !(mn.z < mx.z)) return false;
   // Signed areas in x-z: one sign for all, and (cheap first) summing to the rectangle's area.
-  // The sum is only a filter for bitten chunks; the edge walk below is the proof.
+  // The sum is only a filter for tiles with a bite out of them; the edge walk below is the proof.
   double rect = double(mx.x - mn.x) * double(mx.z - mn.z), sum = 0;
   int sign = 0;
   for (std::size_t t = 0; t < tris; ++t) {

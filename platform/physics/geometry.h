@@ -40,7 +40,7 @@ struct Shape {
   Vector3 mn, mx;              // world bounds
   bool valid = false;          // something to hit, with finite bounds
   // Mesh: the triangles lie flat and cover their bounds' rectangle exactly once, so the
-  // rectangle stands in for them in sphere overlaps (most field chunks are whole squares).
+  // rectangle stands in for them in sphere overlaps (most tiles of a tiled floor are whole squares).
   bool coversBounds = false;
 
   const Vector3* cornerData() const;
@@ -90,7 +90,7 @@ struct RayResult {
 };
 bool overlapSphere(const Shape& s, Vector3 c, float r);
 // The mesh case of overlapSphere on bare data: corners (three per triangle) and exact bounds.
-// It is the two steps below: the bounds alone settle most chunks, the triangles the rest.
+// It is the two steps below: the bounds alone settle most tiles, the triangles the rest.
 bool overlapSphereMesh(const Vector3* corners, std::size_t count, Vector3 mn, Vector3 mx, bool coversBounds,
                        Vector3 c, float r);
 enum class Reach { Apart, Holds, Near };  // the sphere misses the bounds, holds them whole, or neither

@@ -1,15 +1,15 @@
 #pragma once
 // platform/physics: colliders, rigid bodies, layers and masks, queries and trigger contacts.
 //
-//   auto* chunk = go->addComponent<MeshCollider>();  chunk->setSharedMesh(surface);
+//   auto* tile = go->addComponent<MeshCollider>();  tile->setSharedMesh(surface);
 //   go->setLayer(8);
 //   for (RaycastHit& h : Physics::sphereCastAll(pos, 0.5f, Vector3::right(), 0, 1 << 8))
-//     h.collider->getComponent<soilChunk>();           // every chunk the sphere touches now
+//     h.collider->getComponent<Tile>();                 // every tile the sphere touches now
 //   RaycastHit hit;
 //   if (Physics::raycast(p, Vector3::down(), hit)) use(hit.lightmapCoord);
 //
-//   auto* body = animal->addComponent<Rigidbody>();  body->setIsKinematic(true);
-//   animal->addComponent<SphereCollider>()->setIsTrigger(true);
+//   auto* body = enemy->addComponent<Rigidbody>();  body->setIsKinematic(true);
+//   enemy->addComponent<SphereCollider>()->setIsTrigger(true);
 //   body->movePosition(p);                              // applied in the next physics step
 //   // behaviours on both objects of a new trigger pair get onTriggerEnter(other collider)
 //
@@ -21,7 +21,7 @@
 //   looks only at the colliders that moved or changed.
 // - A grid on the x-z plane keeps queries local among tens of thousands of colliders; what a
 //   query reads of each collider is packed by the world (one cache line per collider, mesh
-//   triangles in one shared pool), so a query over a patch of chunks reads a few runs of memory.
+//   triangles in one shared pool), so a query over a patch of tiles reads a few runs of memory.
 // - The planar box sweep and its 2D colliders are in physics2d.h.
 #include "platform/physics/collider.h"
 #include "platform/physics/hits.h"

@@ -123,7 +123,7 @@ void SpatialGrid::update(std::uint32_t id, float minX, float minZ, float maxX, f
   r.x0 = cellOf(minX);
   r.z0 = cellOf(minZ);
   // Half-open: a box ending exactly on a cell line stays out of the next cell, so aligned unit
-  // chunks in unit cells sit in one cell each. Queries grow their boxes a little to make up.
+  // tiles in unit cells sit in one cell each. Queries grow their boxes a little to make up.
   r.x1 = std::max(r.x0, cellOf(maxX, true) - 1);
   r.z1 = std::max(r.z0, cellOf(maxZ, true) - 1);
   r.placed = true;

@@ -1,7 +1,7 @@
 #pragma once
-// Internal to platform/physics: a uniform grid over the x-z plane. The field lies flat, so
-// boxes in x-z separate its tens of thousands of chunk colliders well, and a vertical ray or a
-// grazing sphere meets only a cell or a few. Entries that cover too many cells sit in a short
+// Internal to platform/physics: a uniform grid over the x-z plane. A game world that lies flat
+// (a tiled floor of tens of thousands of colliders) is separated well by boxes in x-z, and a
+// vertical ray or a small sphere meets only a cell or a few. Entries that cover too many cells sit in a short
 // list that every query visits.
 #include <cmath>
 #include <cstdint>
@@ -38,14 +38,14 @@ class SpatialGrid {
     bool placed = false;
     bool big = false;
   };
-  // Most cells hold a chunk or two: those ids live in the cell itself; the rest spill into a
+  // Most cells hold a tile or two: those ids live in the cell itself; the rest spill into a
   // list the cell's tile keeps beside its cells.
   struct Cell {
     std::uint32_t count = 0;
     std::uint32_t near[3] = {};
   };
   // Cells come in square tiles found by hash, laid out so that a run of cells along z is one
-  // run of memory: a query over a patch of the field reads a few cache lines per tile instead
+  // run of memory: a query over a patch of the world reads a few cache lines per tile instead
   // of one scattered lookup per cell.
   static constexpr int kTileShift = 3;
   static constexpr int kTileSide = 1 << kTileShift;

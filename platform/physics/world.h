@@ -122,7 +122,7 @@ class PhysicsWorld final : public FrameSystem {
     int dynamicSlot = -1;
   };
   // What a query reads of every candidate, one cache line per collider by entry id: colliders
-  // made one after another (a field's chunks, row by row) lie side by side, and a query that
+  // made one after another (a floor's tiles, row by row) lie side by side, and a query that
   // meets a patch of them walks a few runs of memory instead of chasing each collider.
   struct alignas(64) Hot {
     Vector3 mn, mx;  // exact world bounds, as the shape has them

@@ -113,11 +113,11 @@ void PhysicsWorld::overlapCandidates(Vector3 c, float r, int layerMask, bool tri
     if (h.flags & kMesh) {
       geom::Reach reach = geom::sphereReachesBounds(h.mn, h.mx, c, r);
       if (reach == geom::Reach::Near && (h.flags & kCovers)) {
-        // A whole chunk: its rectangle decides, and its triangles are never read.
+        // A whole tile: its rectangle decides, and its triangles are never read.
         verdict = geom::sphereMeetsBox(h.mn, h.mx, c, r) ? Survivor::Touches : Survivor::Misses;
       } else if (reach == geom::Reach::Near) {
         verdict = Survivor::Triangles;
-        // A chunk's worth of them; a large mesh streams in behind.
+        // A small tile's worth of them; a large mesh streams in behind.
         const char* first = reinterpret_cast<const char*>(corners + h.first);
         std::size_t bytes = std::min<std::size_t>(h.count * sizeof(Vector3), 4 * 64);
         for (std::size_t off = 0; off < bytes; off += 64) __builtin_prefetch(first + off);
@@ -331,7 +331,7 @@ std::vector<RaycastHit> PhysicsWorld::sphereCastAll(Vector3 origin, float radius
   std::vector<RaycastHit> hits;
   Vector3 grow{r, r, r};
   if (reach == 0) {
-    // Only what the sphere touches where it stands: the field cutter's query, many per frame.
+    // Only what the sphere touches where it stands: the query a game may make many times a frame.
     found_.clear();
     overlapCandidates(
         origin, r, layerMask, triggers,

@@ -8,14 +8,20 @@ namespace platform {
 
 namespace {
 
+// A free block of class `cls`, else of a larger class up to four times the size: meshes that
+// grow as they are cut leave blocks behind in classes nobody asks for again, and taking those
+// keeps the page from growing at its top while most of it lies free. Sets `cls` to the class of
+// the block taken.
 template <class T>
 bool takeBlock(std::array<std::vector<std::uint32_t>, 64>& freeLists, std::vector<T>& data, std::uint32_t max,
-               int cls, std::uint32_t size, std::uint32_t& offset) {
+               int& cls, std::uint32_t size, std::uint32_t& offset) {
   if (cls < 0 || cls >= 64) return false;
-  auto& fl = freeLists[cls];
-  if (!fl.empty()) {
+  for (int c = cls; c < std::min(cls + 5, 64); ++c) {
+    auto& fl = freeLists[c];
+    if (fl.empty()) continue;
     offset = fl.back();
     fl.pop_back();
+    cls = c;
     return true;
   }
   if (data.size() + size > max) return false;
@@ -25,7 +31,7 @@ bool takeBlock(std::array<std::vector<std::uint32_t>, 64>& freeLists, std::vecto
 }
 
 std::size_t gpuCapacity(std::size_t needed, std::size_t max) {
-  // Headroom, so the first cuts after a field is laid out do not regrow (and resend) the buffer.
+  // Headroom, so the first edits after a scene is built do not regrow (and resend) the buffer.
   std::size_t c = 4096;
   while (c < needed + needed / 4) c *= 2;
   return std::max(needed, std::min(c, max));
@@ -120,8 +126,11 @@ void BatchPage::finishWrite(Slot& s, std::uint32_t vCount, std::uint32_t iCount)
 }
 
 void BatchPage::compactIfSparse() {
-  bool sparseI = indices_.size() > 4096 && liveIndices_ * 3 < indices_.size();
-  bool sparseV = vertices_.size() > 4096 && liveVertices_ * 3 < vertices_.size();
+  // Packed once a third of the page is holes: cutting keeps moving meshes to larger blocks, and
+  // letting the holes reach two thirds let a long session's pages (and their GPU copies) grow to
+  // three times what they draw. A packing costs one full upload of the page.
+  bool sparseI = indices_.size() > 4096 && liveIndices_ * 3 < indices_.size() * 2;
+  bool sparseV = vertices_.size() > 4096 && liveVertices_ * 3 < vertices_.size() * 2;
   if (!sparseI && !sparseV) return;
   std::vector<Vertex> nv;
   std::vector<std::uint32_t> ni;

@@ -1,6 +1,9 @@
 #include "platform/render/image.h"
 
 #include <cstring>
+#include <limits>
+
+#include "platform/core/files.h"
 
 // Third-party code: its warnings are not ours to fix.
 #pragma GCC diagnostic push
@@ -36,14 +39,28 @@ bool writePng(const std::string& path, const Image& image, std::string* error) {
     std::memcpy(&rows[static_cast<std::size_t>(y) * image.width * 4], src,
                 static_cast<std::size_t>(image.width) * 4);
   }
-  if (!stbi_write_png(path.c_str(), image.width, image.height, 4, rows.data(), image.width * 4))
-    return fail("cannot write " + path + ": the file could not be created");
-  return true;
+  // Encoded in memory and written with every write checked: the library's own file writer does
+  // not look at what its writes return.
+  int size = 0;
+  unsigned char* png =
+      stbi_write_png_to_mem(rows.data(), image.width * 4, image.width, image.height, 4, &size);
+  if (!png) return fail("cannot write " + path + ": the image could not be encoded");
+  bool ok = writeWholeFile(
+      path, std::string_view(reinterpret_cast<const char*>(png), static_cast<std::size_t>(size)), error);
+  STBIW_FREE(png);
+  return ok;
 }
 
 Image readImageFile(const std::string& path, std::string* error) {
+  auto bytes = readWholeFile(path, error);
+  if (!bytes) return {};
+  if (bytes->size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+    if (error) *error = "cannot read image " + path + ": it is too large";
+    return {};
+  }
   int w = 0, h = 0, n = 0;
-  unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
+  unsigned char* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes->data()),
+                                              static_cast<int>(bytes->size()), &w, &h, &n, 4);
   if (!data) {
     if (error)
       *error =

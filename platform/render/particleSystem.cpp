@@ -234,8 +234,10 @@ void ParticleWorld::collect() {
   RenderBackend& be = r.backend();
   if (&be != backend_) {
     passes_.clear();  // their buffers went with the old backend
+    overlay_.reset();
     backend_ = &be;
   }
+  overlayUsed_ = 0;
   Camera* cam = Camera::main();
   if (!cam) return;
   Vector3 right = cam->transform()->right(), up = cam->transform()->up();
@@ -243,7 +245,7 @@ void ParticleWorld::collect() {
   std::vector<std::pair<Pass*, std::vector<const ParticleSystem*>>> work;
   for (auto& ref : systems_) {
     const ParticleSystem* s = ref.get();
-    if (!s || s->particles().empty()) continue;
+    if (!s || s->particles().empty() || s->overlay_) continue;
     const MaterialPtr& mat = s->material ? s->material : defaultMaterial_;
     int layer = s->gameObject()->layer();
     auto it = std::find_if(work.begin(), work.end(), [&](const auto& w) {
@@ -267,53 +269,97 @@ void ParticleWorld::collect() {
     it->second.push_back(s);
   }
   for (auto& [pass, list] : work) {
-    scratch_.clear();
+    std::size_t total = 0;
+    for (const ParticleSystem* s : list) total += s->particles().size();
+    scratch_.resize(total * 4);
+    Vertex* out = scratch_.data();
     for (const ParticleSystem* s : list) {
-      bool local = s->simulationSpace == SimulationSpace::Local;
-      const Matrix4x4& m = s->transform()->localToWorldMatrix();
-      for (const auto& p : s->particles()) {
-        float u = p.age / p.lifetime;
-        float size =
-            p.size * (s->sizeOverLifetimeStart + (s->sizeOverLifetimeEnd - s->sizeOverLifetimeStart) * u);
-        Color c = p.color * Color::lerp(s->colorOverLifetimeStart, s->colorOverLifetimeEnd, u);
-        Vector3 centre = local ? m.multiplyPoint3x4(p.position) : p.position;
-        Vector3 rx = right * (size * 0.5f), ry = up * (size * 0.5f);
-        Color32 c32 = Color32::from(c);
-        const Vector3 corners[4] = {centre - rx - ry, centre - rx + ry, centre + rx + ry, centre + rx - ry};
-        const Vector2 uvs[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
-        for (int k = 0; k < 4; ++k) {
-          Vertex v;
-          v.position = corners[k];
-          v.normal = {0, 0, -1};
-          v.uv = v.uv2 = uvs[k];
-          v.color = c32;
-          scratch_.push_back(v);
-        }
-      }
+      writeBillboards(*s, right, up, out);
+      out += s->particles().size() * 4;
     }
     auto quads = static_cast<std::uint32_t>(scratch_.size() / 4);
     if (!quads) continue;
-    if (quads > pass->capQuads || !pass->vbo) {
-      if (pass->vbo) be.destroyBuffer(pass->vbo);
-      if (pass->ibo) be.destroyBuffer(pass->ibo);
-      pass->capQuads = std::max<std::uint32_t>(256, quads + quads / 2);
-      pass->vbo =
-          be.createBuffer(BufferKind::Vertex, static_cast<std::size_t>(pass->capQuads) * 4 * sizeof(Vertex));
-      std::vector<std::uint32_t> idx(static_cast<std::size_t>(pass->capQuads) * 6);
-      for (std::uint32_t q = 0; q < pass->capQuads; ++q) {
-        const std::uint32_t b = q * 4;
-        const std::uint32_t pattern[6] = {b, b + 1, b + 2, b + 2, b + 3, b};
-        std::copy(pattern, pattern + 6, idx.begin() + q * 6);
-      }
-      pass->ibo = be.createBuffer(BufferKind::Index, idx.size() * sizeof(std::uint32_t));
-      be.updateBuffer(pass->ibo, 0, idx.data(), idx.size() * sizeof(std::uint32_t));
-      r.countUpload(static_cast<std::int64_t>(idx.size() * sizeof(std::uint32_t)));
-    }
+    if (!ensureCapacity(*pass, quads)) continue;
     std::size_t bytes = scratch_.size() * sizeof(Vertex);
     be.updateBuffer(pass->vbo, 0, scratch_.data(), bytes);
     r.countUpload(static_cast<std::int64_t>(bytes));
     r.submitWorld(pass->material, pass->vbo, pass->ibo, quads * 6, pass->layer);
   }
+}
+
+void ParticleWorld::writeBillboards(const ParticleSystem& s, Vector3 right, Vector3 up, Vertex* out) {
+  bool local = s.simulationSpace == SimulationSpace::Local;
+  const Matrix4x4& m = s.transform()->localToWorldMatrix();
+  const float size0 = s.sizeOverLifetimeStart * 0.5f,
+              sizeD = (s.sizeOverLifetimeEnd - s.sizeOverLifetimeStart) * 0.5f;
+  const Color c0 = s.colorOverLifetimeStart, cD = s.colorOverLifetimeEnd + s.colorOverLifetimeStart * -1;
+  static constexpr Vector2 uvs[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+  for (const auto& p : s.particles()) {
+    float u = p.age / p.lifetime;
+    float half = p.size * (size0 + sizeD * u);
+    Color32 c32 = Color32::from(p.color * (c0 + cD * u));
+    Vector3 centre = local ? m.multiplyPoint3x4(p.position) : p.position;
+    Vector3 rx = right * half, ry = up * half;
+    const Vector3 corners[4] = {centre - rx - ry, centre - rx + ry, centre + rx + ry, centre + rx - ry};
+    for (int k = 0; k < 4; ++k, ++out) {
+      out->position = corners[k];
+      out->normal = {0, 0, -1};
+      out->uv = out->uv2 = uvs[k];
+      out->color = c32;
+    }
+  }
+}
+
+bool ParticleWorld::ensureCapacity(Pass& pass, std::uint32_t quads) {
+  if (quads <= pass.capQuads && pass.vbo) return true;
+  Renderer& r = scene_.system<Renderer>();
+  RenderBackend& be = r.backend();
+  if (pass.vbo) be.destroyBuffer(pass.vbo);
+  if (pass.ibo) be.destroyBuffer(pass.ibo);
+  pass.capQuads = std::max<std::uint32_t>(256, quads + quads / 2);
+  pass.vbo =
+      be.createBuffer(BufferKind::Vertex, static_cast<std::size_t>(pass.capQuads) * 4 * sizeof(Vertex));
+  std::vector<std::uint32_t> idx(static_cast<std::size_t>(pass.capQuads) * 6);
+  for (std::uint32_t q = 0; q < pass.capQuads; ++q) {
+    const std::uint32_t b = q * 4;
+    const std::uint32_t pattern[6] = {b, b + 1, b + 2, b + 2, b + 3, b};
+    std::copy(pattern, pattern + 6, idx.begin() + q * 6);
+  }
+  pass.ibo = be.createBuffer(BufferKind::Index, idx.size() * sizeof(std::uint32_t));
+  be.updateBuffer(pass.ibo, 0, idx.data(), idx.size() * sizeof(std::uint32_t));
+  r.countUpload(static_cast<std::int64_t>(idx.size() * sizeof(std::uint32_t)));
+  return static_cast<bool>(pass.vbo);
+}
+
+void ParticleWorld::setOverlayDrawn(ParticleSystem* s, bool overlay) {
+  if (s) s->overlay_ = overlay;
+}
+
+void ParticleWorld::drawNow(ParticleSystem* s, const Camera& camera) {
+  if (!s || s->particles().empty()) return;
+  Renderer& r = scene_.system<Renderer>();
+  if (&r.backend() != backend_) {
+    passes_.clear();
+    overlay_.reset();
+    backend_ = &r.backend();
+  }
+  if (!overlay_) overlay_ = std::make_unique<Pass>();
+  auto quads = static_cast<std::uint32_t>(s->particles().size());
+  // Earlier draws of this frame keep their part of the buffer; a full one starts over larger.
+  if (overlayUsed_ + quads > overlay_->capQuads) {
+    ensureCapacity(*overlay_, overlayUsed_ + quads);
+    overlayUsed_ = 0;
+  }
+  scratch_.resize(static_cast<std::size_t>(quads) * 4);
+  writeBillboards(*s, camera.transform()->right(), camera.transform()->up(), scratch_.data());
+  std::size_t bytes = scratch_.size() * sizeof(Vertex);
+  r.backend().updateBuffer(overlay_->vbo, static_cast<std::size_t>(overlayUsed_) * 4 * sizeof(Vertex),
+                           scratch_.data(), bytes);
+  r.countUpload(static_cast<std::int64_t>(bytes));
+  const MaterialPtr& mat = s->material ? s->material : defaultMaterial_;
+  r.drawBuffers(mat, overlay_->vbo, overlay_->ibo, overlayUsed_ * 6, quads * 6, Matrix4x4::identity(),
+                camera.projectionMatrix() * camera.worldToCameraMatrix());
+  overlayUsed_ += quads;
 }
 
 }  // namespace platform

@@ -28,6 +28,7 @@
 namespace platform {
 
 class Scene;
+class Camera;
 
 enum class ParticleShape { Cone, Sphere, Circle };
 enum class SimulationSpace { Local, World };
@@ -108,7 +109,9 @@ class ParticleSystem final : public Component {
   void onRemoved() override;
 
  private:
+  friend class ParticleWorld;
   void spawn(Rng& rng);
+  bool overlay_ = false;  // drawn by an overlay pass, not with the world
   bool registered_ = false;
   bool awoken_ = false;
   bool playing_ = false;
@@ -130,12 +133,18 @@ class ParticleWorld final : public FrameSystem {
   void add(ParticleSystem* s);
   void remove(ParticleSystem* s);
   int systemCount() const { return static_cast<int>(systems_.size()); }
+  // A system under a camera-space canvas is drawn by the UI in its place, not with the world.
+  void setOverlayDrawn(ParticleSystem* s, bool overlay);
+  // Draws one system's particles at once, facing the camera.
+  void drawNow(ParticleSystem* s, const Camera& camera);
   // The material systems without one share.
   const MaterialPtr& defaultMaterial() const { return defaultMaterial_; }
 
  private:
   struct Pass;
   void collect();
+  bool ensureCapacity(Pass& pass, std::uint32_t quads);
+  static void writeBillboards(const ParticleSystem& s, Vector3 right, Vector3 up, Vertex* out);
   Scene& scene_;
   std::vector<Ref<ParticleSystem>> systems_;
   std::vector<std::unique_ptr<Pass>> passes_;
@@ -143,6 +152,8 @@ class ParticleWorld final : public FrameSystem {
   RenderBackend* backend_ = nullptr;
   CallbackList<>::Subscription collectSub_;
   std::vector<Vertex> scratch_;
+  std::unique_ptr<Pass> overlay_;  // one buffer for this frame's overlay draws, filled in turn
+  std::uint32_t overlayUsed_ = 0;
 };
 
 }  // namespace platform

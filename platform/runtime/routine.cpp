@@ -38,7 +38,7 @@ RoutineHandle Scheduler::start(Behaviour& owner, Routine r) {
   Routine::Handle h = r.release();
   if (!h) return {};
   std::uint64_t id = nextId_++;
-  entries_.push_back({id, &owner, h, Time::frameCount()});
+  entries_.push_back({id, Ref<Behaviour>(&owner), h, Time::frameCount()});
   ++owner.routines_;
   // The first step runs inside the call that starts the routine.
   resumeEntry(entries_.size() - 1, Time::frameCount());
@@ -92,8 +92,9 @@ void Scheduler::sweep() {
     if (!e.dead || e.running) continue;
     if (e.handle) e.handle.destroy();
     e.handle = {};
-    if (e.owner) --e.owner->routines_;
-    e.owner = nullptr;
+    // A behaviour stops its routines before it goes, so its handle still holds here.
+    if (Behaviour* b = e.owner.get()) --b->routines_;
+    e.owner.reset();
   }
   std::erase_if(entries_, [](const Entry& e) { return e.dead && !e.running; });
 }

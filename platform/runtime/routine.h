@@ -117,7 +117,7 @@ class Scheduler {
  private:
   struct Entry {
     std::uint64_t id;
-    Behaviour* owner;
+    Ref<Behaviour> owner;
     Routine::Handle handle;
     int yieldFrame;
     bool running = false;

@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "platform/core/profiler.h"
 #include "platform/scene/scene.h"
 
 namespace platform {
@@ -9,6 +10,14 @@ namespace platform {
 namespace {
 using Clock = std::chrono::steady_clock;
 double since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+// The frame's phases as the profiler names them, for a benchmark that reads them with its own.
+Profiler::Phase& inputPhase = Profiler::phase("frame.input");
+Profiler::Phase& fixedPhase = Profiler::phase("frame.fixed");
+Profiler::Phase& updatePhase = Profiler::phase("frame.update");
+Profiler::Phase& routinesPhase = Profiler::phase("frame.routines");
+Profiler::Phase& latePhase = Profiler::phase("frame.late");
+Profiler::Phase& renderPhase = Profiler::phase("frame.render");
 }  // namespace
 
 template <class F>
@@ -25,18 +34,19 @@ Runtime::Runtime(Scene& scene, bool headless) : scene_(scene), headless_(headles
 
 void Runtime::frame(float realDelta) {
   advanceClock(realDelta);
-  timed(phases_.input, [&] { sampleInput(); });
-  timed(phases_.fixed, [&] { fixedSteps(); });
-  timed(phases_.update, [&] { updates(); });
-  timed(phases_.routines, [&] { routinesAndTransitions(); });
-  timed(phases_.late, [&] { lateUpdates(); });
+  timed(phases_.input, inputPhase, [&] { sampleInput(); });
+  timed(phases_.fixed, fixedPhase, [&] { fixedSteps(); });
+  timed(phases_.update, updatePhase, [&] { updates(); });
+  timed(phases_.routines, routinesPhase, [&] { routinesAndTransitions(); });
+  timed(phases_.late, latePhase, [&] { lateUpdates(); });
   if (scene_.processPendingLoad()) resetLevelTime_ = true;
-  timed(phases_.render, [&] { render(); });
+  timed(phases_.render, renderPhase, [&] { render(); });
   endOfFrame.raise();
 }
 
 template <class F>
-void Runtime::timed(double& seconds, F&& phase) {
+void Runtime::timed(double& seconds, Profiler::Phase& profiled, F&& phase) {
+  ProfileScope scope(profiled);
   auto start = Clock::now();
   phase();
   seconds = since(start);

@@ -17,8 +17,11 @@
 //   6. systems' agents and animation, then every lateUpdate(), then the destroy flush
 //   7. a pending scene load; then systems render (unless headless)
 // Behaviours are called in creation order. Time values: see time.h.
+// This folder and platform/scene are one module (one library): the loop walks the scene's
+// behaviours and systems, and the scene owns the scheduler of routines and delayed calls.
 #include <chrono>
 
+#include "platform/core/profiler.h"
 #include "platform/runtime/callbacks.h"
 #include "platform/runtime/frameSystem.h"
 #include "platform/runtime/routine.h"
@@ -48,7 +51,9 @@ class Runtime {
   void setHeadless(bool h) { headless_ = h; }
   Scene& scene() { return scene_; }
 
-  // Seconds spent in each phase of the last frame, for benchmarks.
+  // Seconds spent in each phase of the last frame, for benchmarks. The same phases add up in the
+  // profiler (platform/core/profiler.h) as "frame.input", "frame.fixed", "frame.update",
+  // "frame.routines", "frame.late" and "frame.render" while it is enabled.
   struct PhaseTimes {
     double input = 0, fixed = 0, update = 0, routines = 0, late = 0, render = 0;
   };
@@ -61,7 +66,7 @@ class Runtime {
   template <class F>
   void eachSystem(F&& f);
   template <class F>
-  void timed(double& seconds, F&& phase);
+  void timed(double& seconds, Profiler::Phase& profiled, F&& phase);
   // The frame's phases, in the order frame() calls them.
   void advanceClock(float realDelta);
   void sampleInput();

@@ -1,5 +1,8 @@
 #include "platform/scene/ref.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace platform::detail {
 
 namespace {
@@ -36,6 +39,11 @@ void releaseSlot(std::uint32_t index) {
   // Generation 0 means null; skip it when the counter wraps.
   if (++s.generation == 0) s.generation = 1;
   freeList().push_back(index);
+}
+
+void staleHandle() {
+  std::fputs("Ref: -> or * on an empty or destroyed object's handle\n", stderr);
+  std::abort();
 }
 
 }  // namespace platform::detail

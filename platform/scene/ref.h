@@ -1,7 +1,9 @@
 #pragma once
 // Weak, generation-checked handles. Every scene object and component is an Object with a slot
 // in one table; destroying it bumps the slot's generation, so every Ref<T> to it reads empty
-// from then on, whatever order things are destroyed in.
+// from then on, whatever order things are destroyed in. Test a handle (if (ref), ref.get())
+// before going through it: in debug and sanitizer builds, -> and * on an empty or stale handle
+// stop the program with a message instead of dereferencing null.
 #include <cstdint>
 #include <type_traits>
 #include <vector>
@@ -19,6 +21,13 @@ struct Slot {
 std::vector<Slot>& slotTable();
 std::uint32_t acquireSlot(Object* o);
 void releaseSlot(std::uint32_t index);
+// Reports a dereference of an empty or stale handle and aborts.
+[[noreturn]] void staleHandle();
+#if !defined(NDEBUG) || defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kCheckHandles = true;
+#else
+inline constexpr bool kCheckHandles = false;
+#endif
 }  // namespace detail
 
 // Base of GameObject and Component: a slot in the handle table and nothing else.
@@ -60,8 +69,8 @@ class Ref {
     if (s.generation != generation_ || !s.object) return nullptr;
     return static_cast<T*>(s.object);
   }
-  T* operator->() const { return get(); }
-  T& operator*() const { return *get(); }
+  T* operator->() const { return checked(); }
+  T& operator*() const { return *checked(); }
   explicit operator bool() const { return get() != nullptr; }
   void reset() { *this = Ref(); }
 
@@ -70,6 +79,14 @@ class Ref {
   friend bool operator==(const Ref& a, std::nullptr_t) { return a.get() == nullptr; }
 
  private:
+  T* checked() const {
+    T* p = get();
+    if constexpr (detail::kCheckHandles) {
+      if (!p) detail::staleHandle();
+    }
+    return p;
+  }
+
   std::uint32_t index_ = 0;
   std::uint32_t generation_ = 0;  // 0 is never a live generation: the null handle
 };

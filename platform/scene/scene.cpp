@@ -386,4 +386,10 @@ void destroy(Component* c, float delay) {
   if (c && c->scene()) c->scene()->destroy(c, delay);
 }
 
+void Scene::warnOnce(std::string_view key, const std::string& message) {
+  if (std::find(warned_.begin(), warned_.end(), key) != warned_.end()) return;
+  warned_.emplace_back(key);
+  Log::warning(message);
+}
+
 }  // namespace platform

@@ -2,11 +2,11 @@
 // platform/scene: the scene graph and the object model.
 //
 //   Scene scene;                                   // also becomes Scene::current()
-//   GameObject* go = scene.createObject("Player");
-//   auto* p = go->addComponent<player>();          // awake + onEnable run here (go is active)
-//   Template chunk("SoilChunk", [](GameObject& root) { root.addComponent<soilChunk>(); });
-//   GameObject* c = scene.instantiate(chunk, parent);   // hooks run inside the call
-//   Ref<GameObject> keep = c;  scene.destroy(c);   // keep stays valid until the frame's flush
+//   GameObject* go = scene.createObject("Hero");
+//   auto* h = go->addComponent<Mover>();           // awake + onEnable run here (go is active)
+//   Template tile("Tile", [](GameObject& root) { root.addComponent<Pickup>(); });
+//   GameObject* t = scene.instantiate(tile, parent);   // hooks run inside the call
+//   Ref<GameObject> keep = t;  scene.destroy(t);   // keep reads empty after the frame's flush
 //
 // - A Scene owns every GameObject; a GameObject owns its components; Transform is always there.
 // - Ref<T> is the only way to keep a reference across frames: it reads empty once its target is
@@ -20,6 +20,9 @@
 //   A system that keeps copies of world poses watches the transforms (Transform::addWatcher):
 //   a move notes the system's item in its ChangeJournal (platform/core), once until it looks,
 //   so a frame's work follows what changed, not how many objects there are.
+// - platform/scene and platform/runtime are one module (one library, platform_scene): the scene
+//   owns the routine scheduler and the frame systems that the loop drives, and the loop walks
+//   the scene's behaviours. They are two folders so that each reads on its own.
 #include <functional>
 #include <map>
 #include <memory>
@@ -135,6 +138,10 @@ class Scene {
 
   Scheduler& scheduler() { return scheduler_; }
 
+  // Logs `message` as a warning the first time this scene is told of `key`; a fault that every
+  // copy of a template would repeat is reported once.
+  void warnOnce(std::string_view key, const std::string& message);
+
   // Frame-loop access: call a hook on every live behaviour in creation order. Behaviours added
   // during the pass wait for the next pass.
   void forEachLive(void (Behaviour::*hook)(), bool requireStarted = true);
@@ -181,6 +188,7 @@ class Scene {
   std::vector<std::unique_ptr<FrameSystem>> systems_;
   std::map<std::type_index, FrameSystem*> systemIndex_;
   Scene* previousCurrent_ = nullptr;
+  std::vector<std::string> warned_;
 };
 
 template <class T>

@@ -1,5 +1,6 @@
 #include "platform/services/analytics.h"
 
+#include "platform/core/installable.h"
 #include "platform/services/recordingAnalytics.h"
 
 namespace platform {
@@ -51,41 +52,25 @@ namespace Analytics {
 
 namespace {
 
-struct Current {
-  std::unique_ptr<AnalyticsBackend> owned = std::make_unique<RecordingAnalytics>();
-  AnalyticsBackend* active = owned.get();
-};
-
-Current& current() {
-  static Current c;
+Installable<AnalyticsBackend, RecordingAnalytics>& current() {
+  static Installable<AnalyticsBackend, RecordingAnalytics> c;
   return c;
 }
 
 }  // namespace
 
-AnalyticsBackend& backend() { return *current().active; }
+AnalyticsBackend& backend() { return current().get(); }
 GameAnalytics& gameAnalytics() { return backend(); }
 AppMetrics& appMetrics() { return backend(); }
 SocialSdk& socialSdk() { return backend(); }
 AppTracking& appTracking() { return backend(); }
 
-AnalyticsBackend& install(std::unique_ptr<AnalyticsBackend> b) {
-  if (!b) b = std::make_unique<RecordingAnalytics>();
-  Current& c = current();
-  // The old backend goes (and writes what it buffered) before the new one takes over.
-  bool scoped = c.active != c.owned.get();
-  c.owned = std::move(b);
-  if (!scoped) c.active = c.owned.get();
-  return *c.owned;
-}
+// The old backend goes (and writes what it buffered) as the new one takes over.
+AnalyticsBackend& install(std::unique_ptr<AnalyticsBackend> b) { return current().install(std::move(b)); }
 
-ScopedBackend::ScopedBackend(AnalyticsBackend& b) : previous_(current().active) {
-  // nullptr stands for "the installed one", which may be replaced meanwhile.
-  if (previous_ == current().owned.get()) previous_ = nullptr;
-  current().active = &b;
-}
+ScopedBackend::ScopedBackend(AnalyticsBackend& b) : previous_(current().lend(b)) {}
 
-ScopedBackend::~ScopedBackend() { current().active = previous_ ? previous_ : current().owned.get(); }
+ScopedBackend::~ScopedBackend() { current().endLoan(previous_); }
 
 }  // namespace Analytics
 }  // namespace platform

@@ -1,8 +1,9 @@
 #include "platform/services/resources.h"
 
-#include <fstream>
-#include <iterator>
 #include <system_error>
+
+#include "platform/core/files.h"
+#include "platform/core/log.h"
 
 namespace platform::Resources {
 
@@ -61,15 +62,19 @@ std::optional<fs::path> find(std::string_view resourcePath) {
 std::optional<std::string> loadText(std::string_view resourcePath) {
   auto file = find(resourcePath);
   if (!file) return std::nullopt;
-  return readFile(*file);
+  return readResource(*file);
 }
 
-std::optional<std::string> readFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string text{std::istreambuf_iterator<char>(in), {}};
-  if (in.bad()) return std::nullopt;
-  if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+std::optional<std::string> readFile(const fs::path& file, std::string* error) {
+  auto text = readWholeFile(file, error);
+  if (text) stripByteOrderMark(*text);
+  return text;
+}
+
+std::optional<std::string> readResource(const fs::path& file) {
+  std::string error;
+  auto text = readFile(file, &error);
+  if (!text) Log::error("resources: " + error);
   return text;
 }
 

@@ -26,10 +26,14 @@ void setAssetsDirectory(const std::filesystem::path& directory);
 // assets folder (absolute, or with a ".." part) name nothing.
 std::optional<std::filesystem::path> find(std::string_view resourcePath);
 
-// The resource's text with any UTF-8 byte-order mark removed, or nothing when there is none.
+// The resource's text with any UTF-8 byte-order mark removed, or nothing when there is none (or
+// when it cannot be read, which is logged).
 std::optional<std::string> loadText(std::string_view resourcePath);
-// The same for a file named directly.
-std::optional<std::string> readFile(const std::filesystem::path& file);
+// The same for a file named directly (readWholeFile, core/files.h): nothing, and `*error` set,
+// when it is missing, not a regular file, or fails to read.
+std::optional<std::string> readFile(const std::filesystem::path& file, std::string* error = nullptr);
+// readFile for a file the assets folder holds: a failure is logged.
+std::optional<std::string> readResource(const std::filesystem::path& file);
 
 // The resource parsed into a record, or nothing when there is none; JsonError when its text is
 // not a valid record (the error names the file).
@@ -37,7 +41,7 @@ template <class T>
 std::optional<T> loadJson(std::string_view resourcePath) {
   auto file = find(resourcePath);
   if (!file) return std::nullopt;
-  auto text = readFile(*file);
+  auto text = readResource(*file);
   if (!text) return std::nullopt;
   return Json::parse<T>(*text, file->string());
 }

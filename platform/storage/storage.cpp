@@ -1,30 +1,21 @@
 #include "platform/storage/storage.h"
 
+#include "platform/core/installable.h"
+
 namespace platform::Storage {
 
 namespace {
 
-struct Current {
-  std::unique_ptr<KeyValueStore> owned = std::make_unique<MemoryStore>();
-  KeyValueStore* active = owned.get();
-};
-
-Current& current() {
-  static Current c;
+Installable<KeyValueStore, MemoryStore>& current() {
+  static Installable<KeyValueStore, MemoryStore> c;
   return c;
 }
 
 }  // namespace
 
-KeyValueStore& store() { return *current().active; }
+KeyValueStore& store() { return current().get(); }
 
-KeyValueStore& install(std::unique_ptr<KeyValueStore> store) {
-  if (!store) store = std::make_unique<MemoryStore>();
-  Current& c = current();
-  c.owned = std::move(store);
-  c.active = c.owned.get();
-  return *c.active;
-}
+KeyValueStore& install(std::unique_ptr<KeyValueStore> store) { return current().install(std::move(store)); }
 
 SqliteStore& openDefault(const std::filesystem::path& directory) {
   auto store = std::make_unique<SqliteStore>(dataDirectory(directory) / SqliteStore::defaultFileName);
@@ -33,13 +24,8 @@ SqliteStore& openDefault(const std::filesystem::path& directory) {
   return s;
 }
 
-ScopedStore::ScopedStore(KeyValueStore& store) : previous_(current().active) {
-  // An installed store may be replaced while this one is in use; nullptr means "whatever is
-  // installed" so that the restore never points at a store that is gone.
-  if (previous_ == current().owned.get()) previous_ = nullptr;
-  current().active = &store;
-}
+ScopedStore::ScopedStore(KeyValueStore& store) : previous_(current().lend(store)) {}
 
-ScopedStore::~ScopedStore() { current().active = previous_ ? previous_ : current().owned.get(); }
+ScopedStore::~ScopedStore() { current().endLoan(previous_); }
 
 }  // namespace platform::Storage

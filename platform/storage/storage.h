@@ -27,7 +27,8 @@ namespace platform::Storage {
 
 // The store the game reads and writes.
 KeyValueStore& store();
-// Makes `store` the one the game uses, closing the one it replaces.
+// Makes `store` the one the game uses, closing the one it replaces. A scoped store in use stays
+// in use until its scope ends.
 KeyValueStore& install(std::unique_ptr<KeyValueStore> store);
 // Opens <dataDirectory(directory)>/store.sqlite3 and installs it.
 SqliteStore& openDefault(const std::filesystem::path& directory = {});

@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 
 #define STB_TRUETYPE_IMPLEMENTATION
 #include <stb/stb_truetype.h>
 
+#include "platform/core/files.h"
 #include "platform/core/log.h"
 #include "platform/core/mathf.h"
 
@@ -106,12 +105,12 @@ bool UiAtlas::loadFonts(const std::string& regularPath, const std::string& boldP
   for (int i = 0; i < 2; ++i) {
     Face& f = faces_[i];
     f = Face{};
-    std::ifstream in(paths[i], std::ios::binary);
-    if (in) f.data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::string why;
+    if (auto bytes = readWholeFile(paths[i], &why)) f.data.assign(bytes->begin(), bytes->end());
     auto info = std::make_shared<stbtt_fontinfo>();
     int offset = f.data.empty() ? -1 : stbtt_GetFontOffsetForIndex(f.data.data(), 0);
     if (offset < 0 || !stbtt_InitFont(info.get(), f.data.data(), offset)) {
-      Log::error("Cannot read the font " + paths[i] + "; labels " +
+      Log::error("Cannot read the font " + paths[i] + (why.empty() ? "" : " (" + why + ")") + "; labels " +
                  (i == 0 ? "draw no text" : "draw bold as regular"));
       f = Face{};
       continue;

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "platform/window/screen.h"
 #include "platform/scene/gameObject.h"
 #include "platform/scene/scene.h"
 #include "platform/ui/rectTransform.h"
 #include "platform/ui/uiSystem.h"
+#include "platform/window/screen.h"
 
 namespace platform {
 

@@ -5,6 +5,7 @@
 
 #include "platform/input/inputSystem.h"
 #include "platform/render/meshRenderer.h"
+#include "platform/render/particleSystem.h"
 #include "platform/render/renderer.h"
 #include "platform/scene/scene.h"
 #include "platform/ui/atlas.h"
@@ -114,6 +115,7 @@ struct UiSystem::Element {
 
 struct UiSystem::Piece {
   bool model = false;
+  Ref<ParticleSystem> particles;
   std::uint32_t first = 0, count = 0;
   TexturePtr texture;
   Ref<RendererComponent> renderer;
@@ -128,6 +130,7 @@ struct UiSystem::Batch {
     Graphic* graphic;
     RendererComponent* model;
     Matrix4x4 rel;
+    ParticleSystem* particles = nullptr;
   };
   std::vector<Item> items;
   std::vector<Piece> pieces;
@@ -174,18 +177,20 @@ std::vector<Canvas*> UiSystem::ordered() const {
 
 // --- Layout ---
 
-void UiSystem::layoutTree(Transform* t) {
-  if (auto* rt = t->gameObject()->getComponent<RectTransform>()) {
-    RectTransform* parent = rt->parentRect();
-    if (rt->laidOutUnder_ != parent || (parent && rt->parentVersion_ != parent->version_)) rt->layout(false);
-  }
-  for (Transform* c : t->children()) layoutTree(c);
+void UiSystem::layoutTree(Transform* t, RectTransform* parent) {
+  RectTransform* rt = nullptr;
+  const auto& comps = t->gameObject()->components();
+  for (std::size_t i = 1; i < comps.size() && !rt; ++i) rt = dynamic_cast<RectTransform*>(comps[i].get());
+  if (rt && (rt->laidOutUnder_ != parent || (parent && rt->parentVersion_ != parent->version_)))
+    rt->layout(false);
+  for (Transform* c : t->children()) layoutTree(c, rt);
 }
 
 void UiSystem::layoutNow() {
   for (Canvas* c : ordered()) {
     c->place();
-    layoutTree(c->transform());
+    Transform* t = c->transform();
+    layoutTree(t, t->parent() ? t->parent()->gameObject()->getComponent<RectTransform>() : nullptr);
   }
 }
 
@@ -194,6 +199,7 @@ void UiSystem::animate(float) { layoutNow(); }
 void UiSystem::onSceneUnload() {
   pressed_.reset();
   overlaid_.clear();
+  overlaidParticles_.clear();
 }
 
 // --- Presses ---
@@ -252,7 +258,7 @@ void UiSystem::pointerSampled() {
     if (e.down) {
       if (Button* old = pressed_.get()) old->setPressed(false);
       pressed_.reset();
-      if (!in->pressClaimed()) continue;
+      if (!e.claimed) continue;
       Hit h = raycast(e.position);
       if (h.button) {
         pressed_ = h.button;
@@ -307,14 +313,21 @@ void UiSystem::ensureIndices(std::uint32_t quads) {
 void UiSystem::collect(Batch& batch, Transform* t, const Matrix4x4& parentRel, bool cameraSpace, bool root) {
   GameObject* go = t->gameObject();
   if (!go->activeInHierarchy()) return;
-  if (!root && go->getComponent<Canvas>()) return;  // a canvas of its own draws itself
   Matrix4x4 rel = root ? Matrix4x4::identity() : parentRel * localMatrix(t);
-  for (const auto& c : go->components()) {
-    if (auto* g = dynamic_cast<Graphic*>(c.get())) {
+  const auto& comps = go->components();
+  std::size_t first = batch.items.size();
+  for (std::size_t i = 1; i < comps.size(); ++i) {  // the first is the Transform
+    Component* c = comps[i].get();
+    if (auto* g = dynamic_cast<Graphic*>(c)) {
       if (g->enabled()) batch.items.push_back({g, nullptr, rel});
+    } else if (!root && dynamic_cast<Canvas*>(c)) {
+      batch.items.resize(first);  // a canvas of its own draws itself
+      return;
     } else if (cameraSpace) {
-      if (auto* r = dynamic_cast<RendererComponent*>(c.get()); r && r->isVisible())
+      if (auto* r = dynamic_cast<RendererComponent*>(c); r && r->isVisible())
         batch.items.push_back({nullptr, r, rel});
+      else if (auto* ps = dynamic_cast<ParticleSystem*>(c))
+        batch.items.push_back({nullptr, nullptr, rel, ps});
     }
   }
   for (Transform* c : t->children()) collect(batch, c, rel, cameraSpace, false);
@@ -403,10 +416,11 @@ void UiSystem::pack(Batch& batch) {
   batch.pieces.clear();
   k = 0;
   for (const auto& item : batch.items) {
-    if (item.model) {
+    if (item.model || item.particles) {
       Piece p;
       p.model = true;
       p.renderer = item.model;
+      p.particles = item.particles;
       batch.pieces.push_back(p);
       continue;
     }
@@ -449,6 +463,8 @@ void UiSystem::prepare() {
   }
   layoutNow();
   std::vector<Ref<RendererComponent>> seen;
+  std::vector<Ref<ParticleSystem>> seenParticles;
+  ParticleWorld* particles = scene_.findSystem<ParticleWorld>();
   std::uint32_t most = 0;
   for (Canvas* c : ordered()) {
     auto& slot = batches_[c];
@@ -462,11 +478,16 @@ void UiSystem::prepare() {
     collect(b, c->transform(), Matrix4x4::identity(), cameraSpace, true);
     pack(b);
     most = std::max(most, b.capQuads);
-    for (const auto& item : b.items)
+    for (const auto& item : b.items) {
       if (item.model) {
         r.setOverlayDrawn(item.model, true);
         seen.emplace_back(item.model);
       }
+      if (item.particles && particles) {
+        particles->setOverlayDrawn(item.particles, true);
+        seenParticles.emplace_back(item.particles);
+      }
+    }
   }
   for (auto& old : overlaid_)
     if (RendererComponent* rc = old.get())
@@ -474,6 +495,12 @@ void UiSystem::prepare() {
                        [rc](const Ref<RendererComponent>& s) { return s.get() == rc; }))
         r.setOverlayDrawn(rc, false);
   overlaid_ = std::move(seen);
+  for (auto& old : overlaidParticles_)
+    if (ParticleSystem* ps = old.get(); ps && particles)
+      if (std::none_of(seenParticles.begin(), seenParticles.end(),
+                       [ps](const Ref<ParticleSystem>& s) { return s.get() == ps; }))
+        particles->setOverlayDrawn(ps, false);
+  overlaidParticles_ = std::move(seenParticles);
   if (most) ensureIndices(most);
 }
 
@@ -491,11 +518,11 @@ void UiSystem::draw() {
     if (cameraSpace) r.clear(true, false, Color::clear());
     for (const Piece& p : b.pieces) {
       if (p.model) {
-        if (RendererComponent* rc = p.renderer.get()) {
-          int before = r.currentStats().drawCalls;
-          r.drawRendererNow(rc, vp);
-          current_.drawCalls += r.currentStats().drawCalls - before;
-        }
+        int before = r.currentStats().drawCalls;
+        if (RendererComponent* rc = p.renderer.get()) r.drawRendererNow(rc, vp);
+        if (ParticleSystem* ps = p.particles.get())
+          if (auto* world = scene_.findSystem<ParticleWorld>()) world->drawNow(ps, *cam);
+        current_.drawCalls += r.currentStats().drawCalls - before;
         continue;
       }
       if (!p.count) continue;

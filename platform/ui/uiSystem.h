@@ -29,9 +29,11 @@ namespace platform {
 
 class Scene;
 class Canvas;
+class RectTransform;
 class Graphic;
 class Button;
 class RendererComponent;
+class ParticleSystem;
 class RenderBackend;
 class InputSystem;
 class Transform;
@@ -78,7 +80,7 @@ class UiSystem final : public FrameSystem {
   void prepare();
   void draw();
   void pointerSampled();
-  void layoutTree(Transform* t);
+  void layoutTree(Transform* t, RectTransform* parent);
   void collect(Batch& batch, Transform* t, const Matrix4x4& parentRel, bool cameraSpace, bool root);
   void pack(Batch& batch);
   const MaterialPtr& materialFor(const TexturePtr& texture, bool worldSpace);
@@ -89,6 +91,7 @@ class UiSystem final : public FrameSystem {
   std::vector<Ref<Canvas>> canvases_;
   std::map<const Canvas*, std::unique_ptr<Batch>> batches_;
   std::vector<Ref<RendererComponent>> overlaid_;
+  std::vector<Ref<ParticleSystem>> overlaidParticles_;
   std::map<std::pair<const Texture*, bool>, MaterialPtr> materials_;
   RenderBackend* backend_ = nullptr;  // the one our buffers were made on
   GpuBuffer quadIndices_;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "fieldScene.h"
 #include "platform/core/random.h"
@@ -372,4 +373,44 @@ TEST(Cutter, LeanAndStraightforwardCutsAgreeOverASession) {
   EXPECT_GT(lean.scene->chunks().size(), 12u + 5) << "cuts split chunks";
   EXPECT_GT(lean.skipped, 50) << "pauses repeat the same cut";
   EXPECT_LT(lean.rebuilds, plain.rebuilds);
+}
+
+// Far outside the field (or not a number at all), a circle's points would reach the clipping
+// library's range and its pieces would leave their chunk: such cuts cut nothing.
+TEST(Cutter, AGrazerFarOutsideTheFieldOrNotFiniteCutsNothing) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* name;
+    Vector3 at;
+    bool cuts;
+  };
+  const Case cases[] = {
+      {"huge", {1e26f, 1, 1e26f}, false},
+      {"huge on one axis", {1.5f, 1, -1e26f}, false},
+      {"infinite", {inf, 1, 1}, false},
+      {"not a number", {nan, 1, 1}, false},
+      {"outside by more than the reach", {-0.6f, 1, 1}, false},
+      {"outside by less than the reach", {-0.3f, 1, 1}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FieldScene f(FieldOptions{.level = "xxx\nxxx"});
+    f.grazer("Grazer", 0, 0, 0.5f)->setPosition(c.at);
+    f.frame(2);
+    if (c.cuts) {
+      EXPECT_LT(f.grassArea(), 6.0);
+      EXPECT_EQ(f.claims("Grazer"), 2) << "both cells of the first column";
+      continue;
+    }
+    EXPECT_EQ(f.grassArea(), 6.0);
+    EXPECT_EQ(f.chunks().size(), 6u);
+    EXPECT_EQ(f.claims("Grazer"), 0);
+  }
+  // A capsule with one end far away.
+  FieldScene f(FieldOptions{.level = "xxx\nxxx"});
+  f.field->cutPath({1, 1, 1}, {1e26f, 1, 1}, 0.3f);
+  f.field->cutPath({1, 1, 1}, {1, 1, nan}, 0.3f);
+  EXPECT_EQ(f.grassArea(), 6.0);
+  EXPECT_EQ(f.chunks().size(), 6u);
 }

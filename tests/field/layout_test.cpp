@@ -105,3 +105,14 @@ TEST(FieldLayout, BrokenSceneDataLaysOutWhatItCan) {
     EXPECT_TRUE(log.contains("no level text"));
   }
 }
+
+TEST(FieldLayout, AChunkWithoutACutterWarnsOncePerScene) {
+  // Each scene is told once, however many chunks it copies; a later scene is told again.
+  for (int scene = 0; scene < 2; ++scene) {
+    LogCapture log;
+    Scene s;
+    for (int i = 0; i < 3; ++i) s.instantiate(chunkTemplate(0));
+    EXPECT_EQ(log.count("no cutter on an object tagged"), 1) << "scene " << scene;
+    EXPECT_EQ(s.findObjectsOfType<soilChunk>().size(), 3u);
+  }
+}

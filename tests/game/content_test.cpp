@@ -9,6 +9,7 @@
 
 #include "field/core/levelLayout.h"
 #include "platform/services/services.h"
+#include "shippedContent.h"
 #include "support/tempDir.h"
 
 using namespace grazers;
@@ -16,9 +17,7 @@ using nlohmann::json;
 namespace fs = std::filesystem;
 
 TEST(Content, EveryShippedEnvironmentLoadsAndDiffers) {
-  platform::Resources::setAssetsDirectory(fs::path(GRAZERS_SOURCE_DIR) / "assets");
-  Content content = loadContent();
-  platform::Resources::setAssetsDirectory({});
+  const Content& content = test::shippedContent();
   ASSERT_TRUE(content.ok()) << content.error;
   ASSERT_EQ(content.environments.size(), 4u);
 
@@ -50,6 +49,9 @@ TEST(Content, EveryShippedEnvironmentLoadsAndDiffers) {
   EXPECT_EQ(cellSizes.size(), 4u);
   EXPECT_GT(withTrails, 0);
   EXPECT_LT(withTrails, 4);
+  ASSERT_NE(content.motions.clip("walk"), nullptr);
+  EXPECT_TRUE(content.motions.clip("walk")->loop);
+  EXPECT_FALSE(content.motions.clip("death")->loop);
 }
 
 namespace {
@@ -88,6 +90,10 @@ class ContentFiles : public testing::Test {
     put("Levels/square.txt", square);
     put("Levels/long.txt", std::string(80, 'x') + "\n");
     put("Levels/bare.txt", "ooo\n\nooo\n");
+    auto motions =
+        platform::Resources::readFile(fs::path(GRAZERS_SOURCE_DIR) / "assets/Animations/animals.json");
+    ASSERT_TRUE(motions);
+    put("Animations/animals.json", *motions);
   }
   void TearDown() override {
     platform::Resources::setAssetsDirectory({});
@@ -232,4 +238,40 @@ TEST_F(ContentFiles, TheListOfEnvironmentsIsCheckedToo) {
             listFile + ": member \"environments[1]\": type must be string, but is number");
   fs::remove(listFile);
   EXPECT_EQ(loadContent().error, "Environments/list: missing from the assets folder " + root_.string());
+}
+
+TEST_F(ContentFiles, BrokenMotionsSayWhere) {
+  json good = json::parse(*platform::Resources::readFile(root_ / "Animations/animals.json"));
+  struct Case {
+    std::function<void(json&)> breakIt;
+    const char* message;
+  };
+  const Case cases[] = {
+      {[](json& m) { m["clips"][1]["curves"][0]["path"] = "Rig/root/wing"; },
+       ": member \"clips[1].curves[0].path\": \"Rig/root/wing\" is no bone of the animals"},
+      {[](json& m) { m["clips"][0]["curves"][0]["property"] = "colour"; },
+       ": member \"clips[0].curves[0].property\": is \"position\", \"rotation\" or \"scale\", not "
+       "\"colour\""},
+      {[](json& m) { m["clips"][1]["curves"][0]["keys"][1][0] = 0; },
+       ": member \"clips[1].curves[0].keys[1]\": key times rise from 0 to the clip's length 0.5"},
+      {[](json& m) {
+         m["clips"][1]["curves"][0]["keys"][1] = {0.1, {1, 2}};
+       },
+       ": member \"clips[1].curves[0].keys[1]\": expected a key [time, [x, y, z]], found [0.1,[1,2]]"},
+      {[](json& m) { m["clips"].erase(2); }, ": member \"clips\": the animals need a clip \"death\""},
+      {[](json& m) { m["walkSpeed"].erase(0); },
+       ": member \"walkSpeed\": one pace per animal: 5 numbers, found 4"},
+  };
+  put("Environments/test.json", validEnvironment().dump());
+  putList(4);
+  ASSERT_TRUE(loadContent().ok()) << loadContent().error;
+  for (const Case& c : cases) {
+    json m = good;
+    c.breakIt(m);
+    SCOPED_TRACE(c.message);
+    put("Animations/animals.json", m.dump(1));
+    Content content = loadContent();
+    EXPECT_TRUE(content.environments.empty());
+    EXPECT_EQ(content.error, (root_ / "Animations/animals.json").string() + c.message);
+  }
 }

@@ -1,11 +1,12 @@
-#include <gtest/gtest.h>
-
 #include "game/options.h"
+
+#include <gtest/gtest.h>
 
 using namespace grazers;
 
 TEST(Options, ParsesTheRunSettings) {
-  auto r = parseOptions({"--headless", "--frames", "120", "--dt", "0.0166667", "--seed", "1", "--data-dir", "/tmp/x"});
+  auto r = parseOptions(
+      {"--headless", "--frames", "120", "--dt", "0.0166667", "--seed", "1", "--data-dir", "/tmp/x"});
   ASSERT_TRUE(r.options) << r.error;
   EXPECT_TRUE(r.options->headless);
   EXPECT_EQ(r.options->frames, 120);
@@ -25,6 +26,10 @@ TEST(Options, ParsesTheRunSettings) {
   EXPECT_FLOAT_EQ(w.options->screenshotAt, 2.5f);
   EXPECT_EQ(w.options->inputScript, "in.txt");
   EXPECT_FALSE(parseOptions({}).options->seed.has_value());
+  auto e = parseOptions({"--scene", "environment", "--environment", "3", "--assets", "/tmp/a"});
+  ASSERT_TRUE(e.options) << e.error;
+  EXPECT_EQ(e.options->environment, 3);
+  EXPECT_EQ(e.options->assetsDir, "/tmp/a");
 }
 
 TEST(Options, RejectsUnknownAndMalformedValuesWithAMessage) {
@@ -37,9 +42,14 @@ TEST(Options, RejectsUnknownAndMalformedValuesWithAMessage) {
                                          {{"--frames", "0"}, "--frames"},
                                          {{"--frames", "12x"}, "12x"},
                                          {{"--frames", "-3"}, "-3"},
+                                         {{"--environment", "4"}, "4"},
+                                         {{"--scene", "match"}, "match"},
                                          {{"--dt", "0"}, "--dt"},
                                          {{"--dt", "nan"}, "nan"},
                                          {{"--dt", "1,5"}, "1,5"},
+                                         {{"--dt", "0.5"}, "at most 0.333"},
+                                         {{"--dt", "10"}, "at most 0.333"},
+                                         {{"--scene", "\x1b[2J\xff"}, "unknown scene '?[2J?'"},
                                          {{"--seed", "4294967296"}, "4294967296"},
                                          {{"--scene", "moon"}, "moon"},
                                          {{"--data-dir", ""}, "--data-dir"},
@@ -54,4 +64,5 @@ TEST(Options, RejectsUnknownAndMalformedValuesWithAMessage) {
     EXPECT_FALSE(r.options) << c.args[0];
     EXPECT_NE(r.error.find(c.mentions), std::string::npos) << r.error;
   }
+  EXPECT_TRUE(parseOptions({"--dt", "0.333"}).options) << "the longest frame step itself";
 }

@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "game/fieldSandbox.h"
+#include "platform/core/log.h"
 #include "platform/render/render.h"
 #include "platform/runtime/runtime.h"
+#include "platform/scene/transform.h"
 #include "platform/services/services.h"
+#include "support/playScreenshot.h"
 #include "support/tempDir.h"
 
 using namespace platform;
@@ -34,13 +38,10 @@ Vector3 screenPointOf(const std::string& levelText, Vector3 world) {
 TEST(FieldSandbox, ScreenshotShowsGrassAndTheGrazersTrail) {
   if (!Window::displayAvailable()) GTEST_SKIP() << "no display to open a window on";
   auto dir = test::makeTempDir("sandbox");
-  std::string png = (dir / "shot.png").string();
-  std::string cmd = std::string(GRAZERS_EXE) + " --scene field --input " + GRAZERS_SOURCE_DIR +
-                    "/tests/game/sandbox_walk.txt --screenshot " + png + " --screenshot-at 3 --data-dir " +
-                    dir.string() + " > " + (dir / "log.txt").string() + " 2>&1";
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
   std::string err;
-  Image shot = readImageFile(png, &err);
+  Image shot = test::playScreenshot(
+      std::string("--scene field --input ") + GRAZERS_SOURCE_DIR + "/tests/game/sandbox_walk.txt", "3", dir,
+      &err);
   ASSERT_FALSE(shot.empty()) << err;
   ASSERT_EQ(shot.width, 540);
   ASSERT_EQ(shot.height, 960);
@@ -57,9 +58,24 @@ TEST(FieldSandbox, ScreenshotShowsGrassAndTheGrazersTrail) {
     float d = 3 * t / std::sqrt(2.0f);
     trail += soilOrBackground(at({6 + d, 1, 8 + d})) ? 1 : 0;
   }
-  for (Vector3 w : {Vector3{2.5f, 1, 12.5f}, Vector3{9.5f, 1, 2.5f}, Vector3{3.5f, 1, 3.5f}, Vector3{9.5f, 1, 13.5f}})
+  for (Vector3 w :
+       {Vector3{2.5f, 1, 12.5f}, Vector3{9.5f, 1, 2.5f}, Vector3{3.5f, 1, 3.5f}, Vector3{9.5f, 1, 13.5f}})
     grass += grassy(at(w)) ? 1 : 0;
   EXPECT_EQ(trail, 4) << "the cut trail shows soil or background";
   EXPECT_EQ(grass, 4) << "untouched grass stays green";
   std::filesystem::remove_all(dir);
+}
+
+// Cell counts beyond what an int holds squared: the camera still frames the field.
+TEST(FieldSandbox, AVeryWideLevelIsFramedWithoutOverflow) {
+  Screen::reset();
+  LogCapture log;  // the cutter refuses a level this wide
+  Scene scene;
+  grazers::FieldSandboxSettings s;
+  s.levelText = std::string(50000, 'o') + "x";
+  scene.build([&] { grazers::buildFieldSandbox(scene, s); });
+  Vector3 p = Camera::main()->transform()->position();
+  EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z))
+      << p.x << " " << p.y << " " << p.z;
+  EXPECT_TRUE(log.contains("at most 1000 columns"));
 }

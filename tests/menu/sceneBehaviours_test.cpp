@@ -6,11 +6,13 @@
 #include "menu/Billboard.h"
 #include "menu/camFollow.h"
 #include "menu/followPlayer.h"
+#include "menu/fpsScript.h"
 #include "menu/infinityTut.h"
 #include "platform/core/mathf.h"
 #include "platform/render/camera.h"
 #include "platform/runtime/runtime.h"
 #include "platform/scene/scene.h"
+#include "platform/ui/ui.h"
 
 using namespace platform;
 
@@ -172,4 +174,33 @@ TEST(TutorialHint, TracesAFigureEightOnItsSide) {
     expectNear(hand->transform()->localPosition(), c.at, c.what);
   }
   EXPECT_NEAR(hand->transform()->position().x, 99, 1e-4f) << "in the parent's space";
+}
+
+TEST(FrameRateLabel, ShowsTheWholeFramesPerSecondOfTheLastRealFrame) {
+  Time::reset();
+  Scene scene;
+  Runtime loop(scene);
+  GameObject* canvas = scene.createObject("Canvas");
+  canvas->addComponent<Canvas>();
+  auto* label = createUiObject("FPS", canvas->transform())->addComponent<Text>();
+  label->setText("FPS");
+  scene.createObject("fps")->addComponent<fpsScript>()->FPSLabel = label;
+  struct Case {
+    float frame;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {1.0f / 60, "FPS :59"},                     // 1 / 0.016666668f is 59.999996
+      {0.02f, "FPS :50"},     {0.0f, "FPS :50"},  // nothing measured: the last text stays
+      {0.5f, "FPS :2"},                           // real time, not the clamped frame time
+      {1.5f, "FPS :0"},       {1e-12f, "FPS :2147483647"},
+  };
+  for (const Case& c : cases) {
+    loop.frame(c.frame);
+    EXPECT_EQ(label->text(), c.shown) << "frame of " << c.frame << " s";
+  }
+  Time::setTimeScale(0);
+  loop.frame(0.1f);
+  EXPECT_EQ(label->text(), "FPS :10") << "the time scale plays no part";
+  Time::setTimeScale(1);
 }

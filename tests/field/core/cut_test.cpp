@@ -241,7 +241,7 @@ TEST(Difference, GrazingSessionAgreesWithThePlainPath) {
   // A grazing session on a 3 x 3 block of chunks, every cut applied to every piece, the pieces of a
   // cut joining the field. Cut by cut, the cutter must give exactly the plain path's shapes, in its
   // order, for the same input; and a field kept by the cutter must hold the same grass as one kept
-  // by the plain path (they drift apart only where the plain path re-rounds pieces a cut missed).
+  // by the plain path.
   std::vector<Shape> plainField, field;
   for (int r = 0; r < 3; ++r) {
     for (int c = 0; c < 3; ++c) {
@@ -286,7 +286,7 @@ TEST(Difference, GrazingSessionAgreesWithThePlainPath) {
       next.insert(next.end(), res.begin(), res.end());
     }
     plainField = std::move(next);
-    ASSERT_NEAR(totalArea(field), totalArea(plainField), 1e-4 * totalArea(plainField)) << "step " << step;
+    ASSERT_EQ(totalArea(field), totalArea(plainField)) << "step " << step;
   }
   EXPECT_LT(totalArea(field), 9 * 10000.0 * 0.8);
   EXPECT_GT(comparedCuts, 300u);
@@ -338,4 +338,37 @@ TEST(Difference, PiecesComeLargestFirstEachFromItsLowestLeftmostPoint) {
   ASSERT_EQ(holed[0].holes.size(), 1u);
   const Path& h = holed[0].holes[0];
   for (const IntPoint& p : h) EXPECT_TRUE(p.Y > h[0].Y || (p.Y == h[0].Y && p.X >= h[0].X));
+}
+
+TEST(Difference, CutsThatMissGiveThePlainPathsShapeToo) {
+  // Misses are most cuts in play (the sphere query finds chunks the circle does not reach). The
+  // library does not give back every outline it made untouched, so a plain path that ran a miss
+  // through it again would now and then move an outline by a unit, and the two fields would drift.
+  // Seeded sessions on a chunk, with cuts around and beyond it: for every piece and every cut, the
+  // cutter's result (the piece itself when unchanged) is exactly the plain path's.
+  int compared = 0, misses = 0, disagree = 0;
+  for (int run = 0; run < 300; ++run) {
+    platform::Rng rng(500 + run);
+    std::vector<Shape> pieces{{cellOutline(0, 0, 1, 1), {}}};
+    ShapeCutter cutter;
+    for (int step = 0; step < 30; ++step) {
+      Vector2 c{rng.range(-0.3f, 1.3f), rng.range(-0.3f, 1.3f)};
+      Path cut = circleAt(c.x, c.y, rng.range(0.03f, 0.3f));
+      std::vector<Shape> next;
+      for (const Shape& piece : pieces) {
+        ShapeCutter::Result res = cutter.subtract(piece, cut);
+        std::vector<Shape> lean = res.changed ? res.shapes : std::vector<Shape>{piece};
+        std::vector<Shape> plain = subtractStraight(piece, cut);
+        ++compared;
+        misses += !res.changed;
+        if (!sameShapes(lean, plain) && disagree++ < 3)
+          ADD_FAILURE() << "run " << run << " step " << step << (res.changed ? "" : " (a miss)") << ": areas "
+                        << totalArea(lean) << " and " << totalArea(plain);
+        next.insert(next.end(), lean.begin(), lean.end());
+      }
+      pieces = std::move(next);
+    }
+  }
+  EXPECT_EQ(disagree, 0) << "of " << compared << " cuts";
+  EXPECT_GT(misses, compared / 2);
 }

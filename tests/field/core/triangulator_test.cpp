@@ -4,6 +4,9 @@
 
 #include <cmath>
 
+#include "field/core/cutPolygons.h"
+#include "field/core/levelLayout.h"
+#include "field/core/shapeDifference.h"
 #include "platform/core/random.h"
 
 using namespace field;
@@ -231,4 +234,126 @@ TEST(TriangulatorWithHoles, ManyRandomHolesKeepTheAreaExact) {
       EXPECT_FALSE(covered(v, t.indices, c)) << "case " << k;
     }
   }
+}
+
+namespace {
+
+using i128 = __int128;
+
+// Twice the signed area of a triangle of outline points, exactly.
+i128 orient2(const IntPoint& a, const IntPoint& b, const IntPoint& c) {
+  return static_cast<i128>(b.X - a.X) * (c.Y - a.Y) - static_cast<i128>(b.Y - a.Y) * (c.X - a.X);
+}
+i128 loopArea2(const Path& p) {
+  i128 a = 0;
+  for (size_t i = 0, j = p.size() - 1; i < p.size(); j = i++)
+    a += static_cast<i128>(p[j].X) * p[i].Y - static_cast<i128>(p[i].X) * p[j].Y;
+  return a < 0 ? -a : a;
+}
+bool insideLoop(const Path& p, double x, double y) {
+  bool in = false;
+  for (size_t i = 0, j = p.size() - 1; i < p.size(); j = i++) {
+    double xi = p[i].X, yi = p[i].Y, xj = p[j].X, yj = p[j].Y;
+    if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) in = !in;
+  }
+  return in;
+}
+
+// What is wrong with the triangles of a shape with holes, or "" when they fill exactly the outline
+// less its holes: complete, every triangle clockwise as the hole-free outlines are, the areas adding
+// up to the grass to the last unit, and no sample point covered twice or left bare.
+std::string fillFault(const Shape& shape) {
+  Triangulation t = triangulateWithHoles(shape.outline, shape.holes);
+  if (!t.complete) return "incomplete";
+  Path v = shape.outline;
+  for (const Path& h : shape.holes) v.insert(v.end(), h.begin(), h.end());
+  i128 filled = 0;
+  for (size_t i = 0; i < t.indices.size(); i += 3) {
+    i128 a = orient2(v[t.indices[i]], v[t.indices[i + 1]], v[t.indices[i + 2]]);
+    if (a >= 0) return "a triangle not clockwise";
+    filled -= a;
+  }
+  i128 grass = loopArea2(shape.outline);
+  for (const Path& h : shape.holes) grass -= loopArea2(h);
+  if (filled != grass)
+    return "triangles cover " + std::to_string(static_cast<double>(filled) / 2) + " units, the grass is " +
+           std::to_string(static_cast<double>(grass) / 2);
+  OutlineBox box = boundsOf(shape.outline);
+  // Off the integer grid, so that no sample lies on an edge between outline points.
+  for (double x = box.minX + 0.371; x < box.maxX; x += 5.17)
+    for (double y = box.minY + 0.529; y < box.maxY; y += 5.13) {
+      bool grassy = insideLoop(shape.outline, x, y);
+      for (const Path& h : shape.holes) grassy = grassy && !insideLoop(h, x, y);
+      int cover = 0;
+      bool onEdge = false;
+      for (size_t i = 0; i < t.indices.size(); i += 3) {
+        const IntPoint &a = v[t.indices[i]], &b = v[t.indices[i + 1]], &c = v[t.indices[i + 2]];
+        auto side = [&](const IntPoint& p, const IntPoint& q) {
+          return (static_cast<double>(q.X) - p.X) * (y - p.Y) - (static_cast<double>(q.Y) - p.Y) * (x - p.X);
+        };
+        const double s1 = side(a, b), s2 = side(b, c), s3 = side(c, a);
+        constexpr double kOn = 1e-6;
+        if (s1 < kOn && s2 < kOn && s3 < kOn && (s1 > -kOn || s2 > -kOn || s3 > -kOn)) onEdge = true;
+        cover += s1 < 0 && s2 < 0 && s3 < 0;
+      }
+      // A sample that happens to lie on a triangle's edge says nothing.
+      if (!onEdge && cover != (grassy ? 1 : 0))
+        return "(" + std::to_string(x) + ", " + std::to_string(y) + ") covered " + std::to_string(cover) +
+               " times";
+    }
+  return "";
+}
+
+}  // namespace
+
+TEST(TriangulatorWithHoles, EveryHoledPieceOfSeededGrazingFillsExactlyItsGrass) {
+  // Holes that touch the outline or each other at a point come out of the clipper whenever a cut
+  // circle's corner lands on a chunk edge or two cuts meet; the joined ring then passes that point
+  // twice, and a bridge anywhere else leaves it crossing itself there.
+  {
+    SCOPED_TRACE("a 2 x 1 chunk, a hole at (1.5, 0.5), then a cut at (0.7, 0.5) that meets it on the edge");
+    ShapeCutter cutter;
+    Shape chunk{cellOutline(0, 0, 2, 1), {}};
+    chunk = cutter.subtract(chunk, getHolePos({1.5f, 0.5f}, {1.5f, 0.5f}, 0.2f, 100)).shapes.at(0);
+    ASSERT_EQ(chunk.holes.size(), 1u);
+    auto res = cutter.subtract(chunk, getHolePos({0.7f, 0.5f}, {0.7f, 0.5f}, 0.6f, 100));
+    ASSERT_TRUE(res.changed);
+    for (const Shape& piece : res.shapes)
+      if (!piece.holes.empty()) EXPECT_EQ(fillFault(piece), "");
+  }
+  // Seeded runs: a chunk of one or two cells, grazed by cuts of every reach, some of them with
+  // their centre on an edge or a corner.
+  int holed = 0, faults = 0;
+  for (int run = 0; run < 400; ++run) {
+    platform::Rng rng(1000 + run);
+    const int width = 1 + run % 2;
+    std::vector<Shape> pieces{{cellOutline(0, 0, static_cast<float>(width), 1), {}}};
+    ShapeCutter cutter;
+    for (int step = 0; step < 20; ++step) {
+      Vector2 c{rng.range(0.0f, static_cast<float>(width)), rng.range(0.0f, 1.0f)};
+      if (step % 4 == 3) c.y = std::round(c.y);  // on a long edge
+      if (step % 7 == 6) c.x = std::round(c.x);
+      Path cut = getHolePos(c, c, rng.range(0.04f, 0.45f), 100);
+      std::vector<Shape> next;
+      for (const Shape& piece : pieces) {
+        ShapeCutter::Result res = cutter.subtract(piece, cut);
+        if (!res.changed) {
+          next.push_back(piece);
+          continue;
+        }
+        for (const Shape& out : res.shapes) {
+          if (!out.holes.empty()) {
+            ++holed;
+            std::string fault = fillFault(out);
+            if (!fault.empty() && faults++ < 5)
+              ADD_FAILURE() << "run " << run << " step " << step << ": " << fault;
+          }
+          next.push_back(out);
+        }
+      }
+      pieces = std::move(next);
+    }
+  }
+  EXPECT_EQ(faults, 0) << "of " << holed << " pieces with holes";
+  EXPECT_GT(holed, 1000) << "the runs should make plenty of pieces with holes";
 }

@@ -6,17 +6,13 @@
 #include "platform/window/screen.h"
 #include "platform/runtime/runtime.h"
 #include "platform/scene/scene.h"
+#include "support/freshState.h"
 
 using namespace platform;
 
 namespace {
 
-struct Fresh : ::testing::Test {
-  void SetUp() override {
-    Time::reset();
-    Screen::reset();
-  }
-};
+using Fresh = test::FreshTest;
 
 class Listener : public Behaviour, public PointerHandler {
  public:

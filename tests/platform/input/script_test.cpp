@@ -8,17 +8,13 @@
 #include "platform/window/screen.h"
 #include "platform/runtime/runtime.h"
 #include "platform/scene/scene.h"
+#include "support/freshState.h"
 
 using namespace platform;
 
 namespace {
 
-struct Fresh : ::testing::Test {
-  void SetUp() override {
-    Time::reset();
-    Screen::reset();
-  }
-};
+using Fresh = test::FreshTest;
 
 // One line per frame of what the game could read.
 struct Sample {
@@ -161,7 +157,28 @@ TEST_F(Scripts, LoadReadsAFileAndNamesTheFileInItsErrors) {
   }
   EXPECT_FALSE(ScriptedInput::load(path.string(), &err));
   EXPECT_NE(err.find(path.string() + ": input script line 2"), std::string::npos) << err;
+  // Binary bytes in a bad word are not echoed raw.
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << "0 \x01\x9b[2J\xff" << std::string(200, 'z') << "\n";
+  }
+  EXPECT_FALSE(ScriptedInput::load(path.string(), &err));
+  EXPECT_NE(err.find("unknown command '??[2J?zzz"), std::string::npos) << err;
+  EXPECT_LT(err.size(), 200u) << err;
+  for (char c : err) EXPECT_TRUE(c >= 0x20 && c < 0x7f) << err;
+  // A byte-order mark before the first line, as some editors write.
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << "\xEF\xBB\xBF"
+        << "0.5 down 1 1\n";
+  }
+  s = ScriptedInput::load(path.string(), &err);
+  ASSERT_TRUE(s) << err;
+  EXPECT_EQ(s->events().size(), 1u);
   fs::remove(path);
   EXPECT_FALSE(ScriptedInput::load(path.string(), &err));
-  EXPECT_NE(err.find("cannot open input script"), std::string::npos) << err;
+  EXPECT_NE(err.find("input script: cannot read " + path.string()), std::string::npos) << err;
+  // A directory is not an empty script.
+  EXPECT_FALSE(ScriptedInput::load(fs::temp_directory_path().string(), &err));
+  EXPECT_NE(err.find("is a directory"), std::string::npos) << err;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/log.h"
+#include "platform/input/input.h"
 #include "platform/nav/nav.h"
 #include "platform/physics/physics.h"
 #include "platform/render/meshRenderer.h"
@@ -299,4 +300,32 @@ TEST_F(Nav, TwoAgentsWalkingAtEachOtherPassWithoutOverlapping) {
   EXPECT_GT(closest, (a->radius + b->radius) * 0.9f);
   EXPECT_LT(flatDistance(a->transform()->position(), {6, 0, 0}), 0.06f);
   EXPECT_LT(flatDistance(b->transform()->position(), {-6, 0, 0}), 0.06f);
+}
+
+TEST_F(Nav, TheDebugViewTogglesOnItsKeyAndFollowsTheData) {
+  Scene scene;
+  InputSystem& input = scene.system<InputSystem>();
+  Runtime loop(scene);
+  NavMeshSurface* surface = buildLevel(scene, false);
+  auto* view = scene.createObject("view")->addComponent<NavMeshDebugView>();
+  auto* overlay = scene.find("view/navmesh overlay")->getComponent<MeshRenderer>();
+  loop.frame(kFrame);
+  EXPECT_FALSE(overlay->enabled()) << "hidden at first";
+
+  input.key(view->toggleKey, true);
+  loop.frame(kFrame);
+  input.key(view->toggleKey, false);
+  EXPECT_TRUE(overlay->enabled());
+  ASSERT_GT(view->mesh()->triangles().size(), 0u);
+  Bounds b = view->mesh()->bounds();
+  EXPECT_NEAR(b.center.y, view->lift, 0.15f) << "drawn just above the floor";
+  EXPECT_GT(b.size().x, 18);
+
+  surface->setEnabled(false);
+  loop.frame(kFrame);
+  EXPECT_TRUE(view->mesh()->triangles().empty()) << "redrawn when the data went";
+
+  input.key(view->toggleKey, true);
+  loop.frame(kFrame);
+  EXPECT_FALSE(overlay->enabled());
 }

@@ -207,6 +207,59 @@ TEST_F(Batching, AMostlyEmptiedPageIsCompactedAndStillDrawsExactlyTheLiveMeshes)
   EXPECT_LT(f.nb->liveBufferBytes(), before / 100);
 }
 
+// Grazing makes chunks' meshes grow through the size classes, and pieces come and go: the blocks
+// they leave behind must be reused or packed away, so that a long session draws (and keeps) little
+// more than the live meshes, and still draws exactly them.
+TEST_F(Batching, ALongSessionOfCutsKeepsThePagesCloseToTheLiveMeshes) {
+  Field f;
+  struct Live {
+    GameObject* chunk;
+    int sides;
+  };
+  std::vector<Live> live;
+  int made = 0;
+  auto add = [&] {
+    float x = static_cast<float>(made % 100), z = static_cast<float>(made / 100);
+    live.push_back({f.chunk(x, z), 4});
+    ++made;
+  };
+  for (int i = 0; i < 1500; ++i) add();
+  f.renderer->render();
+  std::mt19937 rng(7);
+  double worst = 0;
+  for (int round = 0; round < 400; ++round) {
+    // A few chunks are cut each frame; a chunk cut often enough is grazed away and a new piece
+    // takes its place.
+    for (int k = 0; k < 40; ++k) {
+      Live& l = live[rng() % live.size()];
+      l.sides += 1 + static_cast<int>(rng() % 3);
+      if (l.sides > 120) {
+        l.chunk->setActive(false);
+        l = live.back();
+        live.pop_back();
+        add();
+        continue;
+      }
+      auto* mf = l.chunk->getComponent<MeshFilter>();
+      Vector3 at = l.chunk->transform()->position();
+      auto cut = test::polygonMesh(l.sides, at.x + 0.5f, at.z + 0.5f, 0.4f);
+      mf->sharedMesh()->setVertices(cut->vertices());
+      mf->sharedMesh()->setTriangles(cut->triangles());
+    }
+    f.renderer->render();
+    std::uint64_t drawn = 0, liveIndices = 0;
+    for (Batch* b : f.renderer->batches())
+      for (const auto& page : b->pages()) {
+        drawn += page->drawIndexCount();
+        liveIndices += page->liveTriangles() * 3;
+      }
+    worst = std::max(worst, static_cast<double>(drawn) / static_cast<double>(liveIndices));
+  }
+  EXPECT_EQ(test::drawnTriangles(*f.nb), f.expected());
+  EXPECT_EQ(f.nb->refusedCalls(), 0);
+  EXPECT_LE(worst, 1.5) << "pages held far more than their live meshes";
+}
+
 TEST_F(Batching, MeshesWithNothingValidToDrawAreSkippedAndBadIndicesReported) {
   Field f;
   struct Case {

@@ -13,17 +13,13 @@
 #include "platform/render/render.h"
 #include "platform/runtime/runtime.h"
 #include "platform/scene/scene.h"
+#include "support/freshState.h"
 
 namespace test {
 
 using namespace platform;
 
-struct RenderTest : ::testing::Test {
-  void SetUp() override {
-    Time::reset();
-    Screen::reset();
-  }
-};
+using RenderTest = FreshTest;
 
 // A flat n-gon at height y around (cx, cz), triangulated as a fan, clockwise seen from above.
 // An unlit material of one colour: what a surface looks like without any shading of its own.

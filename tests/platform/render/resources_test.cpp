@@ -32,7 +32,10 @@ TEST(Images, PngRoundTripKeepsTheBottomRowFirstInMemory) {
   EXPECT_FALSE(writePng(path, Image{}, &err));
   EXPECT_NE(err.find("no pixels"), std::string::npos) << err;
   EXPECT_FALSE(writePng("/no/such/dir/x.png", img, &err));
-  EXPECT_NE(err.find("could not be created"), std::string::npos) << err;
+  EXPECT_NE(err.find("cannot write /no/such/dir/x.png: No such file or directory"), std::string::npos) << err;
+  // The file opens, the writes fail.
+  EXPECT_FALSE(writePng("/dev/full", img, &err));
+  EXPECT_NE(err.find("No space left on device"), std::string::npos) << err;
   EXPECT_TRUE(readImageFile(path, &err).empty());
   {
     std::ofstream out(path);

@@ -50,6 +50,20 @@ TEST_F(FrameLoop, PhasesRunInOrder) {
   EXPECT_EQ(j, (Journal{"a.fixedUpdate", "a.update", "a.routine.step2", "a.lateUpdate"}));
 }
 
+TEST_F(FrameLoop, EachPhaseIsTimedOncePerFrameWhileTheProfilerIsOn) {
+  Scene scene;
+  Runtime loop(scene, /*headless=*/false);
+  Profiler::reset();
+  loop.frame(0.02f);
+  Profiler::setEnabled(true);
+  loop.runFrames(3, 0.02f);
+  Profiler::setEnabled(false);
+  loop.frame(0.02f);
+  for (const char* phase :
+       {"frame.input", "frame.fixed", "frame.update", "frame.routines", "frame.late", "frame.render"})
+    EXPECT_EQ(Profiler::phase(phase).calls, 3) << phase;
+}
+
 TEST_F(FrameLoop, FixedStepsFollowAccumulatedTime) {
   Scene scene;
   Runtime loop(scene);

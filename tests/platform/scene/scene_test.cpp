@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "platform/core/log.h"
 #include "platform/runtime/runtime.h"
 #include "platform/scene/scene.h"
@@ -120,6 +123,26 @@ TEST_F(Destroy, RefsStayEmptyWhenTheSlotIsReused) {
   for (int i = 0; i < 10; ++i) scene.createObject("new");
   EXPECT_FALSE(old);
   EXPECT_EQ(old.get(), nullptr);
+}
+
+TEST_F(Destroy, GoingThroughAStaleRefStopsTheProgramInCheckedBuilds) {
+  if (!detail::kCheckHandles) GTEST_SKIP() << "an optimised build without sanitizers skips the check";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto through = [](bool destroyFirst) {
+    Scene scene;
+    Runtime loop(scene);
+    Ref<GameObject> ref = scene.createObject("gone");
+    if (destroyFirst) {
+      scene.destroy(ref.get());
+      loop.frame(0.01f);
+    }
+    std::fprintf(stderr, "%s\n", ref->name.c_str());
+    std::exit(0);
+  };
+  EXPECT_EXIT(through(false), testing::ExitedWithCode(0), "gone") << "a live handle reads through";
+  EXPECT_DEATH(through(true), "destroyed object's handle");
+  Ref<GameObject> empty;
+  EXPECT_DEATH((void)*empty, "empty or destroyed");
 }
 
 TEST_F(Templates, CopyRunsHooksInsideTheCallAfterPlacement) {

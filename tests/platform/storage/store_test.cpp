@@ -183,6 +183,7 @@ TEST(Storage, FallsBackToMemoryAndScopedStoresNest) {
   {
     Storage::ScopedStore use(scoped);
     Storage::install(std::make_unique<MemoryStore>());
+    EXPECT_EQ(&Storage::store(), &scoped) << "a scope lasts until it ends";
   }
   EXPECT_NE(&Storage::store(), &scoped);
   EXPECT_FALSE(Storage::store().hasKey("x"));

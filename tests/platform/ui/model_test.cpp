@@ -36,4 +36,20 @@ TEST_F(UiScene, ModelsUnderTheCanvasDrawWithTheUi) {
   frame();
   EXPECT_EQ(renderer->batches()[0]->liveSlots(), 2);
   EXPECT_EQ(ui->stats().drawCalls, 1);
+
+  // Particles under the canvas draw with the UI too, in their place between its graphics.
+  GameObject* fx = scene->createObject("burst", icon->transform());
+  auto* ps = fx->addComponent<ParticleSystem>();
+  ps->rateOverTime = 50;
+  frame();
+  frame();
+  ASSERT_GT(ps->particleCount(), 0);
+  EXPECT_EQ(renderer->stats().drawCalls, 1 + 3) << "the world batch, then image, particles, image";
+  EXPECT_EQ(ui->stats().drawCalls, 3);
+  fx->transform()->setParent(nullptr, true);
+  frame();
+  frame();
+  EXPECT_EQ(ui->stats().drawCalls, 1);
+  EXPECT_EQ(renderer->stats().drawCalls, 1 + 1 + 1)
+      << "the world batch, the particles with the world, the UI";
 }

@@ -63,6 +63,12 @@ TEST_F(Board, AClickIsAPressAndAReleaseOnTheButton) {
   press({100, 300});
   release({270, 480});
   EXPECT_EQ(clicks, 1);
+  // A tap: down and up within one frame.
+  input->pointerDown({270, 480});
+  input->pointerUp({270, 480});
+  frame();
+  EXPECT_EQ(clicks, 2);
+  EXPECT_FALSE(Input::getMouseButtonDown(0)) << "nor does the game see the tap";
 }
 
 // What the game reads while the UI holds a press: no pointer, no tap edge, no joystick.

@@ -1,0 +1,138 @@
+#include "animals/player.h"
+
+#include <cmath>
+
+#include "animals/AiScript.h"
+#include "animals/minion.h"
+#include "animals/pickups.h"
+#include "match/gameManager.h"
+#include "platform/core/mathf.h"
+#include "platform/core/random.h"
+#include "platform/input/input.h"
+#include "platform/physics/physics.h"
+#include "platform/scene/scene.h"
+#include "platform/services/haptics.h"
+#include "platform/tween/tween.h"
+
+using namespace platform;
+
+player::player() { bindMethod("enableTakeDamage", &player::enableTakeDamage); }
+
+void player::start() {
+  gm = findObjectOfType<gameManager>();
+  rb = getComponent<Rigidbody>();
+  gameManager* g = gm.get();
+  if (!g) return;
+  g->scoreBoard.add(playerName, 0);
+  generateAnimalCounter += newAnimalSeed;
+  increaseGrazzingRadius(0);
+  const int animal = g->playerAnimalIndex();
+  g->InstantiateAnimal(animal, transform(), transform()->find("AnimalRef"));
+}
+
+void player::update() {
+  gameManager* g = gm.get();
+  if (!isAlive) {
+    touching = false;
+    return;
+  }
+  if (!g || !g->gameStarted) {
+    touching = false;
+    return;
+  }
+  if (Input::getMouseButton(0)) touching = true;
+  if (Input::getMouseButtonUp(0)) touching = false;
+  float h = Input::getAxis("Horizontal");
+  float v = Input::getAxis("Vertical");
+  direction = {h, v, 0};
+  if (direction.magnitude() > Mathf::epsilon)
+    transform()->setRotation(Quaternion::euler(0, std::atan2(h, v) * Mathf::rad2Deg + 45, 0));
+
+  float share = g->getPercentageOfGrass(playerName);
+  float f = 1 - (generateAnimalCounter - share) / newAnimalSeed;
+  if (f >= 1) spawnMinion();
+}
+
+void player::fixedUpdate() {
+  Rigidbody* body = rb.get();
+  if (!body) return;
+  if (touching) {
+    body->movePosition(body->position() + transform()->forward() * speed);
+  } else {
+    body->setVelocity(Vector3::zero());
+    body->setAngularVelocity(Vector3::zero());
+  }
+}
+
+void player::increaseGrazzingRadius(float increament) {
+  grazzingRadius += increament;
+  if (gameManager* g = gm.get()) g->increaseMinionGrazzingRadius(playerName, true, increament);
+  Haptics::play(increament > 0 ? HapticType::HeavyImpact : HapticType::MediumImpact);
+}
+
+void player::spawnMinion() {
+  gameManager* g = gm.get();
+  if (!g) return;
+  generateAnimalCounter += newAnimalSeed;
+  g->GenerateMinion(playerName, transform(), g->playerAnimalIndex(), gameObject()->layer(),
+                    grazzingRadius * 0.5f);
+  increaseGrazzingRadius(0.1f);
+}
+
+void player::collectDiamond(Collider& other) {
+  Haptics::play(HapticType::Success);
+  other.setEnabled(false);
+  Transform* t = other.transform();
+  float x = Random::range(-5.0f, 5.0f);
+  float y = Random::range(-2.0f, 0.0f);
+  float z = Random::range(-5.0f, 5.0f);
+  Ref<DiamondScript> diamond = other.gameObject()->getComponent<DiamondScript>();
+  Ref<gameManager> manager = gm;
+  Tween::move(t, t->position() - Vector3{x, y, z}, 0.5f)
+      .setEase(Ease::OutBack)
+      .onComplete([diamond, manager] {
+        if (diamond) diamond->isMovePoop = true;
+        if (gameManager* g = manager.get()) g->COINS(g->COINS() + 1);
+      });
+}
+
+void player::onTriggerEnter(Collider& other) {
+  if (other.compareTag("flowers")) {
+    other.gameObject()->setActive(false);
+  } else if (other.compareTag("diamond")) {
+    collectDiamond(other);
+  }
+  if (!other.compareTag("crowdPlayer")) return;
+  if (auto* m = other.gameObject()->getComponent<minion>()) {
+    if (m->playerName == playerName) return;
+    other.setEnabled(false);
+    if (gameManager* g = gm.get()) g->PlayBodySlamParticle(transform()->position());
+    m->takeDamage();
+    takeDamage(other.transform());
+    return;
+  }
+  if (other.gameObject()->layer() == gameObject()->layer()) return;
+  attack(other);
+  takeDamage(other.transform());
+}
+
+void player::attack(Collider& other) {
+  if (auto* ai = other.gameObject()->getComponent<AiScript>()) ai->takeDamage(transform());
+}
+
+void player::takeDamage(Transform* t) {
+  if (!isTakeDamage) return;
+  isTakeDamage = false;
+  invoke("enableTakeDamage", 0.01f);
+  gameManager* g = gm.get();
+  if (!g) return;
+  minion* m = g->isMyMinionAlive(playerName, t ? t->position() : transform()->position());
+  g->PlayBodySlamParticle(transform()->position());
+  if (m) {
+    m->takeDamage();
+    return;
+  }
+  for (Collider* c : gameObject()->getComponents<Collider>()) c->setEnabled(false);
+  isAlive = false;
+  g->startCoroutine(g->gameOver(0));
+}

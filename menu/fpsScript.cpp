@@ -1,0 +1,17 @@
+#include "menu/fpsScript.h"
+
+#include <cmath>
+
+#include "platform/core/format.h"
+#include "platform/core/mathf.h"
+#include "platform/runtime/time.h"
+#include "platform/ui/graphic.h"
+
+using namespace platform;
+
+void fpsScript::update() {
+  if (!FPSLabel) return;
+  float fps = 1.0f / Time::unscaledDeltaTime();
+  if (!std::isfinite(fps)) return;
+  FPSLabel->setText("FPS :" + Format::toString(Mathf::truncToInt(fps)));
+}
