@@ -6,7 +6,9 @@
 #include "platform/core/random.h"
 #include "platform/nav/nav.h"
 #include "platform/physics/physics.h"
+#include "platform/render/animator.h"
 #include "platform/scene/scene.h"
+#include "platform/ui/graphic.h"
 
 using namespace platform;
 
@@ -23,11 +25,20 @@ void AiScript::start() {
     transform()->setPosition(hit.position);
     agent->setEnabled(true);
   }
+  if (Transform* bar = transform()->find("HelthBarCanvas/Progressbar/progress"))
+    playerLevelProgress = bar->gameObject()->getComponent<UIImage>();
   g->scoreBoard.add(playerName, 0);
+  if (Text* t = playerPercenage.get()) t->setText(playerName + " 0.00%");
   generateAnimalCounter += newAnimalSeed;
   increaseGrazzingRadius(0);
   AnimalIndex = g->getAnimalIndex(-1);
-  g->InstantiateAnimal(AnimalIndex, transform(), transform()->find("AnimalRef"));
+  GameObject* model = g->InstantiateAnimal(AnimalIndex, transform(), transform()->find("AnimalRef"));
+  anim = model ? model->getComponentInChildren<Animator>(true) : nullptr;
+  if (g->scoreBoardUI) g->placeAnimalIcon(AnimalIndex, g->scoreBoardUI->find(playerName + "/MyAnimalIcon"));
+}
+
+void AiScript::setWalk(bool walk) {
+  if (Animator* a = anim.get()) a->setBool("walk", walk);
 }
 
 void AiScript::update() {
@@ -35,6 +46,7 @@ void AiScript::update() {
   NavMeshAgent* a = agent.get();
   const bool agentLive = a && a->isActiveAndEnabled();
   if (!g || !g->gameStarted || !agentLive || !a->isOnNavMesh() || !isAlive) {
+    if (isAlive) setWalk(false);
     if (agentLive) a->setIsStopped(true);
     return;
   }
@@ -42,12 +54,17 @@ void AiScript::update() {
 
   float share = g->getPercentageOfGrass(playerName);
   float f = 1 - (generateAnimalCounter - share) / newAnimalSeed;
+  if (UIImage* bar = playerLevelProgress.get()) bar->setFillAmount(f);
   if (f >= 1) spawnMinion();
 
   if (a->remainingDistance() < 1) retarget();
 
   Vector3 v = a->velocity();
-  if (v.sqrMagnitude() > 0) transform()->setRotation(Quaternion::lookRotation(v.normalized(), Vector3::up()));
+  Vector3 heading = v.normalized();
+  if (heading.sqrMagnitude() > 0) {
+    transform()->setRotation(Quaternion::lookRotation(heading, Vector3::up()));
+    setWalk(true);
+  }
 }
 
 void AiScript::retarget() {
@@ -114,6 +131,8 @@ void AiScript::takeDamage(Transform* t) {
   }
   for (Collider* c : gameObject()->getComponents<Collider>()) c->setEnabled(false);
   isAlive = false;
+  setWalk(false);
+  if (Animator* an = anim.get()) an->setTrigger("death");
   startCoroutine(reSpawningLogic(3));
 }
 
@@ -140,6 +159,9 @@ Routine AiScript::reSpawningLogic(float t) {
     Vector3 p = transform()->position();
     transform()->setPosition({w->position().x, p.y, w->position().z});
   }
+  // The fall is the controller's last state; the rival gets up from the start.
+  if (Animator* an = anim.get()) an->setController(an->controller());
+  setWalk(true);
   showChild("MyAnimal", true);
   showChild("HelthBarCanvas", true);
   for (Collider* c : gameObject()->getComponents<Collider>()) c->setEnabled(true);

@@ -10,6 +10,9 @@
 #include "platform/scene/ref.h"
 
 namespace platform {
+class Animator;
+class Text;
+class UIImage;
 class Transform;
 class Collider;
 class NavMeshAgent;
@@ -21,14 +24,17 @@ class AiScript : public platform::Behaviour {
  public:
   AiScript();
 
+  platform::Ref<platform::Animator> anim;
   platform::Ref<gameManager> gm;
   float generateAnimalCounter = 0;
   float newAnimalSeed = 3.5f;
+  platform::Ref<platform::Text> playerPercenage;
   platform::Ref<platform::NavMeshAgent> agent;
   float grazzingRadius = 0.12f;
   int AnimalIndex = 0;
   // The rival's crowd identity; also its object's name under "enemies" and its scoreboard row.
   std::string playerName;
+  platform::Ref<platform::UIImage> playerLevelProgress;
   bool isAlive = true;
   platform::Ref<platform::Transform> target;
   bool isTakeDamage = true;
@@ -52,4 +58,5 @@ class AiScript : public platform::Behaviour {
   platform::Routine reSpawningLogic(float t);
   void showRowPart(const char* part, bool shown);
   void showChild(const char* child, bool shown);
+  void setWalk(bool walk);
 };

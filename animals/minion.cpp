@@ -10,6 +10,7 @@
 #include "platform/core/random.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
+#include "platform/render/animator.h"
 #include "platform/render/camera.h"
 #include "platform/runtime/time.h"
 #include "platform/scene/scene.h"
@@ -30,6 +31,7 @@ void minion::start() {
 }
 
 void minion::update() {
+  if (Animator* a = anim.get()) a->setBool("walk", follow);
   gameManager* g = manager();
   if (g && g->gameStarted && isAlive) {
     // Share markers under the minion: each counts once, for the first crowd that reaches it.
@@ -93,7 +95,10 @@ void minion::onTriggerEnter(Collider& other) {
     if (playerMinion) {
       other.setEnabled(false);
       if (auto* d = other.gameObject()->getComponent<DiamondScript>()) d->isMovePoop = true;
-      if (gameManager* g = manager()) g->COINS(g->COINS() + 1);
+      if (gameManager* g = manager()) {
+        g->COINS(g->COINS() + 1);
+        g->showCoins();
+      }
     } else {
       other.gameObject()->setActive(false);
     }
@@ -111,6 +116,7 @@ void minion::takeDamage() {
   }
   if (auto* c = getComponent<Collider>()) c->setEnabled(false);
   isAlive = false;
+  if (Animator* a = anim.get()) a->setTrigger("death");
   startCoroutine(DisableObject(gameObject(), 1));
   Transform* lead = leader.get();
   if (!playerMinion) {
@@ -157,7 +163,10 @@ void minion::MoveToCurrency(float t) {
       .join(Tween::scale(self, Vector3::one(), 0.6f).setEase(Ease::InOutSine))
       .setTarget(self)
       .onComplete([me, manager] {
-        if (manager) manager->COINS(manager->COINS() + 1);
+        if (manager) {
+          manager->COINS(manager->COINS() + 1);
+          manager->showCoins();
+        }
         if (me) me->gameObject()->setActive(false);
         Haptics::play(HapticType::MediumImpact);
       })

@@ -11,6 +11,7 @@
 #include "platform/scene/ref.h"
 
 namespace platform {
+class Animator;
 class Camera;
 class Rigidbody;
 class Transform;
@@ -28,6 +29,7 @@ class minion : public platform::Behaviour {
   bool follow = false;
   bool touching = false;
   bool isAlive = true;
+  platform::Ref<platform::Animator> anim;
   platform::Ref<gameManager> gm;
   std::string playerName;
   float grazzingRadius = 0.1f;

@@ -10,9 +10,12 @@
 #include "platform/core/random.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
+#include "platform/render/animator.h"
+#include "platform/render/particleSystem.h"
 #include "platform/scene/scene.h"
 #include "platform/services/haptics.h"
 #include "platform/tween/tween.h"
+#include "platform/ui/graphic.h"
 
 using namespace platform;
 
@@ -27,7 +30,12 @@ void player::start() {
   generateAnimalCounter += newAnimalSeed;
   increaseGrazzingRadius(0);
   const int animal = g->playerAnimalIndex();
-  g->InstantiateAnimal(animal, transform(), transform()->find("AnimalRef"));
+  GameObject* model = g->InstantiateAnimal(animal, transform(), transform()->find("AnimalRef"));
+  anim = model ? model->getComponentInChildren<Animator>(true) : nullptr;
+  if (g->scoreBoardUI) g->placeAnimalIcon(animal, g->scoreBoardUI->find(playerName + "/MyAnimalIcon"));
+  g->placeAnimalIcon(animal, g->diamondTarget.get());
+  if (Text* t = playerPercenage.get()) t->setText(playerName + " 0.00%");
+  if (UIImage* bar = playerLevelProgress.get()) bar->setFillAmount(0);
 }
 
 void player::update() {
@@ -38,10 +46,12 @@ void player::update() {
   }
   if (!g || !g->gameStarted) {
     touching = false;
+    if (Animator* a = anim.get()) a->setBool("walk", false);
     return;
   }
   if (Input::getMouseButton(0)) touching = true;
   if (Input::getMouseButtonUp(0)) touching = false;
+  if (Animator* a = anim.get()) a->setBool("walk", touching);
   float h = Input::getAxis("Horizontal");
   float v = Input::getAxis("Vertical");
   direction = {h, v, 0};
@@ -50,7 +60,20 @@ void player::update() {
 
   float share = g->getPercentageOfGrass(playerName);
   float f = 1 - (generateAnimalCounter - share) / newAnimalSeed;
+  if (UIImage* bar = playerLevelProgress.get()) Tween::fillAmount(bar, f, 0.5f).setEase(Ease::Linear);
   if (f >= 1) spawnMinion();
+  spray();
+}
+
+void player::spray() {
+  ParticleSystem* fx = grassParticle.get();
+  if (!fx) return;
+  Transform* t = transform();
+  Vector3 ahead = t->position() + t->forward() * grazzingRadius;
+  fx->transform()->setPosition(ahead);
+  // Only over grass that is still there, and only while the animal moves.
+  bool grass = Physics::raycast(ahead + t->up() * 2, Vector3::down(), 5, grassLayer);
+  fx->emissionEnabled = grass && touching;
 }
 
 void player::fixedUpdate() {
@@ -92,7 +115,10 @@ void player::collectDiamond(Collider& other) {
       .setEase(Ease::OutBack)
       .onComplete([diamond, manager] {
         if (diamond) diamond->isMovePoop = true;
-        if (gameManager* g = manager.get()) g->COINS(g->COINS() + 1);
+        if (gameManager* g = manager.get()) {
+          g->COINS(g->COINS() + 1);
+          g->showCoins();
+        }
       });
 }
 
@@ -134,5 +160,9 @@ void player::takeDamage(Transform* t) {
   }
   for (Collider* c : gameObject()->getComponents<Collider>()) c->setEnabled(false);
   isAlive = false;
+  if (Animator* a = anim.get()) {
+    a->setBool("walk", false);
+    a->setTrigger("death");
+  }
   g->startCoroutine(g->gameOver(0));
 }

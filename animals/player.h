@@ -20,6 +20,10 @@
 #include "platform/scene/ref.h"
 
 namespace platform {
+class Animator;
+class ParticleSystem;
+class Text;
+class UIImage;
 class Rigidbody;
 class Transform;
 class Collider;
@@ -36,12 +40,16 @@ class player : public platform::Behaviour {
   platform::Ref<platform::Rigidbody> rb;
   bool touching = false;
   platform::Vector3 direction;
+  platform::Ref<platform::Animator> anim;
   platform::Ref<gameManager> gm;
   float generateAnimalCounter = 0;
   float newAnimalSeed = 3.25f;
+  platform::Ref<platform::Text> playerPercenage;
   float grazzingRadius = 0.12f;
   // The user's crowd is always "Player"; the scoreboard and the match flow compare against it.
   std::string playerName = "Player";
+  platform::Ref<platform::ParticleSystem> grassParticle;
+  platform::Ref<platform::UIImage> playerLevelProgress;
   bool isAlive = true;
   int grassLayer = 0;
   bool isTakeDamage = true;
@@ -59,4 +67,5 @@ class player : public platform::Behaviour {
   void attack(platform::Collider& other);
   void enableTakeDamage() { isTakeDamage = true; }
   void collectDiamond(platform::Collider& other);
+  void spray();
 };

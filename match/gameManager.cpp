@@ -10,6 +10,8 @@
 #include "animals/pickups.h"
 #include "animals/player.h"
 #include "field/cutter.h"
+#include "menu/AiNames.h"
+#include "menu/BuildNavMeshDynamically.h"
 #include "menu/camFollow.h"
 #include "platform/core/format.h"
 #include "platform/core/log.h"
@@ -17,11 +19,15 @@
 #include "platform/core/random.h"
 #include "platform/input/input.h"
 #include "platform/physics/collider.h"
+#include "platform/render/animator.h"
 #include "platform/render/camera.h"
+#include "platform/render/particleSystem.h"
 #include "platform/runtime/time.h"
 #include "platform/services/haptics.h"
 #include "platform/storage/storage.h"
 #include "platform/tween/tween.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/rectTransform.h"
 #include "platform/window/screen.h"
 
 using namespace platform;
@@ -130,6 +136,7 @@ void gameManager::LoadGame(int environmentIndex) {
   }
   KeyValueStore& store = Storage::store();
   level = store.hasKey(kLevelKey) ? store.getInt(kLevelKey) : 1;
+  if (levelLabel) levelLabel->setText("LEVEL " + std::to_string(level));
 
   levelId = environmentIndex;
   timeRemaining = totalTime = static_cast<float>(levelTime[levelId]);
@@ -158,6 +165,8 @@ void gameManager::LoadGame(int environmentIndex) {
     if (auto* follow = rig ? rig->gameObject()->getComponent<camFollow>() : nullptr) follow->target = player;
   }
 
+  startCoroutine(updateScoreBoard());
+  showCoins();
   enableAi();
   if (tutorialPanel) tutorialPanel->setActive(true);
   if (joysticCanvas) joysticCanvas->setActive(true);
@@ -165,6 +174,10 @@ void gameManager::LoadGame(int environmentIndex) {
 }
 
 void gameManager::enableAi() {
+  if (!BuildNavMeshDynamically::isBuildNavMes) {
+    invoke("enableAi", 1);
+    return;
+  }
   if (Ai_players) Ai_players->gameObject()->setActive(true);
 }
 
@@ -197,8 +210,9 @@ void gameManager::DisplayTime(float timeToDisplay) {
   float s = timeToDisplay + 1;
   float minutes = std::floor(s / 60);
   float seconds = std::floor(std::fmod(s, 60.0f));
-  timeShown_ = Format::padded(minutes) + ":" + Format::padded(seconds);
-  timeFill_ = totalTime > 0 ? Mathf::clamp01(timeRemaining / totalTime) : 0;
+  if (timeText) timeText->setText(Format::padded(minutes) + ":" + Format::padded(seconds));
+  if (timerProgress)
+    timerProgress->setFillAmount(totalTime > 0 ? Mathf::clamp01(timeRemaining / totalTime) : 0);
 }
 
 Routine gameManager::levelComplete(float /*waitFor*/) { return endMatch(true); }
@@ -274,8 +288,70 @@ float gameManager::getPercentageOfGrass(const std::string& playerId) const {
 
 std::string gameManager::getGrassUniqueName() { return "grass_" + std::to_string(++grassIndex); }
 
+Routine gameManager::updateScoreBoard() {
+  std::vector<Vector2> anchorPos(4);
+  std::map<std::string, Ref<Text>> scoreText;
+  std::map<std::string, Ref<Text>> minionCount;
+  WaitForSeconds wait(1);
+
+  while (scoreBoard.size() != 4) co_await nextFrame;
+
+  // Outline colours by registration order: yellow, red, green, blue.
+  const Color32 outline[4] = {{255, 235, 4, 255}, {255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}};
+  Transform* board = scoreBoardUI.get();
+  for (int k = 0; k < 4; ++k) {
+    const std::string& id = scoreBoard.entries()[k].first;
+    Transform* row = board ? board->find(id) : nullptr;
+    scoreUis[id] = row ? row->gameObject()->getComponent<RectTransform>() : nullptr;
+    Transform* slot = board && k < board->childCount() ? board->getChild(k) : nullptr;
+    if (auto* r = slot ? slot->gameObject()->getComponent<RectTransform>() : nullptr)
+      anchorPos[k] = r->anchoredPosition();
+    Transform* share = row ? row->find("Percentage-Text") : nullptr;
+    Transform* count = row ? row->find("Count-Text") : nullptr;
+    scoreText[id] = share ? share->gameObject()->getComponent<Text>() : nullptr;
+    minionCount[id] = count ? count->gameObject()->getComponent<Text>() : nullptr;
+    if (Text* t = scoreText[id].get()) t->setOutline(outline[k].toColor(), 0.2f);
+    if (!names.count(id)) {
+      std::string name = AINamesGenerator::AiNames::GetRandomName(7);
+      names[id] = name.substr(0, name.find(' '));
+    }
+  }
+  co_await nextFrame;
+
+  for (;;) {
+    std::vector<ScoreBoard::Entry> order = scoreBoard.ranked(false);
+    int p = 3;
+    for (const auto& [id, c] : order) {
+      if (p == 0 && c > 10) {
+        std::string path = id == "Player" ? "MyAnimal/Rig/root/body" : id + "/MyAnimal/Rig/root/body";
+        Transform* under = id == "Player" ? player.get() : Ai_players.get();
+        Transform* body = under ? under->find(path) : nullptr;
+        if (body && crown) {
+          crown->setParent(body, true);
+          crown->setLocalPosition({0, 0.02f, 0.01f});
+          crown->setLocalRotation(Quaternion::identity());
+          crown->setLocalScale({1.7f, 1.7f, 1.7f});
+        }
+      }
+      // Four rows and four slots: a fifth crowd, registered after set-up, has no slot.
+      if (p >= 0) {
+        if (RectTransform* row = scoreUis[id].get()) Tween::anchorPos(row, anchorPos[p], 0.5f);
+      }
+      if (Text* t = scoreText[id].get())
+        t->setText(names[id] + "  <b>" + Format::fixed(getPercentageOfGrass(id)) + "%</b>");
+      if (Text* t = minionCount[id].get()) t->setText(std::to_string(getMyMinionCount(id)));
+      --p;
+    }
+    co_await wait;
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Saved progress
+
+void gameManager::showCoins() {
+  if (poopText) poopText->setText(std::to_string(COINS()));
+}
 
 int gameManager::COINS() const { return Storage::store().getInt(kCoinsKey); }
 void gameManager::COINS(int value) { Storage::store().setInt(kCoinsKey, value); }
@@ -359,6 +435,18 @@ GameObject* gameManager::InstantiateAnimal(int animalIndex, Transform* parentObj
   return model;
 }
 
+GameObject* gameManager::placeAnimalIcon(int animalIndex, Transform* parent) {
+  if (!parent || animalIndex < 0 || animalIndex >= static_cast<int>(animals.size()) || !animals[animalIndex])
+    return nullptr;
+  GameObject* icon = scene()->instantiate(animals[animalIndex], parent);
+  if (!icon) return nullptr;
+  icon->transform()->setLocalScale(Vector3::one());
+  icon->transform()->setLocalRotation(Quaternion::identity());
+  if (auto* a = icon->getComponentInChildren<Animator>(true)) a->setEnabled(false);
+  icon->setActive(true);
+  return icon;
+}
+
 int gameManager::GetDeadMinionIndex() const {
   for (int i = 0; i < static_cast<int>(minionsList.size()); ++i) {
     minion* m = minionsList[i].get();
@@ -392,7 +480,7 @@ void gameManager::GenerateMinion(const std::string& PlayerId, Transform* leader,
   }
   Transform* self = m->transform();
 
-  InstantiateAnimal(animalIndex, self, self->find("AnimalRef"));
+  GameObject* model = InstantiateAnimal(animalIndex, self, self->find("AnimalRef"));
   self->setLocalScale(Vector3::zero());
   Tween::scale(self, 1.0f, 0.2f);
 
@@ -401,6 +489,7 @@ void gameManager::GenerateMinion(const std::string& PlayerId, Transform* leader,
   m->follow = true;
   m->leader = leader;
   m->playerName = PlayerId;
+  m->anim = model ? model->getComponentInChildren<Animator>(true) : nullptr;
   m->gameObject()->setLayer(layerMask);
   self->setPositionAndRotation(leader->position(),
                                Quaternion::lookRotation(leader->forward(), Vector3::up()));
@@ -455,9 +544,22 @@ void gameManager::handleFov(float amount) {
       .setEase(Ease::Linear);
 }
 
-void gameManager::AddCrowdEffect(Transform* /*t*/) {}
+void gameManager::AddCrowdEffect(Transform* t) {
+  ParticleSystem* fx = addCrowdEffect.get();
+  if (!fx || !t) return;
+  Transform* ft = fx->transform();
+  ft->setParent(t, true);
+  ft->setLocalPosition({0, 1, 0});
+  ft->setLocalScale({3, 3, 3});
+  fx->play();
+}
 
-void gameManager::PlayBodySlamParticle(Vector3 /*pos*/) {}
+void gameManager::PlayBodySlamParticle(Vector3 pos) {
+  ParticleSystem* fx = bodySlam.get();
+  if (!fx || fx->isPlaying()) return;
+  fx->transform()->setPosition(pos + Vector3{0, 0.1f, 0});
+  fx->play(true);
+}
 
 void gameManager::DieEffect(Vector3 pos) {
   if (!dieEffect) return;

@@ -31,6 +31,10 @@ namespace platform {
 class Camera;
 class Transform;
 class GameObject;
+class Text;
+class UIImage;
+class RectTransform;
+class ParticleSystem;
 }  // namespace platform
 
 class cutter;
@@ -76,6 +80,7 @@ class gameManager : public platform::Behaviour {
   bool gameStarted = false;
   // The stored level counter, shown and reported.
   int level = 0;
+  platform::Ref<platform::Text> levelLabel;
   platform::Ref<platform::GameObject> tutorialPanel;
   platform::Ref<platform::GameObject> levelCompletePanel;  // child "nextBtn"
   platform::Ref<platform::GameObject> gameOverPanel;       // child "retryBtn"
@@ -84,14 +89,19 @@ class gameManager : public platform::Behaviour {
   std::vector<platform::Ref<platform::GameObject>> levels;
   std::vector<int> levelTime;
   bool timerIsRunning = false;
+  platform::Ref<platform::Text> timeText;
+  platform::Ref<platform::UIImage> timerProgress;
   platform::Ref<platform::GameObject> joysticCanvas;
   // The loaded level's "wayPoints", "enemies" and "Player".
   platform::Ref<platform::Transform> aiTargets;
   platform::Ref<platform::Transform> Ai_players;
   platform::Ref<platform::Transform> player;
+  // The coin label.
+  platform::Ref<platform::Text> poopText;
   platform::Ref<cutter> cutterScript;
 
   // --- Scoreboard.
+  // The board: four rows named by crowd identity, each with "Percentage-Text" and "Count-Text".
   platform::Ref<platform::Transform> scoreBoardUI;
   // Grass tiles of the field: the children of the level's "cutter".
   int maxScore = 0;
@@ -103,9 +113,12 @@ class gameManager : public platform::Behaviour {
   platform::Template crowedPlayer;
   std::vector<platform::Template> animals;
   platform::Template diamondPrefabe;
+  // The coin counter element (its transform) that diamonds and collected followers fly to.
   platform::Ref<platform::Transform> diamondTarget;
   int percentageCountLayer = 0;
   int borderCubesLayer = 0;
+  platform::Ref<platform::ParticleSystem> bodySlam;
+  platform::Ref<platform::ParticleSystem> addCrowdEffect;
   platform::Template dieEffect;
 
   void awake() override;
@@ -138,9 +151,14 @@ class gameManager : public platform::Behaviour {
   float getPlayerBestProgress(int envIndex) const;
 
   // Crowd roster.
+  // Shows the stored coin total on the coin label.
+  void showCoins();
+
   int getAnimalIndex(int pIndex);
   platform::GameObject* InstantiateAnimal(int animalIndex, platform::Transform* parentObj,
                                           platform::Transform* refObject);
+  // A still copy of an animal model under a UI element (a scoreboard row, the coin counter).
+  platform::GameObject* placeAnimalIcon(int animalIndex, platform::Transform* parent);
   void GenerateMinion(const std::string& PlayerId, platform::Transform* leader, int animalIndex,
                       int layerMask, float grazzingRadius);
   minion* isMyMinionAlive(const std::string& pName, platform::Vector3 pos) const;
@@ -161,6 +179,7 @@ class gameManager : public platform::Behaviour {
 
   void DisplayTime(float timeToDisplay);
   void enableAi();
+  platform::Routine updateScoreBoard();
   // The end of a match: levelComplete (won) and gameOver differ only in what the table says.
   platform::Routine endMatch(bool won);
   void handleFov(float amount);
@@ -175,13 +194,10 @@ class gameManager : public platform::Behaviour {
   float orthosize = 0;
   int levelId = 0;
 
+  std::map<std::string, platform::Ref<platform::RectTransform>> scoreUis;
   std::map<std::string, std::string> names;
   int grassIndex = 0;
 
   std::vector<int> animalIndex;
   std::vector<platform::Ref<minion>> minionsList;
-
-  // What the time label and bar show; DisplayTime writes them.
-  std::string timeShown_;
-  float timeFill_ = 1;
 };

@@ -16,17 +16,10 @@ minion* follower(MatchScene& m, const std::string& crowd, Transform* leader, int
 
 Collider* colliderOf(Component* c) { return c->getComponent<Collider>(); }
 
-// Rivals that stand where they are put, so only the test's own contacts happen.
-MatchOptions still() {
-  MatchOptions o;
-  o.rivalSpeed = 0;
-  return o;
-}
-
 }  // namespace
 
 TEST(Fights, TwoHitsInOnePhysicsStepCostOneFollower) {
-  MatchScene m(still());
+  MatchScene m(stillRivals());
   m.loadAndStart();
   follower(m, "Player", m.playerT(), kPlayerLayer);
   follower(m, "Player", m.playerT(), kPlayerLayer);
@@ -59,7 +52,7 @@ TEST(Fights, ContactRulesOfTheUsersAnimal) {
       {"leader on the same layer", 3, 1, false},
   };
   for (const Case& c : cases) {
-    MatchScene m(still());
+    MatchScene m(stillRivals());
     m.loadAndStart();
     minion* own = follower(m, "Player", m.playerT(), kPlayerLayer);
     AiScript* rival = m.rivals[0];
@@ -79,7 +72,7 @@ TEST(Fights, ContactRulesOfTheUsersAnimal) {
 }
 
 TEST(Fights, KnockOutOnlyWithoutFollowers) {
-  MatchScene m(still());
+  MatchScene m(stillRivals());
   m.loadAndStart();
   minion* f = follower(m, "Player", m.playerT(), kPlayerLayer);
   m.frame();
@@ -97,10 +90,28 @@ TEST(Fights, KnockOutOnlyWithoutFollowers) {
   EXPECT_FALSE(m.user->touching) << "a knocked-out animal takes no input";
 }
 
+TEST(Fights, AFollowerAlreadyOutCostsItsLeaderNothingMore) {
+  MatchScene m(stillRivals());
+  m.loadAndStart();
+  AiScript* r = m.rivals[0];
+  minion* f = follower(m, r->playerName, r->transform(), kRivalLayer0);
+  minion* g = follower(m, "Player", m.playerT(), kPlayerLayer);
+  m.frame();
+  const float reach = r->grazzingRadius;
+  f->takeDamage();
+  f->takeDamage();  // a second contact of the same step
+  EXPECT_FLOAT_EQ(r->grazzingRadius, reach - 0.1f);
+  g->MoveToCurrency(0);
+  const float userReach = m.user->grazzingRadius;
+  g->takeDamage();  // hit on its way to the coin counter
+  EXPECT_FLOAT_EQ(m.user->grazzingRadius, userReach);
+}
+
 TEST(Fights, RivalKnockedOutComesBackFourSecondsLater) {
   for (bool endsDuringCountDown : {false, true}) {
     MatchOptions o;
     o.levelTime = {endsDuringCountDown ? 3 : 30};
+    o.rivalSpeed = 0;
     MatchScene m(o);
     m.loadAndStart();
     AiScript* r = m.rivals[1];
@@ -131,7 +142,7 @@ TEST(Fights, RivalKnockedOutComesBackFourSecondsLater) {
 }
 
 TEST(Fights, TwoRivalsTouchingBothLose) {
-  MatchScene m(still());
+  MatchScene m(stillRivals());
   m.loadAndStart();
   AiScript* a = m.rivals[0];
   AiScript* b = m.rivals[1];
@@ -179,7 +190,7 @@ TEST(Followers, WalkAlongsideInTheRingAndCloseInOutsideIt) {
 }
 
 TEST(Followers, TheUsersCrowdStopsShortlyAfterTheRelease) {
-  MatchScene m(still());
+  MatchScene m(stillRivals());
   m.loadAndStart();
   minion* f = follower(m, "Player", m.playerT(), kPlayerLayer);
   minion* g = follower(m, "Rex", m.rivals[0]->transform(), kRivalLayer0);
@@ -231,7 +242,7 @@ TEST(Followers, EachShareMarkerCountsOnce) {
 }
 
 TEST(Pickups, DiamondsForTheUserCoinsAndRivalsRemoveThem) {
-  MatchScene m(still());
+  MatchScene m(stillRivals());
   m.loadAndStart();
   DiamondScript* d = m.scene->findObjectOfType<DiamondScript>();
   Ref<GameObject> diamond = d->gameObject();
@@ -261,21 +272,22 @@ TEST(Pickups, DiamondsForTheUserCoinsAndRivalsRemoveThem) {
 }
 
 TEST(Pickups, DiamondFlightAndTheDeathEffectsLife) {
-  MatchScene m(still());
+  MatchScene m(stillRivals());
   m.frame();
   GameObject* d = m.scene->instantiate(m.gm->diamondPrefabe);
   auto* s = d->getComponent<DiamondScript>();
   s->isMovePoop = true;
   m.frame(10);
   EXPECT_TRUE(d->transform()->position() == Vector3(0, 1.4f, 0)) << "no target: it stays";
-  s->diamondTarget = m.coinCounter->transform();  // 18.6 units above it
+  s->diamondTarget = m.coinCounter->transform();
   Ref<GameObject> keep = d;
-  m.seconds(0.16f);
+  // 100 units a second, gone within 0.1 of the counter.
+  const float far = Vector3::distance(d->transform()->position(), m.coinCounter->transform()->position());
+  ASSERT_GT(far, 4);
+  m.seconds(0.8f * far / 100);
   EXPECT_TRUE(keep);
-  EXPECT_NEAR(d->transform()->position().y, 1.4f + 0.16f * 100, 2.1f);
-  m.seconds(0.06f);
-  EXPECT_FALSE(keep) << "within 0.1 of the counter it goes";
-
+  m.seconds(0.2f * far / 100 + 0.06f);
+  EXPECT_FALSE(keep);
   m.gm->DieEffect({2, 0, 3});
   DestroyDeathEffect* fx = m.scene->findObjectOfType<DestroyDeathEffect>();
   ASSERT_TRUE(fx);

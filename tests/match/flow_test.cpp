@@ -120,8 +120,7 @@ TEST(MatchFlow, TimeOutRanksByCountAndTiesGoToTheFirstRegistered) {
     MatchScene m(o);
     m.frame();
     if (c.rivalBeforeUser) m.gm->scoreBoard.add("Early", 0);
-    m.gm->LoadGame(0);
-    m.frame();
+    m.load();
     m.tap();
     // Claims of the field itself are cleared, so the counts are the case's own.
     const std::string rival = c.rivalBeforeUser ? "Early" : kRivals[0];
@@ -162,6 +161,12 @@ TEST(MatchFlow, WinRaisesTheLevelAndALossDoesNot) {
     EXPECT_FALSE((win ? m.lostPanel : m.wonPanel)->activeSelf());
     EXPECT_TRUE(panel->transform()->find(win ? "nextBtn" : "retryBtn")->gameObject()->activeSelf());
     EXPECT_FALSE(m.joystick->activeSelf());
+    Transform* fx = m.camera->transform()->find("Confetti(Clone)");
+    EXPECT_EQ(fx != nullptr, win) << "the celebration under the camera";
+    if (fx) {
+      EXPECT_TRUE(fx->gameObject()->activeSelf());
+    }
+    EXPECT_EQ(m.gm->levelLabel->text(), "LEVEL 1") << "the label shows the level played";
     EXPECT_EQ(m.gm->level, win ? 2 : 1);
     EXPECT_EQ(m.store.hasKey("level"), win);
     EXPECT_EQ(Haptics::requests().back(), win ? HapticType::Success : HapticType::Failure);
@@ -175,6 +180,7 @@ TEST(MatchFlow, WinRaisesTheLevelAndALossDoesNot) {
     m.frame();
     m.load();
     EXPECT_EQ(m.gm->level, win ? 2 : 1);
+    EXPECT_EQ(m.gm->levelLabel->text(), win ? "LEVEL 2" : "LEVEL 1");
     EXPECT_EQ(progressions(m).back().name, win ? "Level_02" : "Level_01");
   }
 }
@@ -211,6 +217,7 @@ TEST(MatchFlow, FollowersLeaveOnePerFrameAndThePanelWaitsForTheLast) {
     MatchOptions o;
     o.levelTime = {1};
     o.rivals = 0;
+    o.diamondOnField = false;  // the flights pass over the field; only followers make coins here
     MatchScene m(o);
     m.loadAndStart();
     for (int i = 0; i < followers; ++i) m.gm->GenerateMinion("Player", m.playerT(), 0, kPlayerLayer, 0.06f);

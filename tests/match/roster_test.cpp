@@ -294,3 +294,28 @@ TEST(MatchFlow, UnknownEnvironmentLoadsTheFirstWithALogLine) {
     EXPECT_EQ(log.lines().size(), 1u) << env;
   }
 }
+
+TEST(Roster, SharedEffectsMoveToTheirFight) {
+  MatchScene m(stillRivals());
+  m.load();
+  ParticleSystem* slam = m.gm->bodySlam.get();
+  m.gm->PlayBodySlamParticle({2, 1, 3});
+  EXPECT_TRUE(slam->isPlaying());
+  EXPECT_TRUE(slam->transform()->position() == Vector3(2, 1.1f, 3));
+  m.gm->PlayBodySlamParticle({7, 1, 7});
+  EXPECT_TRUE(slam->transform()->position() == Vector3(2, 1.1f, 3)) << "still playing: not moved or restarted";
+  m.seconds(1);
+  m.gm->PlayBodySlamParticle({7, 1, 7});
+  EXPECT_TRUE(slam->transform()->position() == Vector3(7, 1.1f, 7));
+
+  m.tap();
+  m.gm->GenerateMinion("Player", m.playerT(), 0, kPlayerLayer, 0.06f);
+  ParticleSystem* join = m.gm->addCrowdEffect.get();
+  EXPECT_EQ(join->transform()->parent(), m.playerT());
+  EXPECT_TRUE(join->transform()->localPosition() == Vector3(0, 1, 0));
+  EXPECT_TRUE(join->transform()->localScale() == Vector3(3, 3, 3));
+  EXPECT_TRUE(join->isPlaying());
+  m.seconds(1);
+  m.gm->GenerateMinion("Rex", m.rivals[0]->transform(), 0, kRivalLayer0, 0.1f);
+  EXPECT_EQ(join->transform()->parent(), m.playerT()) << "rivals' crowds join without the effect";
+}

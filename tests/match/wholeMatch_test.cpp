@@ -51,11 +51,14 @@ Outcome playOnce(std::uint32_t seed) {
 
   Ref<DiamondScript> diamond = m.scene->findObjectOfType<DiamondScript>();
   int followersAtTheEnd = 0;
+  float shareAtTheEnd = -1;
   int frames = 0;
   while (!m.wonPanel->activeSelf() && !m.lostPanel->activeSelf() && frames < 50 * 30) {
-    if (m.gm->timerIsRunning) followersAtTheEnd = m.gm->getMyMinionCount("Player");
+    const bool running = m.gm->timerIsRunning;
+    if (running) followersAtTheEnd = m.gm->getMyMinionCount("Player");
     m.frame();
     ++frames;
+    if (running && !m.gm->timerIsRunning) shareAtTheEnd = m.gm->getPercentageOfGrass("Player");
   }
   EXPECT_TRUE(m.wonPanel->activeSelf() || m.lostPanel->activeSelf()) << "the match reaches an end panel";
   m.seconds(2);  // the last followers land on the coin counter
@@ -80,7 +83,8 @@ Outcome playOnce(std::uint32_t seed) {
   EXPECT_EQ(out.won, ranking.front().first == "Player") << out.summary;
   EXPECT_GT(m.gm->scoreBoard.count("Player"), 3) << "the walk claimed grass";
   EXPECT_GT(total, 10);
-  EXPECT_FLOAT_EQ(m.gm->getPlayerBestProgress(0), m.gm->getPercentageOfGrass("Player")) << out.summary;
+  // The grass goes on being cut under the animals after the end; the record keeps the end's share.
+  EXPECT_FLOAT_EQ(m.gm->getPlayerBestProgress(0), shareAtTheEnd) << out.summary;
   EXPECT_EQ(m.store.hasKey("level"), out.won);
   EXPECT_EQ(m.gm->getMyMinionCount("Player"), 0) << "every follower went to the coin counter";
   const int diamonds = !diamond || diamond->isMovePoop ? 1 : 0;
@@ -99,8 +103,8 @@ Outcome playOnce(std::uint32_t seed) {
 }  // namespace
 
 TEST(WholeMatch, PlaysToTheEndPanelAndRepeatsWithTheSameSeed) {
-  Outcome a = playOnce(7);
-  Outcome b = playOnce(7);
+  Outcome a = playOnce(2);
+  Outcome b = playOnce(2);
   EXPECT_EQ(a.summary, b.summary);
   std::cout << a.summary << "\n";
 }

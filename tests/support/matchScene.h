@@ -16,17 +16,22 @@
 #include "field/cutter.h"
 #include "field/fieldScene.h"
 #include "match/gameManager.h"
+#include "menu/BuildNavMeshDynamically.h"
 #include "menu/camFollow.h"
 #include "platform/core/random.h"
 #include "platform/input/input.h"
 #include "platform/nav/nav.h"
 #include "platform/physics/physics.h"
+#include "platform/render/animator.h"
 #include "platform/render/camera.h"
+#include "platform/render/particleSystem.h"
 #include "platform/runtime/runtime.h"
 #include "platform/scene/scene.h"
 #include "platform/services/haptics.h"
 #include "platform/services/recordingAnalytics.h"
+#include "platform/services/resources.h"
 #include "platform/storage/storage.h"
+#include "platform/ui/ui.h"
 #include "platform/window/screen.h"
 
 namespace matchtest {
@@ -40,6 +45,20 @@ inline constexpr int kGrassLayer = fieldtest::kChunkLayer;
 inline constexpr int kGroundLayer = 21;
 inline const char* const kRivals[] = {"Rex", "Ivy", "Oz"};
 
+// Idle, walk on the flag "walk", and a final fall on the trigger "death".
+inline AnimatorControllerPtr animalController() {
+  static AnimatorControllerPtr c = [] {
+    auto ctl = std::make_shared<AnimatorController>();
+    ctl->parameters = {{"walk", AnimatorParameterType::Bool}, {"death", AnimatorParameterType::Trigger}};
+    ctl->states = {{"idle", nullptr}, {"walk", nullptr}, {"death", nullptr}};
+    ctl->transitions = {{"idle", "walk", {{"walk", true}}, 0},
+                        {"walk", "idle", {{"walk", false}}, 0},
+                        {"", "death", {{"death"}}, 0}};
+    return ctl;
+  }();
+  return c;
+}
+
 // An animal model with the bone path the crown looks for; `id` tells copies apart.
 inline Template animalTemplate(int id) {
   return Template(fieldtest::numbered("Animal", id), [id](GameObject& root) {
@@ -48,7 +67,26 @@ inline Template animalTemplate(int id) {
     GameObject* r = s.createObject("root", rig->transform());
     s.createObject("body", r->transform());
     s.createObject(fieldtest::numbered("model", id), root.transform());
+    root.addComponent<Animator>(animalController());
   });
+}
+
+// A label (or a bar) as a child UI element.
+inline Text* label(const char* name, Transform* parent) {
+  return createUiObject(name, parent)->addComponent<Text>();
+}
+inline UIImage* bar(const char* name, Transform* parent) {
+  UIImage* i = createUiObject(name, parent)->addComponent<UIImage>();
+  i->setType(ImageType::Filled);
+  return i;
+}
+inline ParticleSystem* effect(Scene& s, const char* name) {
+  auto* fx = s.createObject(name)->addComponent<ParticleSystem>();
+  fx->playOnAwake = false;
+  fx->looping = false;
+  fx->duration = 0.5f;
+  fx->startLifetime = 0.3f;
+  return fx;
 }
 
 // A body that physics moves where its owner puts it, with a trigger sphere.
@@ -101,6 +139,13 @@ struct MatchOptions {
   int screenWidth = 1080, screenHeight = 1920;
 };
 
+// Rivals that stand where they are put, so only a test's own contacts and counts happen.
+inline MatchOptions stillRivals() {
+  MatchOptions o;
+  o.rivalSpeed = 0;
+  return o;
+}
+
 struct MatchScene {
   bool timeReset = (Time::reset(), Haptics::clearRequests(), true);
   MemoryStore store;
@@ -128,13 +173,17 @@ struct MatchScene {
 
   explicit MatchScene(MatchOptions o = {}) : options(std::move(o)) {
     analytics::instance.reset();
+    // Class-wide, as on a fresh start of the app.
+    BuildNavMeshDynamically::isBuildNavMes = false;
     Screen::setSize(options.screenWidth, options.screenHeight);
+    Resources::setAssetsDirectory(GRAZERS_SOURCE_DIR "/assets");
     scene->registerBuilder(0, [this](Scene& s) { build(s); });
     scene->build([this] { build(*scene); });
   }
   ~MatchScene() {
     scene.reset();
     analytics::instance.reset();
+    BuildNavMeshDynamically::isBuildNavMes = false;
     Screen::reset();
   }
 
@@ -158,12 +207,23 @@ struct MatchScene {
     gm->crowedPlayer = followerTemplate();
     gm->diamondPrefabe = diamondTemplate();
     gm->dieEffect = deathEffectTemplate();
+    gm->levelCompleteFx = Template(
+        "Confetti", [](GameObject& root) { root.addComponent<ParticleSystem>()->looping = false; }, false);
     gm->levelTime = options.levelTime;
     gm->percentageCountLayer = 1 << kMarkerLayer;
 
+    GameObject* canvas = s.createObject("Canvas");
+    canvas->addComponent<Canvas>();
+    Transform* ui = canvas->transform();
+    gm->levelLabel = label("LevelLabel", ui);
+    gm->timeText = label("TimeText", ui);
+    gm->timerProgress = bar("TimerProgress", ui);
+    gm->poopText = label("CoinLabel", ui);
+    gm->bodySlam = effect(s, "BodySlam");
+    gm->addCrowdEffect = effect(s, "CrowdJoin");
     auto panel = [&](const char* name, const char* button) {
-      GameObject* p = s.createObject(name);
-      if (button) s.createObject(button, p->transform())->setActive(false);
+      GameObject* p = createUiObject(name, ui);
+      if (button) createUiObject(button, p->transform())->setActive(false);
       p->setActive(false);
       return p;
     };
@@ -171,20 +231,25 @@ struct MatchScene {
     wonPanel = panel("LevelCompletePanel", "nextBtn");
     lostPanel = panel("GameOverPanel", "retryBtn");
     joystick = panel("Joystick", nullptr);
-    coinCounter = s.createObject("CoinCounter");
-    coinCounter->transform()->setPosition({0, 20, 0});
+    coinCounter = createUiObject("CoinCounter", ui);
+    coinCounter->getComponent<RectTransform>()->set({1, 1}, {1, 1}, {1, 1}, {-40, -40}, {100, 100});
     gm->tutorialPanel = tutorial;
     gm->levelCompletePanel = wonPanel;
     gm->gameOverPanel = lostPanel;
     gm->joysticCanvas = joystick;
     gm->diamondTarget = coinCounter->transform();
-    GameObject* board = s.createObject("ScoreBoard");
+    GameObject* board = createUiObject("ScoreBoard", ui);
+    board->getComponent<RectTransform>()->set({0, 1}, {0, 1}, {0, 1}, {20, -20}, {400, 400});
     gm->scoreBoardUI = board->transform();
-    for (const char* row : {"Player", kRivals[0], kRivals[1], kRivals[2]}) {
-      GameObject* r = s.createObject(row, board->transform());
-      s.createObject("MyAnimalIcon", r->transform());
-      s.createObject("Death-Image", r->transform())->setActive(false);
-      s.createObject("Count-Text", r->transform());
+    // Rows in sibling order make the slots 0 to 3, top to bottom.
+    const char* rows[] = {kRivals[2], "Player", kRivals[0], kRivals[1]};
+    for (int k = 0; k < 4; ++k) {
+      GameObject* r = createUiObject(rows[k], board->transform());
+      r->getComponent<RectTransform>()->set({0, 1}, {0, 1}, {0, 1}, {0, -100.0f * k}, {400, 90});
+      createUiObject("MyAnimalIcon", r->transform());
+      createUiObject("Death-Image", r->transform())->setActive(false);
+      label("Percentage-Text", r->transform());
+      label("Count-Text", r->transform());
     }
     gm->crown = s.createObject("Crown")->transform();
 
@@ -210,6 +275,7 @@ struct MatchScene {
     surface->useGeometry = NavMeshSurface::Geometry::PhysicsColliders;
     surface->layerMask = 1 << kGroundLayer;
     surface->agentRadius = 0.3f;
+    ground->addComponent<BuildNavMeshDynamically>();
 
     GameObject* cutObj = s.createObject("cutter", lt);
     cutObj->tag = "manager";
@@ -229,6 +295,9 @@ struct MatchScene {
     user = p->addComponent<::player>();
     user->speed = 0.1f;
     user->grassLayer = 1 << kGrassLayer;
+    user->playerPercenage = label("PlayerShare", ui);
+    user->playerLevelProgress = bar("PlayerProgress", ui);
+    user->grassParticle = effect(s, "GrassSpray");
     field->cutters.push_back(p->transform());
 
     GameObject* enemies = s.createObject("enemies", lt);
@@ -238,13 +307,18 @@ struct MatchScene {
       e->transform()->setPosition(options.rivalsAt[i]);
       addBody(*e, 0.4f, kRivalLayer0 + i);
       s.createObject("AnimalRef", e->transform());
-      s.createObject("HelthBarCanvas", e->transform());
+      GameObject* hb = s.createObject("HelthBarCanvas", e->transform());
+      hb->addComponent<Canvas>(CanvasRenderMode::WorldSpace);
+      hb->addComponent<RectTransform>();
+      GameObject* pb = createUiObject("Progressbar", hb->transform());
+      bar("progress", pb->transform());
       auto* agent = e->addComponent<NavMeshAgent>();
       agent->setEnabled(false);  // the rival enables it once it stands on the mesh
       agent->speed = options.rivalSpeed;
       agent->radius = 0.3f;
       AiScript* ai = e->addComponent<AiScript>();
       ai->playerName = kRivals[i];
+      ai->playerPercenage = label(kRivals[i], ui);
       rivals.push_back(ai);
       field->cutters.push_back(e->transform());
     }
@@ -277,12 +351,14 @@ struct MatchScene {
   void hold() { input().pointerDown({540, 960}); }
   void release() { input().pointerUp({540, 960}); }
 
-  // LoadGame and the first frame after it (leaders start, rivals register).
+  // LoadGame, then frames until the navigation mesh is built and the rivals (if any) have
+  // registered; with the mesh already built (a later match of the run), the next frame.
   void load(int env = 0) {
     frame();
-    level->setActive(true);
-    surface->buildNavMesh();
     gm->LoadGame(env);
+    frame();
+    auto rivalsOut = [this] { return gm->Ai_players && gm->Ai_players->gameObject()->activeInHierarchy(); };
+    for (int i = 0; i < 100 && !rivalsOut(); ++i) frame();
     frame();
   }
   void loadAndStart(int env = 0) {
@@ -308,12 +384,12 @@ struct GameManagerProbe {
   static float totalTime(const gameManager& g) { return g.totalTime; }
   static float orthosize(const gameManager& g) { return g.orthosize; }
   static int levelId(const gameManager& g) { return g.levelId; }
-  static const std::string& timeShown(const gameManager& g) { return g.timeShown_; }
-  static float timeFill(const gameManager& g) { return g.timeFill_; }
+  static const std::string& timeShown(const gameManager& g) { return g.timeText->text(); }
+  static float timeFill(const gameManager& g) { return g.timerProgress->fillAmount(); }
   static void displayTime(gameManager& g, float t) { g.DisplayTime(t); }
   static const std::vector<int>& pool(const gameManager& g) { return g.animalIndex; }
   static const std::vector<platform::Ref<minion>>& roster(const gameManager& g) { return g.minionsList; }
   static int deadIndex(const gameManager& g) { return g.GetDeadMinionIndex(); }
   static void setBest(gameManager& g, int env, float share) { g.setPlayerBestProgress(env, share); }
-  static const std::map<std::string, std::string>& names(const gameManager& g) { return g.names; }
+  static std::map<std::string, std::string>& names(gameManager& g) { return g.names; }
 };
