@@ -170,9 +170,9 @@ TEST(AnimalModels, ScreenshotShowsFiveDifferentAnimals) {
   if (!Window::displayAvailable()) GTEST_SKIP() << "no display to open a window on";
   auto dir = test::makeTempDir("animals");
   std::string png = (dir / "shot.png").string();
-  std::string cmd = std::string(GRAZERS_EXE) + " --scene animals --screenshot " + png +
-                    " --screenshot-at 0.1 --data-dir " + dir.string() + " > " + (dir / "log.txt").string() +
-                    " 2>&1";
+  std::string cmd = std::string(GRAZERS_EXE) + " --scene animals --dt 0.0166667 --seed 1 --screenshot " +
+                    png + " --screenshot-at 0.1 --data-dir " + dir.string() + " > " +
+                    (dir / "log.txt").string() + " 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
   std::string err;
   Image shot = readImageFile(png, &err);

@@ -38,8 +38,8 @@ TEST(EnvironmentView, EachEnvironmentShowsItsOwnFieldAndLooks) {
     SCOPED_TRACE(env.name);
     std::string png = (dir / ("env" + std::to_string(e) + ".png")).string();
     std::string cmd = std::string(GRAZERS_EXE) + " --scene environment --environment " + std::to_string(e) +
-                      " --screenshot " + png + " --screenshot-at 0.2 --data-dir " + dir.string() + " > " +
-                      (dir / "log.txt").string() + " 2>&1";
+                      " --dt 0.0166667 --seed 1 --screenshot " + png + " --screenshot-at 0.2 --data-dir " +
+                      dir.string() + " > " + (dir / "log.txt").string() + " 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     std::string err;
     Image shot = readImageFile(png, &err);
