@@ -318,8 +318,11 @@ TEST(TriangulatorWithHoles, EveryHoledPieceOfSeededGrazingFillsExactlyItsGrass) 
     ASSERT_EQ(chunk.holes.size(), 1u);
     auto res = cutter.subtract(chunk, getHolePos({0.7f, 0.5f}, {0.7f, 0.5f}, 0.6f, 100));
     ASSERT_TRUE(res.changed);
-    for (const Shape& piece : res.shapes)
-      if (!piece.holes.empty()) EXPECT_EQ(fillFault(piece), "");
+    for (const Shape& piece : res.shapes) {
+      if (!piece.holes.empty()) {
+        EXPECT_EQ(fillFault(piece), "");
+      }
+    }
   }
   // Seeded runs: a chunk of one or two cells, grazed by cuts of every reach, some of them with
   // their centre on an edge or a corner.
