@@ -134,18 +134,18 @@ void buildUiSandbox(Scene& scene) {
   label(title, "LEVEL <b>7</b>", 72, TextAnchor::MiddleCenter);
 
   GameObject* rows = node("Rows", board->transform(), {0, 1}, {1, 1}, {0.5f, 1}, {0, -120}, {-60, 480});
-  struct RowSpec {
+  struct RowLook {
     const char* id;
     const char* name;
     float share;
     int count;
     Color outline, model;
-  } specs[] = {{"Player", "You", 42.0f, 12, {1, 0.92f, 0.02f, 1}, {0.98f, 0.62f, 0.1f, 1}},
+  } looks[] = {{"Player", "You", 42.0f, 12, {1, 0.92f, 0.02f, 1}, {0.98f, 0.62f, 0.1f, 1}},
                {"Rex", "Rex", 25.5f, 7, {1, 0, 0, 1}, {0.6f, 0.6f, 0.65f, 1}},
                {"Mia", "Mia", 18.25f, 4, {0, 1, 0, 1}, {0.95f, 0.95f, 0.9f, 1}},
                {"Bo", "Bo", 9.75f, 1, {0, 0, 1, 1}, {0.5f, 0.35f, 0.2f, 1}}};
   int k = 0;
-  for (const RowSpec& s : specs) {
+  for (const RowLook& s : looks) {
     GameObject* row = node(s.id, rows->transform(), {0, 1}, {1, 1}, {0.5f, 1}, {0, -120.0f * k}, {0, 110});
     panel(row, {1, 1, 1, 0.08f})->setBorderScale(0.6f);
     GameObject* icon =

@@ -63,7 +63,7 @@ TEST(Board, RefreshOrdersRowsAndPlacesTheCrown) {
     const char* crownedBy;  // null: no crown
   };
   const Case cases[] = {
-      {"the spec's example", 12, 30, 5, 30, "Oz,Rex,Player,Ivy", "Oz"},
+      {"two tied for the lead, one far behind", 12, 30, 5, 30, "Oz,Rex,Player,Ivy", "Oz"},
       {"a lead of exactly 10", 10, 3, 2, 1, "Player,Rex,Ivy,Oz", nullptr},
       {"a lead of 11", 11, 3, 2, 1, "Player,Rex,Ivy,Oz", "Player"},
       {"tie for the lead", 20, 20, 0, 0, "Rex,Player,Oz,Ivy", "Rex"},
