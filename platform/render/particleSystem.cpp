@@ -5,6 +5,7 @@
 
 #include "platform/render/camera.h"
 #include "platform/render/renderer.h"
+#include "platform/render/shader.h"
 #include "platform/scene/gameObject.h"
 #include "platform/scene/scene.h"
 
@@ -13,20 +14,6 @@ namespace platform {
 namespace {
 
 constexpr float kGravity = 9.81f;
-
-const char* kParticleVertex = R"(
-layout(location = 0) in vec3 a_position;
-layout(location = 2) in vec2 a_uv;
-layout(location = 4) in vec4 a_color;
-uniform mat4 u_viewProj;
-out vec2 v_uv;
-out vec4 v_color;
-void main() {
-  v_uv = a_uv;
-  v_color = a_color;
-  gl_Position = u_viewProj * vec4(a_position, 1.0);
-}
-)";
 
 const char* kParticleFragment = R"(
 in vec2 v_uv;
@@ -46,7 +33,7 @@ void main() {
 ShaderPtr particleShader() {
   static const ShaderPtr s = [] {
     auto sh = std::make_shared<Shader>(
-        "Particles/Billboard", kParticleVertex, kParticleFragment,
+        "Particles/Billboard", Shaders::quadVertex(), kParticleFragment,
         std::vector<ShaderProperty>{{"_MainTex", PropertyType::Texture},
                                     {"_Color", PropertyType::Color, 0, Color::white()},
                                     {"_Round", PropertyType::Float, 1}});

@@ -215,6 +215,11 @@ const std::string& litVertex() {
   return s;
 }
 
+const std::string& quadVertex() {
+  static const std::string s = kQuadVertex;
+  return s;
+}
+
 std::string litFragment(std::string_view body) { return fragment(body); }
 
 ShaderPtr add(ShaderPtr shader) {

@@ -92,6 +92,9 @@ ShaderPtr drawTexture();
 ShaderPtr outlinePass();
 // The vertex stage of the lit shaders: passes v_world, v_normal, v_uv, v_uv2 and v_color on.
 const std::string& litVertex();
+// The vertex stage of screen-facing quads already placed in world space (drawTexture, particle
+// billboards): position by u_viewProj, v_uv and v_color passed on.
+const std::string& quadVertex();
 // A fragment stage for litVertex(): the inputs above, the light uniforms, o_color, and the
 // helpers safeNormal(vec3), hash12(vec2) and valueNoise(vec2) (arithmetic, the same on every
 // GPU), followed by `body` (its uniforms and main()).
