@@ -12,6 +12,7 @@
 #include "game/demoScene.h"
 #include "game/environmentView.h"
 #include "game/fieldSandbox.h"
+#include "game/matchScene.h"
 #include "game/options.h"
 #include "game/prototypeScene.h"
 #include "game/uiSandbox.h"
@@ -92,7 +93,7 @@ int main(int argc, char** argv) {
   }
   // Content is checked whole before anything is built: a broken file stops the start here.
   grazers::Content content;
-  if (opt.scene == "animals" || opt.scene == "environment") {
+  if (opt.scene == "game" || opt.scene == "animals" || opt.scene == "environment") {
     content = grazers::loadContent();
     if (!content.ok()) {
       std::fprintf(stderr, "grazers: %s\n", content.error.c_str());
@@ -157,8 +158,10 @@ int main(int argc, char** argv) {
     scene.registerBuilder(0, [&](Scene& s) { grazers::buildAnimalSandbox(s, content); });
   else if (opt.scene == "ui")
     scene.registerBuilder(0, grazers::buildUiSandbox);
-  else
+  else if (opt.scene == "demo")
     scene.registerBuilder(0, grazers::buildDemoScene);
+  else
+    scene.registerBuilder(0, [&](Scene& s) { grazers::buildMatchScene(s, content); });
   scene.loadScene(0);
   scene.processPendingLoad();
 

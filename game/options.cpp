@@ -58,9 +58,10 @@ std::string usage() {
          "                      the longest step a frame takes)\n"
          "  --seed N            seed the random stream (0..4294967295)\n"
          "  --data-dir DIR      where saved progress and event logs live\n"
-         "  --scene NAME        the scene to run: demo, field (the grass-cutting sandbox), animals,\n"
-         "                      environment (one environment's field and props), prototype\n"
-         "                      (crowd painting) or ui (the UI sandbox)\n"
+         "  --scene NAME        the scene to run: game (the default: the start menu and the match),\n"
+         "                      demo, field (the grass-cutting sandbox), animals, environment (one\n"
+         "                      environment's field and props), prototype (crowd painting) or ui\n"
+         "                      (the UI sandbox)\n"
          "  --environment N     with --scene environment: which one, 0 to 3 (default 0)\n"
          "  --level FILE        the field sandbox's level text (default assets/Levels/sandbox.txt)\n"
          "  --assets DIR        read the game's data from DIR (default: assets beside the program)\n"
@@ -111,10 +112,10 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
       o.dataDir = v;
     } else if (a == "--scene") {
       if (!value(v)) return fail("--scene needs a name");
-      if (v != "demo" && v != "field" && v != "animals" && v != "environment" && v != "prototype" &&
+      if (v != "game" && v != "demo" && v != "field" && v != "animals" && v != "environment" && v != "prototype" &&
           v != "ui")
         return fail("unknown scene '" + platform::printable(v) +
-                    "' (known: demo, field, animals, environment, prototype, ui)");
+                    "' (known: game, demo, field, animals, environment, prototype, ui)");
       o.scene = v;
     } else if (a == "--level") {
       if (!value(v) || v.empty()) return fail("--level needs a file");
