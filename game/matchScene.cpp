@@ -176,9 +176,10 @@ void buildLevel(Scene& s, gameManager& gm, const Environment& env, int index, co
 void buildMatchScene(Scene& s, const Content& content) {
   const Environment& first = content.environments.at(0);
   // The rig carries the view's angle; the camera sits in it at (0, 0, 0), where its shake
-  // returns to.
+  // returns to. It looks along a yaw of 45 degrees because the user's animal heads there when
+  // the stick is pushed up: the screen's up is the stick's up.
   GameObject* rig = s.createObject("CameraRig");
-  rig->transform()->setRotation(Quaternion::euler(55, 0, 0));
+  rig->transform()->setRotation(Quaternion::euler(55, 45, 0));
   rig->transform()->setPosition(first.player.position.at(1) - rig->transform()->forward() * 40);
   rig->addComponent<camFollow>()->speed = 5;
   GameObject* camObj = s.createObject("Main Camera", rig->transform());

@@ -185,7 +185,7 @@ struct EndLook {
 Button* buildEndPanel(Transform* root, const EndLook& look, GameObject*& panelOut) {
   GameObject* panel = ui::fill(look.name, root);
   // The dim over the field takes every press: the match is over.
-  ui::image(panel, {0.02f, 0.03f, 0.06f, 0.55f})->raycastTarget = true;
+  ui::image(panel, {0.02f, 0.03f, 0.06f, 0.4f})->raycastTarget = true;
   Transform* p = panel->transform();
   GameObject* card = node("Card", p, kCentre, kCentre, kCentre, {0, 60}, {820, 760});
   ui::panel(card, {0.09f, 0.11f, 0.19f, 0.94f});
@@ -257,7 +257,7 @@ MatchScreen buildMatchScreen(Scene& s, gameManager& gm, const Content& content, 
   out.nextButton = buildEndPanel(root,
                                  {"levelCompletePanel",
                                   "nextBtn",
-                                  "\u265B",
+                                  "\u2605",
                                   kGold,
                                   "<b>LEVEL COMPLETE!</b>",
                                   "NEXT",

@@ -200,6 +200,32 @@ TEST(MatchScreen, AMatchRunsFromTheTutorialToTheNextMatch) {
   }
 }
 
+// The camera looks at the field from the side the stick's up points to, so the user's animal
+// walks across the screen the way the stick is pushed.
+TEST(MatchScreen, TheStickSteersTheAnimalTheWayItPointsOnTheScreen) {
+  test::ShippedMatch m;
+  m.play(0);
+  m.tap();
+  const Vector2 centre{270, 300};
+  const Vector2 pushes[] = {{0, 1}, {1, 0}, {0, -1}, {-1, 0}, {0.7071f, 0.7071f}};
+  for (Vector2 push : pushes) {
+    SCOPED_TRACE(testing::Message() << "stick " << push.x << ", " << push.y);
+    Vector3 from = m.gm()->player->position();
+    m.input().pointerDown(centre);
+    m.frames(1);
+    m.input().pointerMove(centre + push * 80);
+    m.seconds(0.5f);
+    Vector3 to = m.gm()->player->position();
+    m.input().pointerUp(centre + push * 80);
+    m.frames(2);
+    ASSERT_GT(Vector3::distance(from, to), 1) << "the animal walked";
+    Camera* cam = Camera::main();
+    Vector3 a = cam->worldToScreenPoint(from), b = cam->worldToScreenPoint(to);
+    Vector2 moved = Vector2{b.x - a.x, b.y - a.y}.normalized();
+    EXPECT_GT(Vector2::dot(moved, push), 0.94f) << "moved " << moved.x << ", " << moved.y;
+  }
+}
+
 // The rectangle of a UI element on the screen, in pixels from the bottom-left.
 struct PixelRect {
   int x0, y0, x1, y1;
@@ -278,6 +304,60 @@ TEST(MatchScreen, ScreenshotMidMatchShowsTheBoardTheTimerAndTheTrail) {
   EXPECT_GT(countIn(mid, rectOn(m.ui("TopBar/Timer/timeText")), ink), 150) << "the time left";
   EXPECT_GT(countIn(mid, rectOn(m.ui("TopBar/LevelLabel")), ink), 100) << "the level";
   // Kept for a look when something failed, or when GRAZERS_KEEP_SCREENSHOTS is set.
+  if (HasFailure() || std::getenv("GRAZERS_KEEP_SCREENSHOTS"))
+    std::printf("screenshots in %s\n", dir.c_str());
+  else
+    std::filesystem::remove_all(dir);
+}
+
+// The end of a short match under a real window: the panel of the result over the dimmed field,
+// with its title, the user's place and the button of the next match in its own colour.
+TEST(MatchScreen, ScreenshotOfTheEndPanelShowsTheResultAndItsButton) {
+  if (!Window::displayAvailable()) GTEST_SKIP() << "no display to open a window on";
+  auto dir = test::makeTempDir("endpanel");
+  struct Case {
+    bool userLeads;
+    const char* panel;
+    const char* button;
+    bool (*buttonColour)(Color32);
+    bool (*badgeColour)(Color32);
+  } const cases[] = {
+      {true, "levelCompletePanel", "nextBtn", [](Color32 c) { return c.g > c.r + 60 && c.g > c.b + 60; },
+       [](Color32 c) { return c.r > 200 && c.g > 150 && c.b < 90; }},
+      {false, "gameOverPanel", "retryBtn",
+       [](Color32 c) { return c.r > 200 && c.g > 90 && c.g < 170 && c.b < 80; },
+       [](Color32 c) { return c.r > 200 && c.g < 120 && c.b < 120; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.panel);
+    test::ShippedMatch m(shortMatches(3), true);
+    ASSERT_TRUE(m.window);
+    m.play(0);
+    m.tap();
+    gameManager* gm = m.gm();
+    *gm->scoreBoard.find(c.userLeads ? "Player" : gm->scoreBoard.entries()[1].first) += 300;
+    for (int i = 0; i < 60 * 12 && !shown(m.ui(std::string(c.panel) + "/" + c.button)); ++i) m.frames(1);
+    ASSERT_TRUE(shown(m.ui(std::string(c.panel) + "/" + c.button)));
+    m.seconds(0.5f);
+    Image shot = screenshot(m, dir / (std::string(c.panel) + ".png"));
+    ASSERT_FALSE(shot.empty());
+
+    auto area = [](PixelRect r) { return (r.x1 - r.x0) * (r.y1 - r.y0); };
+    PixelRect button = rectOn(m.ui(std::string(c.panel) + "/" + c.button));
+    EXPECT_GT(countIn(shot, button, c.buttonColour), area(button) / 2) << "the button in its colour";
+    EXPECT_GT(countIn(shot, button, ink), 300) << "with its label";
+    PixelRect title = rectOn(m.ui(std::string(c.panel) + "/Card/Title"));
+    EXPECT_GT(countIn(shot, title, ink), 500) << "the title";
+    EXPECT_GT(countIn(shot, rectOn(m.ui(std::string(c.panel) + "/Card/Badge")), c.badgeColour), 300);
+    PixelRect detail = rectOn(m.ui(std::string(c.panel) + "/Card/Detail"));
+    EXPECT_GT(countIn(shot, detail, [](Color32 p) { return p.r > 170 && p.g > 170 && p.b > 200; }), 200)
+        << "the user's place";
+    // The card's plain part, between the title and the button, is its own dark colour.
+    PixelRect card = rectOn(m.ui(std::string(c.panel) + "/Card"));
+    PixelRect plain{card.x0 + 40, button.y1 + 10, card.x1 - 40, detail.y0 - 10};
+    EXPECT_GT(countIn(shot, plain, [](Color32 p) { return p.r < 60 && p.g < 60 && p.b < 80; }),
+              area(plain) * 9 / 10);
+  }
   if (HasFailure() || std::getenv("GRAZERS_KEEP_SCREENSHOTS"))
     std::printf("screenshots in %s\n", dir.c_str());
   else
