@@ -14,6 +14,7 @@
 #include "game/effects.h"
 #include "game/fieldLooks.h"
 #include "game/shapes.h"
+#include "game/startMenuScreen.h"
 #include "match/gameManager.h"
 #include "menu/BuildNavMeshDynamically.h"
 #include "menu/camFollow.h"
@@ -221,6 +222,10 @@ void buildMatchScene(Scene& s, const Content& content) {
   Template diamond = gm->diamondPrefabe;
   for (std::size_t i = 0; i < content.environments.size(); ++i)
     buildLevel(s, *gm, content.environments[i], static_cast<int>(i), diamond);
+
+  GameObject* gamePlay = s.createObject("GamePlay");
+  gamePlay->setActive(false);
+  buildStartMenu(s, *gm, content, gamePlay);
 }
 
 }  // namespace grazers

@@ -11,6 +11,7 @@
 #include "game/animalModels.h"
 #include "match/gameManager.h"
 #include "menu/BuildNavMeshDynamically.h"
+#include "menu/StartMenu.h"
 #include "platform/input/input.h"
 #include "platform/render/render.h"
 #include "platform/runtime/runtime.h"
@@ -51,6 +52,12 @@ struct Match {
     analytics::instance.reset();
   }
   void seconds(float s) { loop->runFrames(static_cast<int>(s * 50 + 0.5f), 0.02f); }
+  // The match of environment e, started straight away rather than from the start menu, which
+  // is put away as its play button would.
+  void load(int e) {
+    if (auto* menu = scene->findObjectOfType<StartMenu>()) menu->gameObject()->setActive(false);
+    gm->LoadGame(e);
+  }
   InputSystem& input() { return scene->system<InputSystem>(); }
 };
 
@@ -69,7 +76,7 @@ TEST(MatchScene, EveryEnvironmentPlays) {
     ASSERT_EQ(m.gm->levels.size(), 4u);
     EXPECT_EQ(m.gm->animals.size(), static_cast<std::size_t>(kAnimalCount));
     m.seconds(0.1f);
-    m.gm->LoadGame(e);
+    m.load(e);
     m.seconds(0.5f);
     EXPECT_EQ(m.gm->maxScore, env.grassCells);
     ASSERT_TRUE(m.gm->player);
@@ -106,7 +113,7 @@ TEST(MatchScene, ScreenshotShowsTheUsersAnimalAndItsTrail) {
     ASSERT_TRUE(m.scene->system<Renderer>().useWindow(*window, &err)) << err;
     m.loop->setHeadless(false);
     m.seconds(0.1f);
-    m.gm->LoadGame(e);
+    m.load(e);
     m.seconds(0.3f);
     m.input().pointerDown({270, 480});
     m.seconds(0.1f);
