@@ -15,6 +15,7 @@
 #include "game/fieldLooks.h"
 #include "game/matchScreen.h"
 #include "game/shapes.h"
+#include "game/startMenuScreen.h"
 #include "match/gameManager.h"
 #include "menu/BuildNavMeshDynamically.h"
 #include "menu/camFollow.h"
@@ -176,12 +177,12 @@ void buildLevel(Scene& s, gameManager& gm, const Environment& env, int index, co
 void buildMatchScene(Scene& s, const Content& content) {
   const Environment& first = content.environments.at(0);
   // The rig carries the view's angle; the camera sits in it at (0, 0, 0), where its shake
-  // returns to. It looks along a yaw of 45 degrees because the user's animal heads there when
-  // the stick is pushed up: the screen's up is the stick's up.
+  // returns to. The menu sees the field straight; the match turns it (matchView).
   GameObject* rig = s.createObject("CameraRig");
-  rig->transform()->setRotation(Quaternion::euler(55, 45, 0));
+  rig->transform()->setRotation(Quaternion::euler(55, 0, 0));
   rig->transform()->setPosition(first.player.position.at(1) - rig->transform()->forward() * 40);
   rig->addComponent<camFollow>()->speed = 5;
+  rig->addComponent<matchView>()->distance = 40;
   GameObject* camObj = s.createObject("Main Camera", rig->transform());
   camObj->tag = "MainCamera";
   auto* cam = camObj->addComponent<Camera>();
@@ -202,11 +203,12 @@ void buildMatchScene(Scene& s, const Content& content) {
   gm->borderCubesLayer = 1 << kBorderLayer;
 
   MatchScreen screen = buildMatchScreen(s, *gm, content, *cam);
-  (void)screen;  // the start menu shows screen.gamePlay
 
   Template diamond = gm->diamondPrefabe;
   for (std::size_t i = 0; i < content.environments.size(); ++i)
     buildLevel(s, *gm, content.environments[i], static_cast<int>(i), diamond);
+
+  buildStartMenu(s, *gm, content, screen.gamePlay);
 }
 
 }  // namespace grazers

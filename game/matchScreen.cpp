@@ -7,6 +7,7 @@
 #include "game/uiParts.h"
 #include "match/gameManager.h"
 #include "menu/Billboard.h"
+#include "menu/camFollow.h"
 #include "menu/infinityTut.h"
 #include "platform/core/format.h"
 #include "platform/render/camera.h"
@@ -319,6 +320,19 @@ void restartButton::awake() {
     if (!self) return;
     if (auto* gm = platform::findObjectOfType<gameManager>()) gm->NextRestartGame();
   });
+}
+
+void matchView::lateUpdate() {
+  if (turned_) return;
+  auto* follow = getComponent<camFollow>();
+  Transform* target = follow ? follow->target.get() : nullptr;
+  if (!target) return;
+  turned_ = true;
+  Transform* rig = transform();
+  rig->setRotation(Quaternion::euler(angles.x, angles.y, angles.z));
+  rig->setPosition(target->position() - rig->forward() * distance);
+  // The rig may have measured its distance already, along the old angle.
+  follow->offset = rig->position() - target->position();
 }
 
 void timerLook::lateUpdate() {

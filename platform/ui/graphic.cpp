@@ -185,13 +185,15 @@ void Text::build(std::vector<Vertex>& out, const Rect& rect) {
         if (sp != line->chars.rend()) {
           std::size_t at = static_cast<std::size_t>(line->chars.rend() - sp) - 1;  // index of the space
           LineChars next;
-          float shift = at + 1 < line->chars.size() ? line->chars[at + 1].x : 0;
+          // The word carried over, if any (a break just after a space carries nothing).
+          const bool carried = at + 1 < line->chars.size();
+          float shift = carried ? line->chars[at + 1].x : 0;
           for (std::size_t k = at + 1; k < line->chars.size(); ++k) {
             Char c = line->chars[k];
             c.x -= shift;
             next.chars.push_back(c);
           }
-          next.width = line->width - shift;
+          next.width = carried ? line->width - shift : 0;
           line->chars.resize(at);
           line->width = line->chars.empty() ? 0
                                             : line->chars.back().x +

@@ -7,7 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 
 #include "analytics/analytics.h"
@@ -16,6 +19,7 @@
 #include "game/matchScene.h"
 #include "match/gameManager.h"
 #include "menu/BuildNavMeshDynamically.h"
+#include "menu/StartMenu.h"
 #include "platform/input/input.h"
 #include "platform/render/render.h"
 #include "platform/runtime/runtime.h"
@@ -27,6 +31,7 @@
 #include "shippedContent.h"
 #include "shippedMatch.h"
 #include "support/freshState.h"
+#include "support/playScreenshot.h"
 #include "support/tempDir.h"
 
 using namespace platform;
@@ -247,6 +252,15 @@ bool ink(Color32 c) { return c.r > 200 && c.g > 200 && c.b > 200; }
 // The soil that cut grass lays bare: brown, warmer than any grass.
 bool soil(Color32 c) { return c.r > c.g + 15 && c.g > c.b && c.r > 70 && c.r < 200; }
 
+// A test's screenshots go when it passed; kept for a look when it failed, or when
+// GRAZERS_KEEP_SCREENSHOTS is set.
+void putAway(const std::filesystem::path& dir, bool failed) {
+  if (failed || std::getenv("GRAZERS_KEEP_SCREENSHOTS"))
+    std::printf("screenshots in %s\n", dir.c_str());
+  else
+    std::filesystem::remove_all(dir);
+}
+
 Image screenshot(test::ShippedMatch& m, const std::filesystem::path& file) {
   m.scene->system<Renderer>().requestScreenshot(file.string());
   m.frames(1);
@@ -303,11 +317,7 @@ TEST(MatchScreen, ScreenshotMidMatchShowsTheBoardTheTimerAndTheTrail) {
   }
   EXPECT_GT(countIn(mid, rectOn(m.ui("TopBar/Timer/timeText")), ink), 150) << "the time left";
   EXPECT_GT(countIn(mid, rectOn(m.ui("TopBar/LevelLabel")), ink), 100) << "the level";
-  // Kept for a look when something failed, or when GRAZERS_KEEP_SCREENSHOTS is set.
-  if (HasFailure() || std::getenv("GRAZERS_KEEP_SCREENSHOTS"))
-    std::printf("screenshots in %s\n", dir.c_str());
-  else
-    std::filesystem::remove_all(dir);
+  putAway(dir, HasFailure());
 }
 
 // The end of a short match under a real window: the panel of the result over the dimmed field,
@@ -358,8 +368,127 @@ TEST(MatchScreen, ScreenshotOfTheEndPanelShowsTheResultAndItsButton) {
     EXPECT_GT(countIn(shot, plain, [](Color32 p) { return p.r < 60 && p.g < 60 && p.b < 80; }),
               area(plain) * 9 / 10);
   }
-  if (HasFailure() || std::getenv("GRAZERS_KEEP_SCREENSHOTS"))
-    std::printf("screenshots in %s\n", dir.c_str());
-  else
-    std::filesystem::remove_all(dir);
+  putAway(dir, HasFailure());
+}
+
+namespace {
+
+// Where the program's buttons show on its 540 x 960 screen: the same scene, built headless.
+struct ProgramLayout {
+  Vector2 play, next, retry;
+};
+ProgramLayout programLayout() {
+  test::ShippedMatch m;
+  m.frames(2);
+  ProgramLayout out;
+  out.play = m.centreOf(m.scene->findObjectOfType<StartMenu>()->playButton.get());
+  // The end panels' buttons, shown for a moment to lay them out.
+  for (auto [panel, at] : {std::pair{"levelCompletePanel/nextBtn", &out.next},
+                           std::pair{"gameOverPanel/retryBtn", &out.retry}}) {
+    m.gamePlay()->setActive(true);
+    GameObject* button = m.ui(panel);
+    button->transform()->parent()->gameObject()->setActive(true);
+    button->setActive(true);
+    m.scene->system<UiSystem>().layoutNow();
+    *at = m.centreOf(button);
+  }
+  return out;
+}
+
+// A copy of the shipped assets whose matches last `seconds`.
+std::filesystem::path shortAssets(const std::filesystem::path& dir, int seconds) {
+  namespace fs = std::filesystem;
+  fs::path assets = dir / "assets";
+  fs::copy(fs::path(GRAZERS_SOURCE_DIR) / "assets", assets, fs::copy_options::recursive);
+  for (const auto& entry : fs::directory_iterator(assets / "Environments")) {
+    if (entry.path().filename() == "list.json") continue;
+    std::string err;
+    auto text = Resources::readFile(entry.path());
+    nlohmann::json env = nlohmann::json::parse(*text);
+    env["levelTime"] = seconds;
+    std::ofstream(entry.path()) << env.dump(2);
+  }
+  return assets;
+}
+
+std::string writeScript(const std::filesystem::path& dir, const std::string& lines) {
+  std::string file = (dir / "input.txt").string();
+  std::ofstream(file) << lines;
+  return file;
+}
+
+// Presses play, taps to start, then holds a finger low on the screen and circles it.
+std::string playAndCircle(const ProgramLayout& l, float from, float until) {
+  std::ostringstream s;
+  s << "0.5 tap " << l.play.x << " " << l.play.y << "\n";
+  s << from << " tap 50% 30%\n" << from + 0.3f << " down 270 250\n";
+  int k = 0;
+  for (float t = from + 0.4f; t < until; t += 0.25f, ++k) {
+    float a = static_cast<float>(k) * 0.4f;
+    s << t << " move " << 270 + 70 * std::cos(a) << " " << 250 + 70 * std::sin(a) << " 0.25\n";
+  }
+  return s.str();
+}
+
+}  // namespace
+
+// The program under a window, from its start menu: play, the tap, a finger circling; mid-match
+// the rows, the timer and the trail show, as the player sees them.
+TEST(MatchScreen, TheProgramShowsTheMatchAfterPlay) {
+  if (!Window::displayAvailable()) GTEST_SKIP() << "no display to open a window on";
+  auto dir = test::makeTempDir("programmatch");
+  ProgramLayout layout = programLayout();
+  std::string script = writeScript(dir, playAndCircle(layout, 2, 9));
+  std::string err;
+  Image shot = test::playScreenshot("--dt 0.0166667 --seed 7 --input " + script, "7", dir, &err);
+  ASSERT_FALSE(shot.empty()) << err;
+  ASSERT_EQ(shot.width, 540);
+  ASSERT_EQ(shot.height, 960);
+
+  test::ShippedMatch m;
+  m.play(0);
+  EXPECT_GT(countIn(shot, rectOn(m.ui("TopBar/Timer/timeText")), ink), 150) << "the time left";
+  for (Transform* row : m.gm()->scoreBoardUI->children()) {
+    SCOPED_TRACE(row->gameObject()->name);
+    PixelRect r = rectOn(row->gameObject());
+    // The rows have moved between slots, but the board's four slots are full.
+    EXPECT_GT(countIn(shot, r, ink), 100) << "a row's name and share";
+  }
+  EXPECT_GT(countIn(shot, PixelRect{160, 370, 380, 590}, soil), 800) << "the trail around the animal";
+  putAway(dir, HasFailure());
+}
+
+// A short match in the program: its end panel with its button, and the press on that button
+// brings the start menu back for the next match.
+TEST(MatchScreen, TheProgramEndsAShortMatchWithAPanelWhoseButtonGoesOn) {
+  if (!Window::displayAvailable()) GTEST_SKIP() << "no display to open a window on";
+  auto dir = test::makeTempDir("programend");
+  std::filesystem::path assets = shortAssets(dir, 4);
+  ProgramLayout layout = programLayout();
+  const std::string moves = playAndCircle(layout, 2, 6.5f) + "6.6 up\n";
+  std::string err;
+  std::filesystem::create_directories(dir / "end");
+  Image end = test::playScreenshot(
+      "--dt 0.0166667 --seed 7 --assets " + assets.string() + " --input " + writeScript(dir / "end", moves),
+      "10", dir / "end", &err);
+  ASSERT_FALSE(end.empty()) << err;
+  auto colourAt = [&](Vector2 p) { return end.at(static_cast<int>(p.x), static_cast<int>(p.y)); };
+  Color32 next = colourAt(layout.next), retry = colourAt(layout.retry);
+  const bool won = next.g > next.r + 60, lost = retry.r > 200 && retry.g > 90 && retry.g < 170;
+  EXPECT_TRUE(won || lost) << "a green NEXT or an orange RETRY where the buttons sit";
+
+  // The same run, with the button pressed.
+  std::filesystem::create_directories(dir / "next");
+  Vector2 button = won ? layout.next : layout.retry;
+  std::ostringstream press;
+  press << moves << "10.5 tap " << button.x << " " << button.y << "\n";
+  Image menu = test::playScreenshot("--dt 0.0166667 --seed 7 --assets " + assets.string() + " --input " +
+                                        writeScript(dir / "next", press.str()),
+                                    "11.5", dir / "next", &err);
+  ASSERT_FALSE(menu.empty()) << err;
+  Color32 play = menu.at(static_cast<int>(layout.play.x), static_cast<int>(layout.play.y));
+  Color32 before = end.at(static_cast<int>(layout.play.x), static_cast<int>(layout.play.y));
+  EXPECT_FALSE(play == before) << "the screen changed where the play button sits";
+  EXPECT_TRUE(play.g > play.r + 40 && play.g > play.b + 40) << "the start menu's green play button is back";
+  putAway(dir, HasFailure());
 }

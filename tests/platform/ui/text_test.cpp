@@ -110,6 +110,29 @@ TEST_F(UiScene, WrappingBreaksAtSpacesToFitTheWidth) {
   EXPECT_EQ(t->lines().size(), 4u) << "explicit breaks, empty lines kept";
 }
 
+// Whether a line breaks inside a word's reach or just after a space, every wrapped line starts
+// at the left edge and fits: over many widths, some break right after a space has fitted.
+TEST_F(UiScene, WrappedLinesStartAtTheLeftEdgeAndFitWhereverTheyBreak) {
+  makeScene();
+  GameObject* go =
+      element("t", canvas->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {300, 900});
+  auto* t = go->addComponent<Text>();
+  t->setFontSize(40);
+  t->setWrapping(true);
+  t->setText(
+      "Graze the grass: every patch you cut first is yours.\n\nThe more grass you own, the more "
+      "followers join your crowd.");
+  for (float width = 200; width <= 420; width += 3) {
+    go->getComponent<RectTransform>()->setSizeDelta({width, 900});
+    SCOPED_TRACE(width);
+    for (const auto& l : t->lines()) {
+      if (l.right == l.left) continue;  // the empty line between the paragraphs
+      EXPECT_NEAR(l.left, -width / 2, 1e-3f);
+      EXPECT_LE(l.right - l.left, width + 0.01f);
+    }
+  }
+}
+
 // A label whose text is set again to the same value costs nothing: no rebuild, no upload.
 TEST_F(UiScene, UnchangedLabelsCostNoUploadAndChangedOnesOnlyTheirOwn) {
   makeScene();

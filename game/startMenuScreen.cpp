@@ -1,0 +1,531 @@
+#include "game/startMenuScreen.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "field/core/levelLayout.h"
+#include "match/gameManager.h"
+#include "menu/StartMenu.h"
+#include "menu/zScrollController.h"
+#include "platform/core/core.h"
+#include "platform/physics/physics.h"
+#include "platform/render/render.h"
+#include "platform/runtime/time.h"
+#include "platform/ui/ui.h"
+
+namespace grazers {
+
+using namespace platform;
+
+namespace {
+
+// Canvas units (the reference resolution is 1080 x 1920, the canvas's centre at 0, 0).
+constexpr float kCardWidth = 860, kCardHeight = 640;
+// The card's origin, where the preview stands and the lock sits, as a fraction of its rect.
+constexpr Vector2 kCardPivot{0.5f, 0.36f};
+// Where the selected card's origin rests, and the step down the screen from card to card.
+constexpr Vector2 kSlot{0, 40};
+constexpr float kCardStep = 720;
+// How far past the first and the last card a drag may pull, in card steps.
+constexpr float kOverscroll = 0.25f;
+// The field map on the card.
+constexpr Vector2 kMapSize{660, 360};
+constexpr float kMapRise = 50;
+
+const Color kInk{0.10f, 0.16f, 0.12f, 1};
+const Color kShadow{0.05f, 0.09f, 0.06f, 0.55f};
+const Color kGold{1.00f, 0.78f, 0.16f, 1};
+const Color kPlayGreen{0.30f, 0.78f, 0.25f, 1};
+
+// --- Building blocks ----------------------------------------------------------------------
+
+struct Rect2 {
+  Vector2 anchorMin{0.5f, 0.5f}, anchorMax{0.5f, 0.5f}, pivot{0.5f, 0.5f}, position, size{100, 100};
+};
+
+Rect2 at(Vector2 position, Vector2 size, Vector2 anchor = {0.5f, 0.5f}, Vector2 pivot = {0.5f, 0.5f}) {
+  return {anchor, anchor, pivot, position, size};
+}
+Rect2 stretched(Vector2 inset = {}) { return {{0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {-inset.x, -inset.y}}; }
+
+GameObject* element(const std::string& name, Transform* parent, const Rect2& r) {
+  GameObject* go = createUiObject(name, parent);
+  go->getComponent<RectTransform>()->set(r.anchorMin, r.anchorMax, r.pivot, r.position, r.size);
+  return go;
+}
+
+UIImage* image(GameObject* go, Color color, const SpritePtr& sprite = nullptr, float border = 1) {
+  auto* img = go->addComponent<UIImage>();
+  img->setColor(color);
+  if (sprite) {
+    img->setSprite(sprite);
+    if (sprite == UiAtlas::shared().roundedRect()) {
+      img->setType(ImageType::Sliced);
+      img->setBorderScale(border);
+    }
+  }
+  return img;
+}
+
+UIImage* box(const std::string& name, Transform* parent, const Rect2& r, Color color, float border = 1) {
+  return image(element(name, parent, r), color, UiAtlas::shared().roundedRect(), border);
+}
+UIImage* disc(const std::string& name, Transform* parent, const Rect2& r, Color color) {
+  return image(element(name, parent, r), color, UiAtlas::shared().circle());
+}
+
+Text* label(const std::string& name, Transform* parent, const Rect2& r, const std::string& text, float size,
+            TextAnchor align = TextAnchor::MiddleCenter, Color color = Color::white()) {
+  auto* t = element(name, parent, r)->addComponent<Text>();
+  t->setText(text);
+  t->setFontSize(size);
+  t->setAlignment(align);
+  t->setColor(color);
+  return t;
+}
+
+Button* button(const std::string& name, Transform* parent, const Rect2& r, Color color, bool round,
+               const std::string& caption, float captionSize) {
+  UIImage* face = round ? disc(name, parent, r, color) : box(name, parent, r, color);
+  GameObject* go = face->gameObject();
+  auto* b = go->addComponent<Button>();
+  b->targetGraphic = face;
+  Text* t = label("Label", go->transform(), stretched(), caption, captionSize);
+  t->setBold(true);
+  t->setOutline(kShadow, 0.3f);
+  return b;
+}
+
+Color darker(Color c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
+
+// --- Behaviours of the menu's look ----------------------------------------------------------
+
+// The carousel's looks: the cards fade out as they leave the marker, the first preview shrinks
+// with its card, the dot of the selected level lights up, and the backdrop takes the colour of
+// the selected level. It also puts the canvas in front of the camera on the first frame, before
+// the carousel takes its resting position (the match controller may widen the camera then).
+class menuCarouselLook : public Behaviour {
+ public:
+  Ref<Canvas> canvas;
+  Ref<zScrollController> carousel;
+  Ref<Transform> marker;
+  Ref<Transform> preview;
+  Vector3 previewScale = Vector3::one();
+  Ref<Transform> lock;
+  std::vector<Ref<Transform>> cards;
+  std::vector<Ref<UIImage>> dots;
+  Ref<UIImage> backdrop;
+  std::vector<Color> backdrops;
+
+  void start() override {
+    if (Canvas* c = canvas.get()) c->place();
+    scene()->system<UiSystem>().layoutNow();
+    for (const Ref<Transform>& card : cards) faded_.push_back(collect(card.get()));
+    if (lock) lockFaded_ = collect(lock.get());
+    // Card i rests on the marker when the carousel has moved i steps along z.
+    zScrollController* c = carousel.get();
+    if (c && cards.size() > 1 && cards[0] && cards[1]) {
+      float z0 = cards[0]->position().z, step = z0 - cards[1]->position().z;
+      step_ = std::abs(step);
+      float first = c->transform()->position().z, last = first + step * (cards.size() - 1);
+      c->clampZ = {std::min(first, last) - step_ * kOverscroll, std::max(first, last) + step_ * kOverscroll};
+    }
+    if (backdrop && !backdrops.empty()) shownBackdrop_ = backdrop->color();
+  }
+
+  void lateUpdate() override {
+    if (!marker || step_ <= 0) return;
+    const Vector3 m = marker->position();
+    for (std::size_t i = 0; i < cards.size(); ++i) {
+      Transform* card = cards[i].get();
+      if (!card) continue;
+      float f = fade(Vector3::distance(card->position(), m) / step_);
+      apply(faded_[i], f);
+      if (lock && lock->parent() == card) apply(lockFaded_, f);
+      if (preview && preview->parent() == card) preview->setLocalScale(previewScale * (0.35f + 0.65f * f));
+    }
+    int selected = zScrollController::selectedIndex;
+    for (std::size_t i = 0; i < dots.size(); ++i)
+      if (UIImage* d = dots[i].get()) {
+        bool on = static_cast<int>(i) == selected;
+        Color c = on ? kGold : Color{1, 1, 1, 0.45f};
+        if (d->color() != c) d->setColor(c);
+        float s = on ? 1.25f : 1;
+        d->transform()->setLocalScale({s, s, 1});
+      }
+    if (UIImage* b = backdrop.get(); b && selected >= 0 && selected < static_cast<int>(backdrops.size())) {
+      shownBackdrop_ =
+          Color::lerp(shownBackdrop_, backdrops[selected], std::min(1.0f, Time::deltaTime() * 6));
+      if (b->color() != shownBackdrop_) b->setColor(shownBackdrop_);
+    }
+  }
+
+ private:
+  struct Faded {
+    Ref<Graphic> graphic;
+    float alpha, outline;
+  };
+  static std::vector<Faded> collect(Transform* t) {
+    std::vector<Faded> out;
+    if (!t) return out;
+    for (Graphic* g : t->gameObject()->getComponentsInChildren<Graphic>(true)) {
+      auto* text = dynamic_cast<Text*>(g);
+      out.push_back({g, g->color().a, text ? text->outlineColor().a : 0});
+    }
+    return out;
+  }
+  // A label's outline fades with its face, or it would linger as a ghost of the text.
+  static void apply(std::vector<Faded>& list, float f) {
+    for (Faded& e : list) {
+      Graphic* g = e.graphic.get();
+      if (!g) continue;
+      Color c = g->color();
+      if (std::abs(c.a - e.alpha * f) > 1e-4f) g->setColor({c.r, c.g, c.b, e.alpha * f});
+      if (auto* text = dynamic_cast<Text*>(g)) {
+        Color o = text->outlineColor();
+        if (std::abs(o.a - e.outline * f) > 1e-4f) text->setOutlineColor({o.r, o.g, o.b, e.outline * f});
+      }
+    }
+  }
+  // Full on the marker, gone three quarters of a step away.
+  static float fade(float steps) {
+    float f = std::clamp(1 - steps / 0.75f, 0.0f, 1.0f);
+    return f * f * (3 - 2 * f);
+  }
+
+  std::vector<std::vector<Faded>> faded_;
+  std::vector<Faded> lockFaded_;
+  float step_ = 0;
+  Color shownBackdrop_;
+};
+
+// The banner that names the level as the match starts, then goes.
+class levelBanner : public Behaviour {
+ public:
+  Ref<Text> title;
+  std::vector<std::string> names;
+  float showFor = 2.5f;
+
+  void onEnable() override {
+    gameManager* gm = scene()->findObjectOfType<gameManager>();
+    int e = gm ? gm->currentEnvironment() : 0;
+    if (Text* t = title.get())
+      t->setText(
+          "LEVEL " + std::to_string(e + 1) +
+          (e >= 0 && e < static_cast<int>(names.size()) ? "  <b>" + names[e] + "</b>" : std::string()));
+    startCoroutine(hideLater());
+  }
+
+ private:
+  Routine hideLater() {
+    co_await WaitForSeconds(showFor);
+    gameObject()->setActive(false);
+  }
+};
+
+// Opens and closes a panel.
+class panelToggle : public Behaviour {
+ public:
+  Ref<Button> open, close;
+  Ref<GameObject> panel;
+
+  void start() override {
+    if (Button* b = open.get()) opened_ = b->onClick.subscribe([this] { show(true); });
+    if (Button* b = close.get()) closed_ = b->onClick.subscribe([this] { show(false); });
+  }
+
+ private:
+  void show(bool on) {
+    if (GameObject* p = panel.get()) p->setActive(on);
+  }
+  CallbackList<>::Subscription opened_, closed_;
+};
+
+// --- The parts of the menu ------------------------------------------------------------------
+
+// The field of an environment as a small map: each row's runs of one chunk template as a bar in
+// that template's grass colour, on the soil colour, row 0 at the bottom as the camera sees it.
+void fieldMap(Transform* card, const Environment& env) {
+  float width = env.columns * env.chunkWidth, depth = env.rows * env.chunkHeight;
+  if (width <= 0 || depth <= 0) return;
+  float unit = std::min(kMapSize.x / width, kMapSize.y / depth);
+  Vector2 size{width * unit, depth * unit};
+  GameObject* map = element("Map", card, at({0, kMapRise}, size, {0.5f, kCardPivot.y}));
+  box("Edge", map->transform(), stretched({-16, -16}), env.soil.color, 0.5f);
+  for (int r = 0; r < static_cast<int>(env.lines.size()); ++r) {
+    const std::u16string& line = env.lines[r];
+    int c = 0;
+    const int n = static_cast<int>(line.size());
+    while (c < n) {
+      int t = field::templateIndexFor(line[c]);
+      int end = c + 1;
+      while (end < n && field::templateIndexFor(line[end]) == t) ++end;
+      if (t >= 0) {
+        Color grass =
+            t < static_cast<int>(env.chunkLooks.size()) ? Color(env.chunkLooks[t].grass) : Color::green();
+        Vector2 pos{c * env.chunkWidth * unit, r * env.chunkHeight * unit};
+        Vector2 run{(end - c) * env.chunkWidth * unit, env.chunkHeight * unit + 0.6f};
+        image(element("Run", map->transform(), {{0, 0}, {0, 0}, {0, 0}, pos, run}), grass);
+      }
+      c = end;
+    }
+  }
+}
+
+GameObject* levelCard(Transform* carousel, int index, const Environment& env, Vector3 local) {
+  Rect2 r = at({0, 0}, {kCardWidth, kCardHeight}, {0.5f, 0.5f}, kCardPivot);
+  UIImage* frame = box(std::to_string(index), carousel, r, Color::white(), 1.4f);
+  GameObject* card = frame->gameObject();
+  card->transform()->setLocalPosition(local);
+  Transform* t = card->transform();
+  box("Face", t, stretched({18, 18}), env.background, 1.2f);
+  box("Band", t, {{0, 1}, {1, 1}, {0.5f, 1}, {0, -9}, {-18, 120}}, darker(env.soil.top, 0.8f), 1.2f);
+  Text* number = label("Number", t, {{0, 1}, {0, 1}, {0, 1}, {44, -9}, {360, 120}},
+                       "LEVEL " + std::to_string(index + 1), 62, TextAnchor::MiddleLeft);
+  number->setBold(true);
+  number->setOutline(kShadow, 0.35f);
+  Text* name = label("Name", t, {{1, 1}, {1, 1}, {1, 1}, {-44, -9}, {420, 120}}, env.name, 56,
+                     TextAnchor::MiddleRight);
+  name->setBold(true);
+  name->setOutline(kShadow, 0.3f);
+  fieldMap(t, env);
+  label("Time", t, {{0, 0}, {1, 0}, {0.5f, 0}, {0, 22}, {-60, 60}},
+        std::to_string(static_cast<int>(std::lround(env.levelTime))) + " s  \u00b7  3 rivals", 40,
+        TextAnchor::MiddleCenter, kInk);
+  return card;
+}
+
+// A padlock over a veil that darkens the card.
+GameObject* lockSign(Transform* parent) {
+  GameObject* lock = element("LevelLock", parent, at({0, 0}, {10, 10}));
+  Transform* t = lock->transform();
+  float up = kCardHeight * (0.5f - kCardPivot.y);
+  box("Veil", t, at({0, up}, {kCardWidth - 36, kCardHeight - 36}), {0.06f, 0.08f, 0.10f, 0.55f}, 1.2f);
+  disc("Shackle", t, at({0, 150}, {170, 170}), {0.80f, 0.82f, 0.86f, 1});
+  disc("Hole", t, at({0, 150}, {100, 100}), {0.22f, 0.25f, 0.30f, 1});
+  box("Body", t, at({0, 60}, {230, 170}), kGold, 0.8f);
+  disc("Keyhole", t, at({0, 72}, {44, 44}), {0.35f, 0.22f, 0.05f, 1});
+  box("Slot", t, at({0, 44}, {18, 50}), {0.35f, 0.22f, 0.05f, 1}, 0.2f);
+  Text* caption = label("Caption", t, at({0, -70}, {600, 80}), "LOCKED", 64);
+  caption->setBold(true);
+  caption->setOutline(kShadow, 0.4f);
+  return lock;
+}
+
+}  // namespace
+
+void buildStartMenu(Scene& s, gameManager& gm, const Content& content, GameObject* gamePlay) {
+  // The scene is still being built, so the camera is looked up by its tag rather than as the
+  // live main camera.
+  GameObject* camObj = s.findWithTag("MainCamera");
+  Camera* cam = camObj ? camObj->getComponent<Camera>() : nullptr;
+  if (!cam) {
+    Log::error("start menu: the scene has no main camera to draw the menu in front of");
+    return;
+  }
+  GameObject* canvasObj = s.createObject(kMenuCanvasName);
+  auto* canvas = canvasObj->addComponent<Canvas>();
+  canvas->worldCamera = cam;
+  // Deep enough that the cards further down the stack, which lie nearer the camera, stay in
+  // front of it.
+  canvas->planeDistance = 30;
+  canvas->sortingOrder = 10;
+  canvas->place();
+  Transform* root = canvasObj->transform();
+  // Made before the carousel, so that its first frame places the canvas before the carousel
+  // takes its resting position.
+  auto* look = canvasObj->addComponent<menuCarouselLook>();
+
+  // The level banner of the match's start lives beside the menu, which goes when play is pressed.
+  GameObject* info =
+      box("InfoPanel", root, at({0, 330}, {760, 140}), {0.05f, 0.08f, 0.06f, 0.72f})->gameObject();
+  Text* infoText = label("Text", info->transform(), stretched(), "", 60);
+  infoText->setOutline(kShadow, 0.3f);
+  auto* banner = info->addComponent<levelBanner>();
+  banner->title = infoText;
+  for (const Environment& e : content.environments) banner->names.push_back(e.name);
+  info->setActive(false);
+
+  GameObject* menuObj = element("StartMenu", root, stretched());
+  Transform* menuT = menuObj->transform();
+  UIImage* backdrop = image(element("Backdrop", menuT, stretched()), {0.30f, 0.55f, 0.35f, 1});
+  // Rolling hills along the bottom of the screen.
+  disc("HillBack", menuT, at({-380, -1180}, {1500, 900}), {0.24f, 0.50f, 0.22f, 1});
+  disc("HillFront", menuT, at({420, -1260}, {1700, 900}), {0.30f, 0.60f, 0.25f, 1});
+  Text* title = label("Title", menuT, at({0, 610}, {1000, 190}), "GRAZERS", 150);
+  title->setBold(true);
+  title->setOutline({0.08f, 0.30f, 0.10f, 1}, 0.35f);
+
+  // The carousel. Its cards go down the screen; world z runs up it, partly into the screen, so
+  // card i sits i steps down and i steps deeper along the canvas's view of world z.
+  GameObject* carouselObj = element("Carousel", menuT, at(kSlot, {kCardWidth, kCardHeight}));
+  carouselObj->setLayer(LayerMask::nameToLayer("UI"));
+  Transform* scroll = carouselObj->transform();
+  Vector3 zDir = root->inverseTransformDirection(Vector3::forward());
+  const float along = std::abs(zDir.y) > 0.05f ? kCardStep / std::abs(zDir.y) : kCardStep;
+  if (std::abs(zDir.y) <= 0.05f)
+    Log::error("start menu: the camera looks along world z, the cards cannot move on screen");
+  const Vector3 stepLocal = zDir * (-along * (zDir.y >= 0 ? 1.0f : -1.0f));
+  std::vector<Ref<Transform>> cards;
+  std::vector<Color> backdrops;
+  const int levels = static_cast<int>(std::min<std::size_t>(content.environments.size(), gm.levels.size()));
+  for (int i = 0; i < levels; ++i) {
+    const Environment& env = content.environments[i];
+    cards.push_back(levelCard(scroll, i, env, stepLocal * static_cast<float>(i))->transform());
+    backdrops.push_back(Color::lerp(env.background, {0.18f, 0.42f, 0.24f, 1}, 0.55f));
+  }
+  // Presses anywhere on the stack of cards reach the carousel.
+  auto* hit = carouselObj->addComponent<BoxCollider>();
+  {
+    float top = kCardHeight * (1 - kCardPivot.y), bottom = -kCardHeight * kCardPivot.y;
+    Vector3 last = stepLocal * static_cast<float>(std::max(levels - 1, 0));
+    float y0 = std::max(top, last.y + top), y1 = std::min(bottom, last.y + bottom);
+    hit->setCenter({0, (y0 + y1) / 2, last.z / 2});
+    hit->setSize({kCardWidth, y0 - y1, std::abs(last.z) + 40});
+  }
+  GameObject* markerObj = element("SnapMarker", menuT, at(kSlot, {10, 10}));
+  auto* carousel = carouselObj->addComponent<zScrollController>();
+  carousel->cam = cam;
+  carousel->scroll = scroll;
+  carousel->snapObject = markerObj->transform();
+  carousel->clampZ = {-1e6f, 1e6f};  // set on the first frame from where the cards are
+
+  // The page dots beside the cards.
+  std::vector<Ref<UIImage>> dots;
+  for (int i = 0; i < levels; ++i) {
+    float y = kSlot.y + kCardHeight * (0.5f - kCardPivot.y) + (levels - 1) * 28.0f - i * 56.0f;
+    dots.push_back(disc("Dot" + std::to_string(i), menuT, at({488, y}, {26, 26}), {1, 1, 1, 0.45f}));
+  }
+
+  // The first preview and the lock, which the menu moves onto the selected card.
+  GameObject* animalParent = s.createObject("AnimalParent", menuT);
+  const Vector3 previewScale{280, 280, 280};
+  animalParent->transform()->setLocalScale(previewScale);
+  animalParent->transform()->setLocalRotation(Quaternion::euler(12, 205, 0));
+  GameObject* lock = lockSign(menuT);
+
+  // Previous and next animal, either side of the preview.
+  GameObject* changeButtons = element("AnimalButtons", menuT, stretched());
+  float buttonsY = kSlot.y + 110;
+  Button* prev = button("Prev", changeButtons->transform(), at({-360, buttonsY}, {124, 124}),
+                        {1, 1, 1, 0.92f}, true, "<", 80);
+  Button* next = button("Next", changeButtons->transform(), at({360, buttonsY}, {124, 124}), {1, 1, 1, 0.92f},
+                        true, ">", 80);
+  for (Button* b : {prev, next})
+    b->gameObject()->getComponentInChildren<Text>()->setColor({0.20f, 0.45f, 0.20f, 1});
+
+  // The price panel: the chosen animal's portrait beside the coins against the next level's price.
+  UIImage* pricePanel =
+      box("PricePanel", menuT, at({36, -36}, {780, 190}, {0, 1}, {0, 1}), {0.05f, 0.10f, 0.07f, 0.62f});
+  pricePanel->raycastTarget = true;
+  GameObject* row = element("Row", pricePanel->transform(), stretched());
+  disc("Portrait", row->transform(), at({105, 0}, {150, 150}, {0, 0.5f}), {1, 1, 1, 0.22f});
+  GameObject* secondSpot = element("Animal", row->transform(), at({105, -52}, {10, 10}, {0, 0.5f}));
+  secondSpot->transform()->setLocalScale({62, 62, 62});
+  secondSpot->transform()->setLocalRotation(Quaternion::euler(10, 210, 0));
+  label("Caption", row->transform(), {{0, 0.5f}, {0, 0.5f}, {0, 0}, {215, 18}, {520, 60}}, "NEXT LEVEL", 40,
+        TextAnchor::MiddleLeft, {1, 1, 1, 0.8f});
+  disc("Coin", row->transform(), at({245, -30}, {64, 64}, {0, 0.5f}), kGold);
+  disc("CoinFace", row->transform(), at({245, -30}, {40, 40}, {0, 0.5f}), {1, 0.9f, 0.45f, 1});
+  Text* price =
+      label("Diamond-Text", row->transform(), {{0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {298, -35}, {440, 90}},
+            "0/20", 76, TextAnchor::MiddleLeft, kShadow);
+  price->setBold(true);
+  Text* mirror = label("Mirror", price->transform(), {{0, 0}, {1, 1}, {0.5f, 0.5f}, {-4, 5}, {0, 0}}, "0/20",
+                       76, TextAnchor::MiddleLeft, Color::white());
+  mirror->setBold(true);
+
+  // The best share of the selected level, over its bar.
+  UIImage* track = box("Best", menuT, at({0, -300}, {720, 46}), {0.05f, 0.08f, 0.06f, 0.55f}, 0.5f);
+  UIImage* fill = image(element("Fill", track->transform(), stretched({10, 10})), kGold);
+  fill->setType(ImageType::Filled);
+  fill->setFillAmount(0);
+  Text* best = label("Best-Text", track->transform(), at({0, 62}, {720, 70}), "Best 0.00%", 52);
+  best->setBold(true);
+  best->setOutline(kShadow, 0.35f);
+
+  Button* play = button("PlayButton", menuT, at({0, -490}, {620, 190}), kPlayGreen, false, "PLAY", 104);
+  play->gameObject()->getComponentInChildren<Text>()->setOutline({0.08f, 0.30f, 0.06f, 1}, 0.45f);
+  label("Hint", menuT, at({0, -660}, {1000, 60}), "Swipe the cards to choose a level", 40,
+        TextAnchor::MiddleCenter, {1, 1, 1, 0.75f});
+
+  Button* settings = button("SettingsButton", menuT, at({-36, -56}, {150, 150}, {1, 1}, {1, 1}),
+                            {0.05f, 0.10f, 0.07f, 0.62f}, true, "?", 90);
+
+  // What the settings button opens: how the game is played, over a veil that keeps the menu
+  // from taking presses while it shows.
+  UIImage* helpVeil = image(element("Settings", menuT, stretched()), {0, 0, 0, 0.55f});
+  helpVeil->raycastTarget = true;
+  GameObject* help = helpVeil->gameObject();
+  UIImage* card = box("Panel", help->transform(), at({0, 0}, {940, 1380}), {0.97f, 0.96f, 0.90f, 1});
+  Transform* ht = card->transform();
+  Text* helpTitle = label("Title", ht, {{0, 1}, {1, 1}, {0.5f, 1}, {0, -40}, {0, 110}}, "HOW TO PLAY", 80,
+                          TextAnchor::MiddleCenter, kInk);
+  helpTitle->setBold(true);
+  Text* helpText = label("Text", ht, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 40}, {-120, -380}},
+                         "Hold and drag anywhere to steer your animal, or use the arrow keys or WASD.\n\n"
+                         "Graze! Every patch of grass you cut first is yours. The more grass you own, the "
+                         "more followers join your crowd, and the wider you all graze.\n\n"
+                         "Bump into a rival's crowd to knock off its followers. A leader with no followers "
+                         "left is out!\n\n"
+                         "Own the most grass when the time runs out to win. Followers and diamonds turn "
+                         "into coins.\n\n"
+                         "Coins unlock new levels: the top of the menu shows your coins against the next "
+                         "level's price. Best is the largest share of a level you ever owned.",
+                         42, TextAnchor::UpperLeft, kInk);
+  helpText->setWrapping(true);
+  helpText->setLineSpacing(1.1f);
+  Button* close = button("Close", ht, {{0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 50}, {420, 140}}, kPlayGreen,
+                         false, "GOT IT", 64);
+  help->setActive(false);
+  auto* toggle = menuObj->addComponent<panelToggle>();
+  toggle->open = settings;
+  toggle->close = close;
+  toggle->panel = help;
+
+  UIImage* loading = image(element("Loading", menuT, stretched()), {0.04f, 0.07f, 0.05f, 0.82f});
+  loading->raycastTarget = true;
+  Text* loadingText = label("Text", loading->transform(), at({0, 0}, {900, 120}), "Loading...", 80);
+  loadingText->setBold(true);
+  loading->gameObject()->setActive(false);
+
+  look->canvas = canvas;
+  look->carousel = carousel;
+  look->marker = markerObj->transform();
+  look->preview = animalParent->transform();
+  look->previewScale = previewScale;
+  look->lock = lock->transform();
+  look->cards = cards;
+  look->dots = dots;
+  look->backdrop = backdrop;
+  look->backdrops = backdrops;
+
+  auto* menu = menuObj->addComponent<StartMenu>();
+  menu->diamondText = price;
+  menu->bestText = best;
+  menu->progress = fill;
+  menu->playButton = play->gameObject();
+  menu->gamePlay = gamePlay;
+  menu->settingButton = settings->gameObject();
+  menu->infoPanel = info;
+  menu->loadingPanel = loading->gameObject();
+  menu->animalParent = animalParent->transform();
+  menu->scroll = scroll;
+  menu->levelLock = lock;
+  menu->changeCharacterButton = changeButtons;
+
+  Ref<StartMenu> m = menu;
+  play->onClick.add([m] {
+    if (StartMenu* sm = m.get()) sm->onPlayButtonClick();
+  });
+  next->onClick.add([m] {
+    if (StartMenu* sm = m.get()) sm->OnNextButtonClick();
+  });
+  prev->onClick.add([m] {
+    if (StartMenu* sm = m.get()) sm->OnPreviousButtonClick();
+  });
+}
+
+}  // namespace grazers
