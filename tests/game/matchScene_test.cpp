@@ -11,7 +11,6 @@
 #include "game/animalModels.h"
 #include "match/gameManager.h"
 #include "menu/BuildNavMeshDynamically.h"
-#include "menu/StartMenu.h"
 #include "platform/input/input.h"
 #include "platform/render/render.h"
 #include "platform/runtime/runtime.h"
