@@ -11,6 +11,7 @@
 #include "menu/infinityTut.h"
 #include "platform/core/format.h"
 #include "platform/render/camera.h"
+#include "platform/tween/tween.h"
 #include "platform/ui/ui.h"
 
 namespace grazers {
@@ -82,6 +83,7 @@ void buildTopBar(Transform* root, gameManager& gm) {
   GameObject* count = node("poopText", coins->transform(), {0, 0}, {1, 1}, kRight, {-22, 0}, {-100, 0});
   gm.poopText = shadowed(ui::label(count, "0", 52, TextAnchor::MiddleRight, kGold), 0.3f);
   gm.poopText->setBold(true);
+  coins->addComponent<coinPulse>()->label = gm.poopText;
 }
 
 void buildRow(Transform* board, const std::string& identity, int slot) {
@@ -333,6 +335,23 @@ void matchView::lateUpdate() {
   rig->setPosition(target->position() - rig->forward() * distance);
   // The rig may have measured its distance already, along the old angle.
   follow->offset = rig->position() - target->position();
+}
+
+void coinPulse::lateUpdate() {
+  Text* t = label.get();
+  if (!t) return;
+  const std::string& now = t->text();
+  if (seen_ && now == last_) return;
+  const bool up = seen_ && Format::parseFloat(now).value_or(0) > Format::parseFloat(last_).value_or(0);
+  seen_ = true;
+  last_ = now;
+  if (!up) return;
+  Transform* self = transform();
+  self->setLocalScale(Vector3::one());
+  Sequence::create()
+      .append(Tween::scale(self, 1.18f, 0.08f).setEase(Ease::OutQuad))
+      .append(Tween::scale(self, 1.0f, 0.16f).setEase(Ease::InOutSine))
+      .setTarget(self);
 }
 
 void timerLook::lateUpdate() {

@@ -108,6 +108,19 @@ class matchView : public platform::Behaviour {
   bool turned_ = false;
 };
 
+// On the coin counter: a short bounce whenever its number goes up (a diamond or a follower has
+// arrived), so the eye catches what a coin was worth.
+class coinPulse : public platform::Behaviour {
+ public:
+  platform::Ref<platform::Text> label;
+
+  void lateUpdate() override;
+
+ private:
+  bool seen_ = false;
+  std::string last_;
+};
+
 // Turns the timer bar warm in the last part of the match.
 class timerLook : public platform::Behaviour {
  public:

@@ -186,6 +186,8 @@ TEST(MatchScreen, AMatchRunsFromTheTutorialToTheNextMatch) {
     GameObject* panel = m.ui(c.panel);
     ASSERT_TRUE(shown(panel));
     EXPECT_FALSE(shown(m.ui("joysticCanvas")));
+    Color bar = gm->timerProgress->color();
+    EXPECT_GT(bar.r, bar.b) << "the time bar turned warm at the end";
     EXPECT_FALSE(shown(m.ui(c.userLeads ? "gameOverPanel" : "levelCompletePanel")));
     const std::string& summary = textOf(panel->transform()->find("Card/Detail")->gameObject());
     EXPECT_EQ(summary.rfind("1st place", 0) == 0, c.userLeads) << summary;
@@ -231,6 +233,29 @@ TEST(MatchScreen, TheStickSteersTheAnimalTheWayItPointsOnTheScreen) {
     Vector2 moved = Vector2{b.x - a.x, b.y - a.y}.normalized();
     EXPECT_GT(Vector2::dot(moved, push), 0.94f) << "moved " << moved.x << ", " << moved.y;
   }
+}
+
+// The coin counter bounces when a coin arrives, not when the match shows the stored total.
+TEST(MatchScreen, TheCoinCounterBouncesWhenACoinArrives) {
+  test::ShippedMatch m;
+  m.store.setInt("_coins", 15);  // short of the next level's price
+  m.play(0);
+  Transform* counter = m.ui("TopBar/Coins")->transform();
+  auto biggest = [&](int frames) {
+    float most = 0;
+    for (int i = 0; i < frames; ++i) {
+      m.frames(1);
+      most = std::max(most, counter->localScale().x);
+    }
+    return most;
+  };
+  EXPECT_EQ(textOf(m.ui("TopBar/Coins/poopText")), "15");
+  EXPECT_FLOAT_EQ(biggest(20), 1) << "the stored total at the start";
+  m.gm()->COINS(16);
+  m.gm()->showCoins();
+  EXPECT_GT(biggest(10), 1.1f) << "a coin arrived";
+  m.frames(20);
+  EXPECT_FLOAT_EQ(counter->localScale().x, 1);
 }
 
 // The rectangle of a UI element on the screen, in pixels from the bottom-left.
