@@ -24,15 +24,15 @@ namespace {
 // Canvas units (the reference resolution is 1080 x 1920, the canvas's centre at 0, 0).
 constexpr float kCardWidth = 860, kCardHeight = 640;
 // The card's origin, where the preview stands and the lock sits, as a fraction of its rect.
-constexpr Vector2 kCardPivot{0.5f, 0.36f};
+constexpr Vector2 kCardPivot{0.5f, 170 / kCardHeight};
 // Where the selected card's origin rests, and the step down the screen from card to card.
-constexpr Vector2 kSlot{0, 40};
+constexpr Vector2 kSlot{0, -10};
 constexpr float kCardStep = 720;
 // How far past the first and the last card a drag may pull, in card steps.
 constexpr float kOverscroll = 0.25f;
 // The field map on the card.
-constexpr Vector2 kMapSize{660, 360};
-constexpr float kMapRise = 50;
+constexpr Vector2 kMapSize{660, 390};
+constexpr float kMapRise = 127;
 
 const Color kInk{0.10f, 0.16f, 0.12f, 1};
 const Color kShadow{0.05f, 0.09f, 0.06f, 0.55f};
@@ -116,6 +116,9 @@ class menuCarouselLook : public Behaviour {
   Ref<Transform> lock;
   std::vector<Ref<Transform>> cards;
   std::vector<Ref<UIImage>> dots;
+  // The lock's line under "LOCKED": the price of the level it sits on.
+  Ref<Text> lockPrice;
+  std::vector<int> prices;
   Ref<UIImage> backdrop;
   std::vector<Color> backdrops;
   // The carousel reads the finger through dragView, which looks straight down at world z with
@@ -150,7 +153,11 @@ class menuCarouselLook : public Behaviour {
       if (!card) continue;
       float f = fade(Vector3::distance(card->position(), m) / step_);
       apply(faded_[i], f);
-      if (lock && lock->parent() == card) apply(lockFaded_, f);
+      if (lock && lock->parent() == card) {
+        apply(lockFaded_, f);
+        if (Text* p = lockPrice.get(); p && i < prices.size())
+          p->setText("Unlocks at " + std::to_string(prices[i]) + " coins");
+      }
       if (preview && preview->parent() == card) preview->setLocalScale(previewScale * (0.35f + 0.65f * f));
     }
     int selected = zScrollController::selectedIndex;
@@ -266,24 +273,39 @@ void fieldMap(Transform* card, const Environment& env) {
   float unit = std::min(kMapSize.x / width, kMapSize.y / depth);
   Vector2 size{width * unit, depth * unit};
   GameObject* map = element("Map", card, at({0, kMapRise}, size, {0.5f, kCardPivot.y}));
-  box("Edge", map->transform(), stretched({-16, -16}), env.soil.color, 0.5f);
+  // Each row's runs of one template, drawn twice: a little wider in the soil's colour for the
+  // field's edge, then in the template's grass.
+  struct Run {
+    Vector2 at, size;
+    int look;
+  };
+  std::vector<Run> runs;
   for (int r = 0; r < static_cast<int>(env.lines.size()); ++r) {
     const std::u16string& line = env.lines[r];
-    int c = 0;
     const int n = static_cast<int>(line.size());
-    while (c < n) {
+    for (int c = 0; c < n;) {
       int t = field::templateIndexFor(line[c]);
       int end = c + 1;
       while (end < n && field::templateIndexFor(line[end]) == t) ++end;
-      if (t >= 0) {
-        Color grass =
-            t < static_cast<int>(env.chunkLooks.size()) ? Color(env.chunkLooks[t].grass) : Color::green();
-        Vector2 pos{c * env.chunkWidth * unit, r * env.chunkHeight * unit};
-        Vector2 run{(end - c) * env.chunkWidth * unit, env.chunkHeight * unit + 0.6f};
-        image(element("Run", map->transform(), {{0, 0}, {0, 0}, {0, 0}, pos, run}), grass);
-      }
+      if (t >= 0)
+        runs.push_back({{c * env.chunkWidth * unit, r * env.chunkHeight * unit},
+                        {(end - c) * env.chunkWidth * unit, env.chunkHeight * unit},
+                        t});
       c = end;
     }
+  }
+  const float edge = 7;
+  for (const Run& run : runs)
+    image(element(
+              "Edge", map->transform(),
+              {{0, 0}, {0, 0}, {0, 0}, run.at - Vector2{edge, edge}, run.size + Vector2{2 * edge, 2 * edge}}),
+          env.soil.color);
+  for (const Run& run : runs) {
+    Color grass = run.look < static_cast<int>(env.chunkLooks.size()) ? Color(env.chunkLooks[run.look].grass)
+                                                                     : Color::green();
+    // A hair taller than the row, so that rows meet without a seam.
+    image(element("Grass", map->transform(), {{0, 0}, {0, 0}, {0, 0}, run.at, run.size + Vector2{0, 0.6f}}),
+          grass);
   }
 }
 
@@ -316,15 +338,16 @@ GameObject* lockSign(Transform* parent) {
   GameObject* lock = element("LevelLock", parent, at({0, 0}, {10, 10}));
   Transform* t = lock->transform();
   float up = kCardHeight * (0.5f - kCardPivot.y);
-  box("Veil", t, at({0, up}, {kCardWidth - 36, kCardHeight - 36}), {0.06f, 0.08f, 0.10f, 0.55f}, 1.2f);
-  disc("Shackle", t, at({0, 150}, {170, 170}), {0.80f, 0.82f, 0.86f, 1});
-  disc("Hole", t, at({0, 150}, {100, 100}), {0.22f, 0.25f, 0.30f, 1});
-  box("Body", t, at({0, 60}, {230, 170}), kGold, 0.8f);
-  disc("Keyhole", t, at({0, 72}, {44, 44}), {0.35f, 0.22f, 0.05f, 1});
-  box("Slot", t, at({0, 44}, {18, 50}), {0.35f, 0.22f, 0.05f, 1}, 0.2f);
-  Text* caption = label("Caption", t, at({0, -70}, {600, 80}), "LOCKED", 64);
+  box("Veil", t, at({0, up}, {kCardWidth - 18, kCardHeight - 18}), {0.06f, 0.08f, 0.10f, 0.55f}, 1.2f);
+  disc("Shackle", t, at({0, 228}, {150, 150}), {0.80f, 0.82f, 0.86f, 1});
+  disc("Hole", t, at({0, 228}, {88, 88}), {0.22f, 0.25f, 0.30f, 1});
+  box("Body", t, at({0, 150}, {204, 150}), kGold, 0.8f);
+  disc("Keyhole", t, at({0, 160}, {40, 40}), {0.35f, 0.22f, 0.05f, 1});
+  box("Slot", t, at({0, 136}, {16, 44}), {0.35f, 0.22f, 0.05f, 1}, 0.2f);
+  Text* caption = label("Caption", t, at({0, 30}, {600, 70}), "LOCKED", 60);
   caption->setBold(true);
   caption->setOutline(kShadow, 0.4f);
+  label("Price", t, at({0, -32}, {700, 50}), "", 40, TextAnchor::MiddleCenter, {1, 1, 1, 0.9f});
   return lock;
 }
 
@@ -422,14 +445,14 @@ void buildStartMenu(Scene& s, gameManager& gm, const Content& content, GameObjec
 
   // The first preview and the lock, which the menu moves onto the selected card.
   GameObject* animalParent = s.createObject("AnimalParent", menuT);
-  const Vector3 previewScale{280, 280, 280};
+  const Vector3 previewScale{210, 210, 210};
   animalParent->transform()->setLocalScale(previewScale);
   animalParent->transform()->setLocalRotation(Quaternion::euler(12, 205, 0));
   GameObject* lock = lockSign(menuT);
 
   // Previous and next animal, either side of the preview.
   GameObject* changeButtons = element("AnimalButtons", menuT, stretched());
-  float buttonsY = kSlot.y + 110;
+  float buttonsY = kSlot.y + 130;
   Button* prev = button("Prev", changeButtons->transform(), at({-360, buttonsY}, {124, 124}),
                         {1, 1, 1, 0.92f}, true, "<", 80);
   Button* next = button("Next", changeButtons->transform(), at({360, buttonsY}, {124, 124}), {1, 1, 1, 0.92f},
@@ -524,6 +547,8 @@ void buildStartMenu(Scene& s, gameManager& gm, const Content& content, GameObjec
   look->backdrops = backdrops;
 
   auto* menu = menuObj->addComponent<StartMenu>();
+  look->lockPrice = lock->transform()->find("Price")->gameObject()->getComponent<Text>();
+  look->prices.assign(menu->unlockLevelAt.begin(), menu->unlockLevelAt.end());
   menu->diamondText = price;
   menu->bestText = best;
   menu->progress = fill;

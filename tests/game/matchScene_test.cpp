@@ -18,6 +18,7 @@
 #include "platform/services/recordingAnalytics.h"
 #include "platform/storage/storage.h"
 #include "shippedContent.h"
+#include "shippedMatch.h"
 #include "support/freshState.h"
 #include "support/tempDir.h"
 
@@ -26,31 +27,8 @@ using namespace grazers;
 
 namespace {
 
-// The match scene of the shipped content, headless, with its own store and analytics.
-struct Match {
-  MemoryStore store;
-  Storage::ScopedStore useStore{store};
-  RecordingAnalytics events;
-  Analytics::ScopedBackend useEvents{events};
-  std::unique_ptr<Scene> scene;
-  std::unique_ptr<Runtime> loop;
-  gameManager* gm = nullptr;
-
-  Match() {
-    test::resetProcessState();
-    analytics::instance.reset();
-    BuildNavMeshDynamically::isBuildNavMes = false;
-    scene = std::make_unique<Scene>();
-    loop = std::make_unique<Runtime>(*scene, true);
-    scene->registerBuilder(0, [](Scene& s) { buildMatchScene(s, test::shippedContent()); });
-    scene->loadScene(0);
-    scene->processPendingLoad();
-    gm = scene->findObjectOfType<gameManager>();
-  }
-  ~Match() {
-    scene->shutdown();
-    analytics::instance.reset();
-  }
+// The match scene of the shipped content, run at a physics step per frame.
+struct Match : test::ShippedMatch {
   void seconds(float s) { loop->runFrames(static_cast<int>(s * 50 + 0.5f), 0.02f); }
   // The match of environment e, started straight away rather than from the start menu, which
   // is put away as its play button would.
@@ -58,7 +36,6 @@ struct Match {
     if (auto* menu = scene->findObjectOfType<StartMenu>()) menu->gameObject()->setActive(false);
     gm->LoadGame(e);
   }
-  InputSystem& input() { return scene->system<InputSystem>(); }
 };
 
 }  // namespace

@@ -11,21 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "analytics/analytics.h"
-#include "game/matchScene.h"
 #include "match/gameManager.h"
-#include "menu/BuildNavMeshDynamically.h"
 #include "menu/StartMenu.h"
 #include "menu/zScrollController.h"
 #include "platform/input/input.h"
 #include "platform/render/render.h"
-#include "platform/runtime/runtime.h"
 #include "platform/services/recordingAnalytics.h"
-#include "platform/storage/storage.h"
+#include "platform/storage/sqliteStore.h"
 #include "platform/ui/ui.h"
 #include "platform/window/window.h"
 #include "shippedContent.h"
-#include "support/freshState.h"
+#include "shippedMatch.h"
 #include "support/playScreenshot.h"
 #include "support/tempDir.h"
 
@@ -34,43 +30,23 @@ using namespace grazers;
 
 namespace {
 
-// The match scene of the shipped content with its start menu, headless on the 540 x 960 portrait
-// screen, with a store of its own holding `coins` and, when given, an unlocked-levels record.
-struct MenuMatch {
-  MemoryStore store;
-  Storage::ScopedStore useStore{store};
-  RecordingAnalytics events;
-  Analytics::ScopedBackend useEvents{events};
-  std::unique_ptr<Scene> scene;
-  std::unique_ptr<Runtime> loop;
+// The match scene with its start menu, at 60 frames a second; the store holds `coins` and, when
+// given, an unlocked-levels record.
+struct MenuMatch : test::ShippedMatch {
   StartMenu* menu = nullptr;
   zScrollController* carousel = nullptr;
 
-  explicit MenuMatch(int coins = 0, const char* unlocked = nullptr) {
-    test::resetProcessState();
-    analytics::instance.reset();
-    BuildNavMeshDynamically::isBuildNavMes = false;
-    zScrollController::selectedIndex = 0;
-    zScrollController::onSelectionChanged.clear();
-    store.setInt("_coins", coins);
-    if (unlocked) store.setString("_lvlUnlock", unlocked);
-    scene = std::make_unique<Scene>();
-    loop = std::make_unique<Runtime>(*scene, true);
-    scene->registerBuilder(0, [](Scene& s) { buildMatchScene(s, test::shippedContent()); });
-    scene->loadScene(0);
-    scene->processPendingLoad();
+  explicit MenuMatch(int coins = 0, const char* unlocked = nullptr)
+      : ShippedMatch([&](MemoryStore& s) {
+          s.setInt("_coins", coins);
+          if (unlocked) s.setString("_lvlUnlock", unlocked);
+        }) {
     menu = scene->findObjectOfType<StartMenu>();
     carousel = scene->findObjectOfType<zScrollController>();
-  }
-  ~MenuMatch() {
-    scene->shutdown();
-    analytics::instance.reset();
-    zScrollController::onSelectionChanged.clear();
   }
 
   static constexpr float dt = 1.0f / 60;
   void seconds(float s) { loop->runFrames(static_cast<int>(s / dt + 0.5f), dt); }
-  InputSystem& input() { return scene->system<InputSystem>(); }
 
   // Where a UI element shows on the screen (pixels from the bottom-left).
   static Vector2 screenCentre(GameObject* go) {
@@ -83,12 +59,18 @@ struct MenuMatch {
     Vector3 p = Camera::main()->worldToScreenPoint(t->position());
     return {p.x, p.y};
   }
-  // A finger's press and release on the element, a few frames apart.
-  void press(GameObject* go) {
+  // A press and release on the element, a few frames apart, by the mouse or by a finger.
+  void press(GameObject* go, bool touch = false) {
     Vector2 at = screenCentre(go);
-    input().pointerDown(at);
+    if (touch)
+      input().touch(1, TouchPhase::Began, at);
+    else
+      input().pointerDown(at);
     seconds(0.05f);
-    input().pointerUp(at);
+    if (touch)
+      input().touch(1, TouchPhase::Ended, at);
+    else
+      input().pointerUp(at);
     seconds(dt);
   }
   // A finger's drag from `from` by `by` pixels, in small steps, then lifted.
@@ -108,42 +90,45 @@ struct MenuMatch {
 
 }  // namespace
 
-// The play button pressed as a finger presses it: the loading panel shows at once, and after
+// The play button pressed by the mouse or a finger: the loading panel shows at once, and after
 // half a second the match of the selected level is loaded, the other levels are gone and the
 // menu is put away.
 TEST(StartMenuScreen, PlayThroughThePointerLoadsTheSelectedLevel) {
   ASSERT_TRUE(test::shippedContent().ok()) << test::shippedContent().error;
-  // 25 coins buy level 1 on the menu's first frame, which selects it.
-  MenuMatch m(25);
-  ASSERT_NE(m.menu, nullptr);
-  ASSERT_NE(m.carousel, nullptr);
-  m.seconds(0.2f);
-  EXPECT_EQ(zScrollController::selectedIndex, 1);
-  EXPECT_EQ(m.store.getInt("_coins"), 5);
-  ASSERT_TRUE(m.menu->playButton);
+  for (bool touch : {false, true}) {
+    SCOPED_TRACE(touch ? "touch" : "mouse");
+    // 25 coins buy level 1 on the menu's first frame, which selects it.
+    MenuMatch m(25);
+    ASSERT_NE(m.menu, nullptr);
+    ASSERT_NE(m.carousel, nullptr);
+    m.seconds(0.2f);
+    EXPECT_EQ(zScrollController::selectedIndex, 1);
+    EXPECT_EQ(m.store.getInt("_coins"), 5);
+    ASSERT_TRUE(m.menu->playButton);
 
-  m.press(m.menu->playButton.get());
-  EXPECT_TRUE(m.menu->loadingPanel->activeInHierarchy());
-  EXPECT_FALSE(m.menu->settingButton->activeSelf());
-  EXPECT_TRUE(m.menu->gameObject()->activeInHierarchy()) << "the match waits for the loading panel";
-  m.seconds(0.6f);
+    m.press(m.menu->playButton.get(), touch);
+    EXPECT_TRUE(m.menu->loadingPanel->activeInHierarchy());
+    EXPECT_FALSE(m.menu->settingButton->activeSelf());
+    EXPECT_TRUE(m.menu->gameObject()->activeInHierarchy()) << "the match waits for the loading panel";
+    m.seconds(0.6f);
 
-  EXPECT_FALSE(m.menu->gameObject()->activeInHierarchy());
-  EXPECT_TRUE(m.menu->gamePlay->activeSelf());
-  EXPECT_TRUE(m.menu->infoPanel->activeSelf());
-  for (int i = 0; i < 4; ++i) {
-    GameObject* level = m.scene->find("Level" + std::to_string(i));
-    if (i == 1) {
-      ASSERT_NE(level, nullptr);
-      EXPECT_TRUE(level->activeSelf());
-    } else {
-      EXPECT_EQ(level, nullptr) << "level " << i << " is destroyed";
+    EXPECT_FALSE(m.menu->gameObject()->activeInHierarchy());
+    EXPECT_TRUE(m.menu->gamePlay->activeSelf());
+    EXPECT_TRUE(m.menu->infoPanel->activeSelf());
+    for (int i = 0; i < 4; ++i) {
+      GameObject* level = m.scene->find("Level" + std::to_string(i));
+      if (i == 1) {
+        ASSERT_NE(level, nullptr);
+        EXPECT_TRUE(level->activeSelf());
+      } else {
+        EXPECT_EQ(level, nullptr) << "level " << i << " is destroyed";
+      }
     }
+    auto* gm = m.scene->findObjectOfType<gameManager>();
+    ASSERT_NE(gm, nullptr);
+    EXPECT_GT(gm->maxScore, 0) << "the level's field is laid out";
+    EXPECT_EQ(m.events.count(AnalyticsCall::Kind::Progression), 1) << "one level start reported";
   }
-  auto* gm = m.scene->findObjectOfType<gameManager>();
-  ASSERT_NE(gm, nullptr);
-  EXPECT_GT(gm->maxScore, 0) << "the level's field is laid out";
-  EXPECT_EQ(m.events.count(AnalyticsCall::Kind::Progression), 1) << "one level start reported";
 }
 
 // A finger drags the stack of cards up or down; on release the card nearest the marker is
@@ -244,22 +229,22 @@ struct MenuLayout {
   MenuLayout() {
     MenuMatch m;
     m.seconds(0.1f);
-    Canvas* canvas = m.scene->find(kMenuCanvasName)->getComponent<Canvas>();
-    float k = canvas->scaleFactor();  // pixels per canvas unit
     slot = MenuMatch::screenOf(m.card(0));
-    auto around = [&](float cx, float cy, float w, float h) {
-      return PixelBox{
-          static_cast<int>(slot.x + (cx - w / 2) * k), static_cast<int>(slot.y + (cy - h / 2) * k),
-          static_cast<int>(slot.x + (cx + w / 2) * k), static_cast<int>(slot.y + (cy + h / 2) * k)};
+    // The part of a rectangle between the fractions (fx0, fy0) and (fx1, fy1) of its sides.
+    auto part = [](GameObject* go, float fx0, float fy0, float fx1, float fy1) {
+      auto c = go->getComponent<RectTransform>()->worldCorners();
+      Vector3 a = Camera::main()->worldToScreenPoint(c[0]), b = Camera::main()->worldToScreenPoint(c[2]);
+      auto lerp = [](float u, float v, float f) { return static_cast<int>(std::lround(u + (v - u) * f)); };
+      return PixelBox{lerp(a.x, b.x, fx0), lerp(a.y, b.y, fy0), lerp(a.x, b.x, fx1), lerp(a.y, b.y, fy1)};
     };
-    face = around(-382, -170, 60, 40);
-    preview = around(0, 150, 320, 300);
-    lock = around(0, 60, 150, 100);
-    auto corners = m.menu->progress->rectTransform()->worldCorners();
-    Vector3 a = Camera::main()->worldToScreenPoint(corners[0]),
-            b = Camera::main()->worldToScreenPoint(corners[2]);
-    bar = {static_cast<int>(std::lround(a.x)), static_cast<int>(std::lround(a.y)),
-           static_cast<int>(std::lround(b.x)), static_cast<int>(std::lround(b.y))};
+    Transform* card = m.card(0);
+    face = part(card->find("Face")->gameObject(), 0.015f, 0.03f, 0.06f, 0.09f);
+    lock = part(m.menu->levelLock->transform()->find("Body")->gameObject(), 0.2f, 0.2f, 0.8f, 0.8f);
+    bar = part(m.menu->progress->gameObject(), 0, 0, 1, 1);
+    // Above where the animal stands (and above the lock's caption), up to the card's title band.
+    PixelBox band = part(card->find("Band")->gameObject(), 0, 0, 1, 1);
+    preview = {static_cast<int>(slot.x) - 90, static_cast<int>(slot.y) + 40, static_cast<int>(slot.x) + 90,
+               band.y0};
     dragPerCard = slot.y - MenuMatch::screenOf(m.card(1)).y;
   }
 };

@@ -8,8 +8,10 @@
 
 using namespace platform;
 
-// Events from a real SDL window arrive as pixels from the bottom-left, touches included.
-TEST(WindowInput, MouseKeysAndTouchesFromTheWindowReachTheInputSystem) {
+namespace {
+
+// A hidden window on a fresh clock and screen; null (with err) when none can open.
+std::unique_ptr<Window> openHiddenWindow(std::string& err) {
   Time::reset();
   Screen::reset();
   static bool held = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 &&
@@ -17,16 +19,28 @@ TEST(WindowInput, MouseKeysAndTouchesFromTheWindowReachTheInputSystem) {
   (void)held;
   WindowOptions o;
   o.hidden = true;
+  return Window::open(o, &err);
+}
+
+// The SDL id of the open window, for the events pushed at it.
+Uint32 windowId() {
+  for (Uint32 i = 1; i < 64; ++i)
+    if (SDL_GetWindowFromID(i)) return i;
+  return 0;
+}
+
+}  // namespace
+
+// Events from a real SDL window arrive as pixels from the bottom-left, touches included.
+TEST(WindowInput, MouseKeysAndTouchesFromTheWindowReachTheInputSystem) {
   std::string err;
-  auto window = Window::open(o, &err);
+  auto window = openHiddenWindow(err);
   if (!window && !Window::displayAvailable()) GTEST_SKIP() << "no display and no offscreen window: " << err;
   ASSERT_TRUE(window) << err;
   Scene scene;
   InputSystem& in = scene.system<InputSystem>();
   in.useWindow(*window);
-  Uint32 id = 0;
-  for (Uint32 i = 1; i < 64 && !id; ++i)
-    if (SDL_GetWindowFromID(i)) id = i;
+  const Uint32 id = windowId();
 
   SDL_Event e{};
   e.type = SDL_MOUSEBUTTONDOWN;
@@ -71,23 +85,15 @@ TEST(WindowInput, MouseKeysAndTouchesFromTheWindowReachTheInputSystem) {
 // A playing script owns the pointer: the window's own pointer events (the system sends one when
 // the window appears under the cursor) are dropped until it ends, its keys still arrive.
 TEST(WindowInput, APlayingScriptOwnsThePointer) {
-  Time::reset();
-  Screen::reset();
-  static bool held = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
-  (void)held;
-  WindowOptions o;
-  o.hidden = true;
   std::string err;
-  auto window = Window::open(o, &err);
+  auto window = openHiddenWindow(err);
   if (!window && !Window::displayAvailable()) GTEST_SKIP() << "no display and no offscreen window: " << err;
   ASSERT_TRUE(window) << err;
   Scene scene;
   Runtime loop(scene, true);
   InputSystem& in = scene.system<InputSystem>();
   in.useWindow(*window);
-  Uint32 id = 0;
-  for (Uint32 i = 1; i < 64 && !id; ++i)
-    if (SDL_GetWindowFromID(i)) id = i;
+  const Uint32 id = windowId();
   auto push = [&](Uint32 type, int x, int y) {
     SDL_Event e{};
     e.type = type;
