@@ -22,6 +22,7 @@ using namespace platform;
 namespace {
 
 // Canvas units (the reference resolution is 1080 x 1920, the canvas's centre at 0, 0).
+constexpr Vector2 kReference{1080, 1920};
 constexpr float kCardWidth = 860, kCardHeight = 640;
 // The card's origin, where the preview stands and the lock sits, as a fraction of its rect.
 constexpr Vector2 kCardPivot{0.5f, 170 / kCardHeight};
@@ -126,26 +127,24 @@ class menuCarouselLook : public Behaviour {
   // follows the finger one to one, where the match camera's own view of the drag would move it
   // at that share squared (two thirds at the match's angle).
   Ref<Camera> view, dragView;
+  // Laid out at the reference size, scaled down to fit a screen of another shape whole.
+  std::vector<Ref<Transform>> fitted;
 
   void start() override {
     fitDragView();
     if (Canvas* c = canvas.get()) c->place();
+    fit();
     scene()->system<UiSystem>().layoutNow();
     for (const Ref<Transform>& card : cards) faded_.push_back(collect(card.get()));
     if (lock) lockFaded_ = collect(lock.get());
-    // Card i rests on the marker when the carousel has moved i steps along z.
-    zScrollController* c = carousel.get();
-    if (c && cards.size() > 1 && cards[0] && cards[1]) {
-      float z0 = cards[0]->position().z, step = z0 - cards[1]->position().z;
-      step_ = std::abs(step);
-      float first = c->transform()->position().z, last = first + step * (cards.size() - 1);
-      c->clampZ = {std::min(first, last) - step_ * kOverscroll, std::max(first, last) + step_ * kOverscroll};
-    }
+    fitClamp();
     if (backdrop && !backdrops.empty()) shownBackdrop_ = backdrop->color();
   }
 
   void lateUpdate() override {
     fitDragView();
+    fit();
+    fitClamp();
     if (!marker || step_ <= 0) return;
     const Vector3 m = marker->position();
     for (std::size_t i = 0; i < cards.size(); ++i) {
@@ -177,6 +176,35 @@ class menuCarouselLook : public Behaviour {
   }
 
  private:
+  // The drag's bounds: where the carousel stands with its first and with its last card on the
+  // marker, and a little past them. Worked out afresh from where things are, so a screen of
+  // another size keeps them right.
+  void fitClamp() {
+    zScrollController* c = carousel.get();
+    Transform *first = cards.empty() ? nullptr : cards.front().get(),
+              *last = cards.empty() ? nullptr : cards.back().get();
+    if (!c || !marker || !first || !last || cards.size() < 2 || !cards[1]) return;
+    step_ = std::abs(first->position().z - cards[1]->position().z);
+    float here = c->transform()->position().z, m = marker->position().z;
+    float a = here + m - first->position().z, b = here + m - last->position().z;
+    c->clampZ = {std::min(a, b) - step_ * kOverscroll, std::max(a, b) + step_ * kOverscroll};
+  }
+
+  void fit() {
+    Canvas* c = canvas.get();
+    if (!c) return;
+    Vector2 size = c->rectTransform()->size();
+    float s = std::min({1.0f, size.x / kReference.x, size.y / kReference.y});
+    // A taller screen gives the layout the height: what hangs from its top stays at the top.
+    Vector2 box{kReference.x, std::max(kReference.y, size.y / s)};
+    for (const Ref<Transform>& t : fitted) {
+      if (!t) continue;
+      if (t->localScale().x != s) t->setLocalScale({s, s, s});  // whole: the cards lie along z too
+      if (auto* r = t->gameObject()->getComponent<RectTransform>(); r && r->sizeDelta() != box)
+        r->setSizeDelta(box);
+    }
+  }
+
   void fitDragView() {
     Camera *v = view.get(), *d = dragView.get();
     if (!v || !d) return;
@@ -390,15 +418,17 @@ void buildStartMenu(Scene& s, gameManager& gm, const Content& content, GameObjec
   Transform* menuT = menuObj->transform();
   UIImage* backdrop = image(element("Backdrop", menuT, stretched()), {0.30f, 0.55f, 0.35f, 1});
   // Rolling hills along the bottom of the screen.
-  disc("HillBack", menuT, at({-380, -1180}, {1500, 900}), {0.24f, 0.50f, 0.22f, 1});
-  disc("HillFront", menuT, at({420, -1260}, {1700, 900}), {0.30f, 0.60f, 0.25f, 1});
-  Text* title = label("Title", menuT, at({0, 610}, {1000, 190}), "GRAZERS", 150);
+  disc("HillBack", menuT, at({-380, -220}, {1500, 900}, {0.5f, 0}), {0.24f, 0.50f, 0.22f, 1});
+  disc("HillFront", menuT, at({420, -300}, {1700, 900}, {0.5f, 0}), {0.30f, 0.60f, 0.25f, 1});
+  // The menu is laid out for the reference portrait screen and shrunk to fit others whole.
+  Transform* layoutT = element("Layout", menuT, at({0, 0}, kReference))->transform();
+  Text* title = label("Title", layoutT, at({0, 610}, {1000, 190}), "GRAZERS", 150);
   title->setBold(true);
   title->setOutline({0.08f, 0.30f, 0.10f, 1}, 0.35f);
 
   // The carousel. Its cards go down the screen; world z runs up it, partly into the screen, so
   // card i sits i steps down and i steps deeper along the canvas's view of world z.
-  GameObject* carouselObj = element("Carousel", menuT, at(kSlot, {kCardWidth, kCardHeight}));
+  GameObject* carouselObj = element("Carousel", layoutT, at(kSlot, {kCardWidth, kCardHeight}));
   carouselObj->setLayer(LayerMask::nameToLayer("UI"));
   Transform* scroll = carouselObj->transform();
   Vector3 zDir = root->inverseTransformDirection(Vector3::forward());
@@ -423,7 +453,7 @@ void buildStartMenu(Scene& s, gameManager& gm, const Content& content, GameObjec
     hit->setCenter({0, (y0 + y1) / 2, last.z / 2});
     hit->setSize({kCardWidth, y0 - y1, std::abs(last.z) + 40});
   }
-  GameObject* markerObj = element("SnapMarker", menuT, at(kSlot, {10, 10}));
+  GameObject* markerObj = element("SnapMarker", layoutT, at(kSlot, {10, 10}));
   GameObject* dragViewObj = s.createObject("CarouselDragView");
   dragViewObj->transform()->setPositionAndRotation({0, 100, 0}, Quaternion::euler(90, 0, 0));
   auto* dragView = dragViewObj->addComponent<Camera>();
@@ -440,18 +470,18 @@ void buildStartMenu(Scene& s, gameManager& gm, const Content& content, GameObjec
   std::vector<Ref<UIImage>> dots;
   for (int i = 0; i < levels; ++i) {
     float y = kSlot.y + kCardHeight * (0.5f - kCardPivot.y) + (levels - 1) * 28.0f - i * 56.0f;
-    dots.push_back(disc("Dot" + std::to_string(i), menuT, at({488, y}, {26, 26}), {1, 1, 1, 0.45f}));
+    dots.push_back(disc("Dot" + std::to_string(i), layoutT, at({488, y}, {26, 26}), {1, 1, 1, 0.45f}));
   }
 
   // The first preview and the lock, which the menu moves onto the selected card.
-  GameObject* animalParent = s.createObject("AnimalParent", menuT);
+  GameObject* animalParent = s.createObject("AnimalParent", layoutT);
   const Vector3 previewScale{210, 210, 210};
   animalParent->transform()->setLocalScale(previewScale);
   animalParent->transform()->setLocalRotation(Quaternion::euler(12, 205, 0));
-  GameObject* lock = lockSign(menuT);
+  GameObject* lock = lockSign(layoutT);
 
   // Previous and next animal, either side of the preview.
-  GameObject* changeButtons = element("AnimalButtons", menuT, stretched());
+  GameObject* changeButtons = element("AnimalButtons", layoutT, stretched());
   float buttonsY = kSlot.y + 130;
   Button* prev = button("Prev", changeButtons->transform(), at({-360, buttonsY}, {124, 124}),
                         {1, 1, 1, 0.92f}, true, "<", 80);
@@ -462,7 +492,7 @@ void buildStartMenu(Scene& s, gameManager& gm, const Content& content, GameObjec
 
   // The price panel: the chosen animal's portrait beside the coins against the next level's price.
   UIImage* pricePanel =
-      box("PricePanel", menuT, at({36, -36}, {780, 190}, {0, 1}, {0, 1}), {0.05f, 0.10f, 0.07f, 0.62f});
+      box("PricePanel", layoutT, at({36, -36}, {780, 190}, {0, 1}, {0, 1}), {0.05f, 0.10f, 0.07f, 0.62f});
   pricePanel->raycastTarget = true;
   GameObject* row = element("Row", pricePanel->transform(), stretched());
   disc("Portrait", row->transform(), at({105, 0}, {150, 150}, {0, 0.5f}), {1, 1, 1, 0.22f});
@@ -482,7 +512,7 @@ void buildStartMenu(Scene& s, gameManager& gm, const Content& content, GameObjec
   mirror->setBold(true);
 
   // The best share of the selected level, over its bar.
-  UIImage* track = box("Best", menuT, at({0, -300}, {720, 46}), {0.05f, 0.08f, 0.06f, 0.55f}, 0.5f);
+  UIImage* track = box("Best", layoutT, at({0, -300}, {720, 46}), {0.05f, 0.08f, 0.06f, 0.55f}, 0.5f);
   UIImage* fill = image(element("Fill", track->transform(), stretched({10, 10})), kGold);
   fill->setType(ImageType::Filled);
   fill->setFillAmount(0);
@@ -490,12 +520,12 @@ void buildStartMenu(Scene& s, gameManager& gm, const Content& content, GameObjec
   best->setBold(true);
   best->setOutline(kShadow, 0.35f);
 
-  Button* play = button("PlayButton", menuT, at({0, -490}, {620, 190}), kPlayGreen, false, "PLAY", 104);
+  Button* play = button("PlayButton", layoutT, at({0, -490}, {620, 190}), kPlayGreen, false, "PLAY", 104);
   play->gameObject()->getComponentInChildren<Text>()->setOutline({0.08f, 0.30f, 0.06f, 1}, 0.45f);
-  label("Hint", menuT, at({0, -660}, {1000, 60}), "Swipe the cards to choose a level", 40,
+  label("Hint", layoutT, at({0, -660}, {1000, 60}), "Swipe the cards to choose a level", 40,
         TextAnchor::MiddleCenter, {1, 1, 1, 0.75f});
 
-  Button* settings = button("SettingsButton", menuT, at({-36, -56}, {150, 150}, {1, 1}, {1, 1}),
+  Button* settings = button("SettingsButton", layoutT, at({-36, -56}, {150, 150}, {1, 1}, {1, 1}),
                             {0.05f, 0.10f, 0.07f, 0.62f}, true, "?", 90);
 
   // What the settings button opens: how the game is played, over a veil that keeps the menu
@@ -503,7 +533,8 @@ void buildStartMenu(Scene& s, gameManager& gm, const Content& content, GameObjec
   UIImage* helpVeil = image(element("Settings", menuT, stretched()), {0, 0, 0, 0.55f});
   helpVeil->raycastTarget = true;
   GameObject* help = helpVeil->gameObject();
-  UIImage* card = box("Panel", help->transform(), at({0, 0}, {940, 1380}), {0.97f, 0.96f, 0.90f, 1});
+  Transform* helpFit = element("Fit", help->transform(), at({0, 0}, kReference))->transform();
+  UIImage* card = box("Panel", helpFit, at({0, 0}, {940, 1380}), {0.97f, 0.96f, 0.90f, 1});
   Transform* ht = card->transform();
   Text* helpTitle = label("Title", ht, {{0, 1}, {1, 1}, {0.5f, 1}, {0, -40}, {0, 110}}, "HOW TO PLAY", 80,
                           TextAnchor::MiddleCenter, kInk);
@@ -536,6 +567,7 @@ void buildStartMenu(Scene& s, gameManager& gm, const Content& content, GameObjec
   loading->gameObject()->setActive(false);
 
   look->canvas = canvas;
+  look->fitted = {layoutT, helpFit};
   look->carousel = carousel;
   look->marker = markerObj->transform();
   look->preview = animalParent->transform();

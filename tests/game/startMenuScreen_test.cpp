@@ -36,10 +36,12 @@ struct MenuMatch : test::ShippedMatch {
   StartMenu* menu = nullptr;
   zScrollController* carousel = nullptr;
 
-  explicit MenuMatch(int coins = 0, const char* unlocked = nullptr)
+  explicit MenuMatch(int coins = 0, const char* unlocked = nullptr, int screenWidth = 540,
+                     int screenHeight = 960)
       : ShippedMatch([&](MemoryStore& s) {
           s.setInt("_coins", coins);
           if (unlocked) s.setString("_lvlUnlock", unlocked);
+          Screen::setSize(screenWidth, screenHeight);
         }) {
     menu = scene->findObjectOfType<StartMenu>();
     carousel = scene->findObjectOfType<zScrollController>();
@@ -166,22 +168,71 @@ TEST(StartMenuScreen, DraggingTheCardsSelectsTheNearestLevel) {
 }
 
 // While the finger is down the card under it keeps under it, straight up the screen, as a
-// card held by a finger should.
-TEST(StartMenuScreen, TheCardsFollowTheFingerOneToOne) {
-  MenuMatch m;
-  m.seconds(0.1f);
-  Vector2 rest = MenuMatch::screenOf(m.card(0));
-  m.input().pointerDown(rest);
-  m.seconds(MenuMatch::dt * 2);
-  for (float dy : {40.0f, 90.0f, 150.0f, -60.0f}) {
-    SCOPED_TRACE(dy);
-    m.input().pointerMove(rest + Vector2{25, dy});
+// card held by a finger should, and on release the next card comes to rest where the first
+// did: on the portrait screen, on a taller one (where the match widens its camera) and on a
+// landscape window (where the menu is shrunk to fit).
+TEST(StartMenuScreen, TheCardsFollowTheFingerOneToOneOnEveryScreen) {
+  struct Case {
+    int width, height;
+  } screens[] = {{540, 960}, {540, 1200}, {1280, 720}};
+  for (const Case& c : screens) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    MenuMatch m(0, nullptr, c.width, c.height);
+    m.seconds(0.1f);
+    Vector2 rest = MenuMatch::screenOf(m.card(0));
+    float step = rest.y - MenuMatch::screenOf(m.card(1)).y;
+    ASSERT_GT(step, 100);
+    m.input().pointerDown(rest);
     m.seconds(MenuMatch::dt * 2);
-    Vector2 now = MenuMatch::screenOf(m.card(0));
-    EXPECT_NEAR(now.y - rest.y, dy, 1.0f);
-    EXPECT_NEAR(now.x, rest.x, 0.01f) << "sideways motion moves nothing";
+    for (float share : {0.1f, 0.3f, 0.45f, -0.15f, 0.9f}) {
+      SCOPED_TRACE(share);
+      m.input().pointerMove(rest + Vector2{25, share * step});
+      m.seconds(MenuMatch::dt * 2);
+      Vector2 now = MenuMatch::screenOf(m.card(0));
+      EXPECT_NEAR(now.y - rest.y, share * step, 1.0f);
+      EXPECT_NEAR(now.x, rest.x, 0.01f) << "sideways motion moves nothing";
+    }
+    m.input().pointerUp(rest + Vector2{25, 0.9f * step});
+    m.seconds(0.4f);
+    EXPECT_EQ(zScrollController::selectedIndex, 1);
+    Vector2 now = MenuMatch::screenOf(m.card(1));
+    EXPECT_NEAR(now.x, rest.x, 0.5f);
+    EXPECT_NEAR(now.y, rest.y, 0.5f);
   }
-  m.input().pointerUp(rest);
+}
+
+// After a match the end panel's button reloads the scene: the menu comes back on the level that
+// was played, bought with the coins the match earned, and its carousel and buttons work again
+// (the old menu's subscription to the class-wide selection went with it).
+TEST(StartMenuScreen, TheMenuComesBackAfterTheMatchAndWorks) {
+  MenuMatch m(0, "#0$,#1$");
+  m.seconds(0.1f);
+  ASSERT_EQ(zScrollController::selectedIndex, 1);
+  m.press(m.menu->playButton.get());
+  m.seconds(0.6f);
+  ASSERT_FALSE(m.menu->gameObject()->activeInHierarchy());
+  m.store.setInt("_coins", 60);  // what the match paid out
+  m.gm->NextRestartGame();
+  m.seconds(0.1f);
+
+  auto* menu = m.scene->findObjectOfType<StartMenu>();
+  ASSERT_NE(menu, nullptr);
+  m.menu = menu;
+  m.carousel = m.scene->findObjectOfType<zScrollController>();
+  EXPECT_TRUE(menu->gameObject()->activeInHierarchy());
+  EXPECT_EQ(zScrollController::onSelectionChanged.size(), 1) << "only the new menu listens";
+  EXPECT_EQ(zScrollController::selectedIndex, 2) << "60 coins bought the third level";
+  EXPECT_EQ(m.store.getInt("_coins"), 10);
+  EXPECT_EQ(menu->diamondText->text(), "10/80");
+  EXPECT_EQ(m.store.getString("_lvlUnlock"), "#0$,#1$,#2$");
+  Vector2 rest = MenuMatch::screenOf(m.card(2));
+  m.drag(rest, {0, -(MenuMatch::screenOf(m.card(0)).y - MenuMatch::screenOf(m.card(1)).y)});
+  EXPECT_EQ(zScrollController::selectedIndex, 1);
+  EXPECT_NEAR(MenuMatch::screenOf(m.card(1)).y, rest.y, 0.5f);
+  m.press(menu->playButton.get());
+  m.seconds(0.6f);
+  EXPECT_NE(m.scene->find("Level1"), nullptr);
+  EXPECT_EQ(m.scene->find("Level2"), nullptr);
 }
 
 // On a fresh store only the first level is open: dragging onto the second shows the lock there
