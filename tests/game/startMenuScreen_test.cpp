@@ -38,7 +38,7 @@ struct MenuMatch : test::ShippedMatch {
 
   explicit MenuMatch(int coins = 0, const char* unlocked = nullptr, int screenWidth = 540,
                      int screenHeight = 960)
-      : ShippedMatch([&](MemoryStore& s) {
+      : ShippedMatch(test::shippedContent(), false, 1.0f / 60, [&](MemoryStore& s) {
           s.setInt("_coins", coins);
           if (unlocked) s.setString("_lvlUnlock", unlocked);
           Screen::setSize(screenWidth, screenHeight);
@@ -47,23 +47,13 @@ struct MenuMatch : test::ShippedMatch {
     carousel = scene->findObjectOfType<zScrollController>();
   }
 
-  static constexpr float dt = 1.0f / 60;
-  void seconds(float s) { loop->runFrames(static_cast<int>(s / dt + 0.5f), dt); }
-
-  // Where a UI element shows on the screen (pixels from the bottom-left).
-  static Vector2 screenCentre(GameObject* go) {
-    auto corners = go->getComponent<RectTransform>()->worldCorners();
-    Vector3 a = Camera::main()->worldToScreenPoint(corners[0]),
-            b = Camera::main()->worldToScreenPoint(corners[2]);
-    return {(a.x + b.x) / 2, (a.y + b.y) / 2};
-  }
   static Vector2 screenOf(Transform* t) {
     Vector3 p = Camera::main()->worldToScreenPoint(t->position());
     return {p.x, p.y};
   }
   // A press and release on the element, a few frames apart, by the mouse or by a finger.
   void press(GameObject* go, bool touch = false) {
-    Vector2 at = screenCentre(go);
+    Vector2 at = centreOf(go);
     if (touch)
       input().touch(1, TouchPhase::Began, at);
     else
@@ -126,7 +116,7 @@ TEST(StartMenuScreen, PlayThroughThePointerLoadsTheSelectedLevel) {
         EXPECT_EQ(level, nullptr) << "level " << i << " is destroyed";
       }
     }
-    auto* gm = m.scene->findObjectOfType<gameManager>();
+    gameManager* gm = m.gm();
     ASSERT_NE(gm, nullptr);
     EXPECT_GT(gm->maxScore, 0) << "the level's field is laid out";
     EXPECT_EQ(m.events.count(AnalyticsCall::Kind::Progression), 1) << "one level start reported";
@@ -183,11 +173,11 @@ TEST(StartMenuScreen, TheCardsFollowTheFingerOneToOneOnEveryScreen) {
     float step = rest.y - MenuMatch::screenOf(m.card(1)).y;
     ASSERT_GT(step, 100);
     m.input().pointerDown(rest);
-    m.seconds(MenuMatch::dt * 2);
+    m.seconds(m.dt * 2);
     for (float share : {0.1f, 0.3f, 0.45f, -0.15f, 0.9f}) {
       SCOPED_TRACE(share);
       m.input().pointerMove(rest + Vector2{25, share * step});
-      m.seconds(MenuMatch::dt * 2);
+      m.seconds(m.dt * 2);
       Vector2 now = MenuMatch::screenOf(m.card(0));
       EXPECT_NEAR(now.y - rest.y, share * step, 1.0f);
       EXPECT_NEAR(now.x, rest.x, 0.01f) << "sideways motion moves nothing";
@@ -212,7 +202,7 @@ TEST(StartMenuScreen, TheMenuComesBackAfterTheMatchAndWorks) {
   m.seconds(0.6f);
   ASSERT_FALSE(m.menu->gameObject()->activeInHierarchy());
   m.store.setInt("_coins", 60);  // what the match paid out
-  m.gm->NextRestartGame();
+  m.gm()->NextRestartGame();
   m.seconds(0.1f);
 
   auto* menu = m.scene->findObjectOfType<StartMenu>();
