@@ -42,6 +42,13 @@ void addBody(GameObject& go, int layer) {
   c->setIsTrigger(true);
 }
 
+// Effects that play during the match draw from streams of their own, so that showing them
+// leaves the match's random sequence (rivals' targets, diamonds) as it is.
+GameObject* ownRandom(GameObject* effect, std::uint32_t seed) {
+  for (ParticleSystem* p : effect->getComponentsInChildren<ParticleSystem>(true)) p->seed = seed * 7919 + 1;
+  return effect;
+}
+
 GameObject* child(Scene& s, const char* name, Transform* parent, Vector3 at = {}) {
   GameObject* c = s.createObject(name, parent);
   c->transform()->setPosition(at);
@@ -118,6 +125,10 @@ void buildLevel(Scene& s, gameManager& gm, const Environment& env, int index, co
   user->grazzingRadius = env.player.grazzingRadius;
   user->grassLayer = 1 << kChunkLayer;
   user->playerLevelProgress = addProgressBar(s, p->transform(), crowdColour(0));
+  // Blades of the field's own grass thrown up ahead of the user's animal while it grazes.
+  const ChunkLook& grass = env.chunkLooks.empty() ? ChunkLook{} : env.chunkLooks[0];
+  if (GameObject* spray = s.instantiate(grassSprayTemplate(grass.grass, grass.tip), lt))
+    user->grassParticle = ownRandom(spray, 3)->getComponent<ParticleSystem>();
   field->cutters.push_back(p->transform());
 
   GameObject* enemies = s.createObject("enemies", lt);
@@ -201,6 +212,9 @@ void buildMatchScene(Scene& s, const Content& content) {
   gm->levelCompleteFx = levelCompleteFxTemplate();
   gm->percentageCountLayer = 1 << kShareMarkerLayer;
   gm->borderCubesLayer = 1 << kBorderLayer;
+  // The shared effects, played where the match controller puts them.
+  gm->bodySlam = ownRandom(s.instantiate(bodySlamTemplate()), 1)->getComponent<ParticleSystem>();
+  gm->addCrowdEffect = ownRandom(s.instantiate(crowdJoinEffectTemplate()), 2)->getComponent<ParticleSystem>();
 
   MatchScreen screen = buildMatchScreen(s, *gm, content, *cam);
 

@@ -62,6 +62,7 @@ TEST(MatchScreen, TheSceneHoldsEveryElementTheMatchLooksUp) {
   EXPECT_FALSE(m.gamePlay()->activeSelf()) << "the start menu shows it on play";
   EXPECT_TRUE(gm->levelLabel && gm->timeText && gm->timerProgress && gm->poopText);
   EXPECT_TRUE(gm->diamondTarget && gm->crown);
+  EXPECT_TRUE(gm->bodySlam && gm->addCrowdEffect) << "the shared effects";
   ASSERT_TRUE(gm->tutorialPanel && gm->joysticCanvas && gm->levelCompletePanel && gm->gameOverPanel);
   for (GameObject* hidden : {gm->tutorialPanel.get(), gm->joysticCanvas.get(), gm->levelCompletePanel.get(),
                              gm->gameOverPanel.get()})
@@ -102,6 +103,7 @@ TEST(MatchScreen, TheSceneHoldsEveryElementTheMatchLooksUp) {
     Transform* lt = level->transform();
     Transform* user = lt->find("Player");
     ASSERT_NE(user, nullptr);
+    EXPECT_TRUE(user->gameObject()->getComponent<player>()->grassParticle) << "the grass spray";
     EXPECT_EQ(user->gameObject()->getComponent<player>()->playerLevelProgress.get(),
               user->find("HelthBarCanvas/Progressbar/progress")->gameObject()->getComponent<UIImage>());
     for (Transform* rival : lt->find("enemies")->children()) {
@@ -432,15 +434,14 @@ std::string playAndCircle(const ProgramLayout& l, float from, float until) {
 
 }  // namespace
 
-// The program under a window, from its start menu: play, the tap, a finger circling; mid-match
-// the rows, the timer and the trail show, as the player sees them.
+// The program under a window, played by its autopilot through the same input a finger gives
+// (play, the tap, the joystick): mid-match the rows, the timer and the trail show, as the
+// player sees them.
 TEST(MatchScreen, TheProgramShowsTheMatchAfterPlay) {
   if (!Window::displayAvailable()) GTEST_SKIP() << "no display to open a window on";
   auto dir = test::makeTempDir("programmatch");
-  ProgramLayout layout = programLayout();
-  std::string script = writeScript(dir, playAndCircle(layout, 2, 9));
   std::string err;
-  Image shot = test::playScreenshot("--dt 0.0166667 --seed 7 --input " + script, "7", dir, &err);
+  Image shot = test::playScreenshot("--dt 0.0166667 --seed 7 --autoplay", "7", dir, &err);
   ASSERT_FALSE(shot.empty()) << err;
   ASSERT_EQ(shot.width, 540);
   ASSERT_EQ(shot.height, 960);
@@ -472,7 +473,8 @@ TEST(MatchScreen, TheProgramEndsAShortMatchWithAPanelWhoseButtonGoesOn) {
       "--dt 0.0166667 --seed 7 --assets " + assets.string() + " --input " + writeScript(dir / "end", moves),
       "10", dir / "end", &err);
   ASSERT_FALSE(end.empty()) << err;
-  auto colourAt = [&](Vector2 p) { return end.at(static_cast<int>(p.x), static_cast<int>(p.y)); };
+  // Left of the label, on the button's own colour.
+  auto colourAt = [&](Vector2 p) { return end.at(static_cast<int>(p.x) - 100, static_cast<int>(p.y)); };
   Color32 next = colourAt(layout.next), retry = colourAt(layout.retry);
   const bool won = next.g > next.r + 60, lost = retry.r > 200 && retry.g > 90 && retry.g < 170;
   EXPECT_TRUE(won || lost) << "a green NEXT or an orange RETRY where the buttons sit";
