@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "animals/AiScript.h"
+#include "bench/benchMain.h"
 #include "field/soilChunk.h"
 #include "match/gameManager.h"
 #include "platform/core/log.h"
@@ -118,6 +119,7 @@ struct Run {
   std::vector<double> busyMs;   // the same, for frames in which some chunk was rebuilt or emptied
   double loopSeconds = 0;       // whole frames, for reference
   CutStats stats;
+  CutStats freshStats;  // the same over the first frames only
   field::ShapeCutter::Counters clipper;
   std::vector<int> claims;
   double area = 0;
@@ -196,6 +198,7 @@ Run runWorkload(float radius, bool reference) {
     const double ms = (walk.seconds - before) * 1e3;
     run.frameMs.push_back(ms);
     if (rebuild.calls != changesBefore) run.busyMs.push_back(ms);
+    if (frame + 1 == kFreshFrames) run.freshStats = CutStats::read();
   }
   run.loopSeconds = std::chrono::duration<double>(Clock::now() - loopStart).count();
   Profiler::setEnabled(false);
@@ -222,10 +225,7 @@ Run runWorkload(float radius, bool reference) {
   return run;
 }
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
+using benchsupport::median;
 
 std::vector<double> freshFrames(const Run& run) {
   return {run.frameMs.begin(), run.frameMs.begin() + std::min<std::size_t>(kFreshFrames, run.frameMs.size())};
@@ -284,8 +284,15 @@ void printRun(const char* label, const Run& run) {
   const auto& s = run.stats;
   const double holes = double(std::max<std::int64_t>(s.queries, 1));
   const auto worstFrame = std::max_element(run.frameMs.begin(), run.frameMs.end());
-  std::printf("  %-16s fresh grass (first %d frames) ms: median %6.3f  worst %7.3f\n", label, kFreshFrames,
-              median(freshFrames(run)), worst(freshFrames(run)));
+  const auto& f = run.freshStats;
+  const double freshHoles = double(std::max<std::int64_t>(f.queries, 1));
+  std::printf(
+      "  %-16s fresh grass (first %d frames) ms: median %6.3f  worst %7.3f | us/hole: query %5.2f  clip %6.2f"
+      "  tri %5.2f  rebuild %5.2f | chunk cuts %6lld  skipped %5lld\n",
+      label, kFreshFrames, median(freshFrames(run)), worst(freshFrames(run)),
+      f.querySeconds * 1e6 / freshHoles, f.clipSeconds * 1e6 / freshHoles,
+      f.triangulateSeconds * 1e6 / freshHoles, f.rebuildSeconds * 1e6 / freshHoles, (long long)f.cuts,
+      (long long)f.skipped);
   std::printf(
       "  %-16s frame ms: median %6.3f  worst %7.3f (frame %4d)  mean %6.3f | busy frames %4zu, median %6.3f"
       " | us/hole: query %5.2f  clip %6.2f  tri %5.2f  rebuild %5.2f\n",
@@ -342,10 +349,5 @@ void printSummary() {
 
 int main(int argc, char** argv) {
   registerAll();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  printSummary();
-  return 0;
+  return benchsupport::runThenSummarise(argc, argv, printSummary);
 }

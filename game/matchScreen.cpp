@@ -7,6 +7,7 @@
 #include "game/uiParts.h"
 #include "match/gameManager.h"
 #include "menu/Billboard.h"
+#include "menu/camFollow.h"
 #include "menu/infinityTut.h"
 #include "platform/core/format.h"
 #include "platform/render/camera.h"
@@ -185,7 +186,7 @@ struct EndLook {
 Button* buildEndPanel(Transform* root, const EndLook& look, GameObject*& panelOut) {
   GameObject* panel = ui::fill(look.name, root);
   // The dim over the field takes every press: the match is over.
-  ui::image(panel, {0.02f, 0.03f, 0.06f, 0.55f})->raycastTarget = true;
+  ui::image(panel, {0.02f, 0.03f, 0.06f, 0.4f})->raycastTarget = true;
   Transform* p = panel->transform();
   GameObject* card = node("Card", p, kCentre, kCentre, kCentre, {0, 60}, {820, 760});
   ui::panel(card, {0.09f, 0.11f, 0.19f, 0.94f});
@@ -257,7 +258,7 @@ MatchScreen buildMatchScreen(Scene& s, gameManager& gm, const Content& content, 
   out.nextButton = buildEndPanel(root,
                                  {"levelCompletePanel",
                                   "nextBtn",
-                                  "\u265B",
+                                  "\u2605",
                                   kGold,
                                   "<b>LEVEL COMPLETE!</b>",
                                   "NEXT",
@@ -319,6 +320,19 @@ void restartButton::awake() {
     if (!self) return;
     if (auto* gm = platform::findObjectOfType<gameManager>()) gm->NextRestartGame();
   });
+}
+
+void matchView::lateUpdate() {
+  if (turned_) return;
+  auto* follow = getComponent<camFollow>();
+  Transform* target = follow ? follow->target.get() : nullptr;
+  if (!target) return;
+  turned_ = true;
+  Transform* rig = transform();
+  rig->setRotation(Quaternion::euler(angles.x, angles.y, angles.z));
+  rig->setPosition(target->position() - rig->forward() * distance);
+  // The rig may have measured its distance already, along the old angle.
+  follow->offset = rig->position() - target->position();
 }
 
 void timerLook::lateUpdate() {

@@ -23,6 +23,7 @@
 
 #include "game/content.h"
 #include "platform/core/color.h"
+#include "platform/core/vector.h"
 #include "platform/runtime/callbacks.h"
 #include "platform/scene/behaviour.h"
 #include "platform/scene/ref.h"
@@ -89,6 +90,22 @@ class restartButton : public platform::Behaviour {
 
  private:
   platform::CallbackList<>::Subscription clicked_;
+};
+
+// On the camera rig: turns the view to the match's angle once the match controller has given
+// the rig its target, and sets it back from the target along that angle. The user's animal
+// heads 45 degrees right of the stick's direction, so the match looks along a yaw of 45 for the
+// stick's up to be the screen's up; the start menu, which moves its cards along world z, keeps
+// the straight view the scene starts with.
+class matchView : public platform::Behaviour {
+ public:
+  platform::Vector3 angles{55, 45, 0};
+  float distance = 40;
+
+  void lateUpdate() override;
+
+ private:
+  bool turned_ = false;
 };
 
 // Turns the timer bar warm in the last part of the match.

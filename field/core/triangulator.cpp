@@ -19,14 +19,23 @@ float signedArea(const std::vector<Vector2>& points) {
   return a * 0.5f;
 }
 
-bool Triangulator::isEar(int u, int v, int w, int nv) const {
-  const float* xs = xs_.data();
-  const float* ys = ys_.data();
+namespace {
+
+// Ear tests are most of a rebuild's triangulation; where the processor has wider vector units the
+// same arithmetic runs on twice the points at a time (the results are the same bit for bit: no
+// operation is fused or reordered).
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define GRAZERS_WIDE_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define GRAZERS_WIDE_CLONES
+#endif
+
+// Whether a point of the nv other than u, v and w lies inside the triangle (u, v, w) or on its
+// edges (a closed test keeps ears from swallowing touching points). The points are tested in
+// blocks without a branch per point, so the compiler can test several at once; a block that holds
+// a point inside ends the search.
+GRAZERS_WIDE_CLONES bool anyPointInside(const float* xs, const float* ys, int nv, int u, int v, int w) {
   const Vector2 a{xs[u], ys[u]}, b{xs[v], ys[v]}, c{xs[w], ys[w]};
-  if (platform::Mathf::epsilon > ((b.x - a.x) * (c.y - a.y)) - ((b.y - a.y) * (c.x - a.x))) return false;
-  // No other remaining point may lie inside the triangle or on its edges (a closed test keeps ears
-  // from swallowing touching points). The points are tested in blocks without a branch per point,
-  // so the compiler can test several at once; a block that holds a point inside ends the search.
   const float ax = c.x - b.x, ay = c.y - b.y;
   const float bx = a.x - c.x, by = a.y - c.y;
   const float cx = b.x - a.x, cy = b.y - a.y;
@@ -45,9 +54,19 @@ bool Triangulator::isEar(int u, int v, int w, int nv) const {
                 static_cast<int>(cCrossAp >= 0.0f) & static_cast<int>(p != u) & static_cast<int>(p != v) &
                 static_cast<int>(p != w);
     }
-    if (inside) return false;
+    if (inside) return true;
   }
-  return true;
+  return false;
+}
+
+}  // namespace
+
+bool Triangulator::isEar(int u, int v, int w, int nv) const {
+  const float* xs = xs_.data();
+  const float* ys = ys_.data();
+  const Vector2 a{xs[u], ys[u]}, b{xs[v], ys[v]}, c{xs[w], ys[w]};
+  if (platform::Mathf::epsilon > ((b.x - a.x) * (c.y - a.y)) - ((b.y - a.y) * (c.x - a.x))) return false;
+  return !anyPointInside(xs, ys, nv, u, v, w);
 }
 
 void Triangulator::triangulate(const std::vector<Vector2>& points, Triangulation& out) {

@@ -7,7 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 
 #include "analytics/analytics.h"
@@ -16,6 +19,7 @@
 #include "game/matchScene.h"
 #include "match/gameManager.h"
 #include "menu/BuildNavMeshDynamically.h"
+#include "menu/StartMenu.h"
 #include "platform/input/input.h"
 #include "platform/render/render.h"
 #include "platform/runtime/runtime.h"
@@ -27,6 +31,7 @@
 #include "shippedContent.h"
 #include "shippedMatch.h"
 #include "support/freshState.h"
+#include "support/playScreenshot.h"
 #include "support/tempDir.h"
 
 using namespace platform;
@@ -200,6 +205,32 @@ TEST(MatchScreen, AMatchRunsFromTheTutorialToTheNextMatch) {
   }
 }
 
+// The camera looks at the field from the side the stick's up points to, so the user's animal
+// walks across the screen the way the stick is pushed.
+TEST(MatchScreen, TheStickSteersTheAnimalTheWayItPointsOnTheScreen) {
+  test::ShippedMatch m;
+  m.play(0);
+  m.tap();
+  const Vector2 centre{270, 300};
+  const Vector2 pushes[] = {{0, 1}, {1, 0}, {0, -1}, {-1, 0}, {0.7071f, 0.7071f}};
+  for (Vector2 push : pushes) {
+    SCOPED_TRACE(testing::Message() << "stick " << push.x << ", " << push.y);
+    Vector3 from = m.gm()->player->position();
+    m.input().pointerDown(centre);
+    m.frames(1);
+    m.input().pointerMove(centre + push * 80);
+    m.seconds(0.5f);
+    Vector3 to = m.gm()->player->position();
+    m.input().pointerUp(centre + push * 80);
+    m.frames(2);
+    ASSERT_GT(Vector3::distance(from, to), 1) << "the animal walked";
+    Camera* cam = Camera::main();
+    Vector3 a = cam->worldToScreenPoint(from), b = cam->worldToScreenPoint(to);
+    Vector2 moved = Vector2{b.x - a.x, b.y - a.y}.normalized();
+    EXPECT_GT(Vector2::dot(moved, push), 0.94f) << "moved " << moved.x << ", " << moved.y;
+  }
+}
+
 // The rectangle of a UI element on the screen, in pixels from the bottom-left.
 struct PixelRect {
   int x0, y0, x1, y1;
@@ -220,6 +251,15 @@ int countIn(const Image& img, PixelRect r, Pred p) {
 bool ink(Color32 c) { return c.r > 200 && c.g > 200 && c.b > 200; }
 // The soil that cut grass lays bare: brown, warmer than any grass.
 bool soil(Color32 c) { return c.r > c.g + 15 && c.g > c.b && c.r > 70 && c.r < 200; }
+
+// A test's screenshots go when it passed; kept for a look when it failed, or when
+// GRAZERS_KEEP_SCREENSHOTS is set.
+void putAway(const std::filesystem::path& dir, bool failed) {
+  if (failed || std::getenv("GRAZERS_KEEP_SCREENSHOTS"))
+    std::printf("screenshots in %s\n", dir.c_str());
+  else
+    std::filesystem::remove_all(dir);
+}
 
 Image screenshot(test::ShippedMatch& m, const std::filesystem::path& file) {
   m.scene->system<Renderer>().requestScreenshot(file.string());
@@ -277,9 +317,178 @@ TEST(MatchScreen, ScreenshotMidMatchShowsTheBoardTheTimerAndTheTrail) {
   }
   EXPECT_GT(countIn(mid, rectOn(m.ui("TopBar/Timer/timeText")), ink), 150) << "the time left";
   EXPECT_GT(countIn(mid, rectOn(m.ui("TopBar/LevelLabel")), ink), 100) << "the level";
-  // Kept for a look when something failed, or when GRAZERS_KEEP_SCREENSHOTS is set.
-  if (HasFailure() || std::getenv("GRAZERS_KEEP_SCREENSHOTS"))
-    std::printf("screenshots in %s\n", dir.c_str());
-  else
-    std::filesystem::remove_all(dir);
+  putAway(dir, HasFailure());
+}
+
+// The end of a short match under a real window: the panel of the result over the dimmed field,
+// with its title, the user's place and the button of the next match in its own colour.
+TEST(MatchScreen, ScreenshotOfTheEndPanelShowsTheResultAndItsButton) {
+  if (!Window::displayAvailable()) GTEST_SKIP() << "no display to open a window on";
+  auto dir = test::makeTempDir("endpanel");
+  struct Case {
+    bool userLeads;
+    const char* panel;
+    const char* button;
+    bool (*buttonColour)(Color32);
+    bool (*badgeColour)(Color32);
+  } const cases[] = {
+      {true, "levelCompletePanel", "nextBtn", [](Color32 c) { return c.g > c.r + 60 && c.g > c.b + 60; },
+       [](Color32 c) { return c.r > 200 && c.g > 150 && c.b < 90; }},
+      {false, "gameOverPanel", "retryBtn",
+       [](Color32 c) { return c.r > 200 && c.g > 90 && c.g < 170 && c.b < 80; },
+       [](Color32 c) { return c.r > 200 && c.g < 120 && c.b < 120; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.panel);
+    test::ShippedMatch m(shortMatches(3), true);
+    ASSERT_TRUE(m.window);
+    m.play(0);
+    m.tap();
+    gameManager* gm = m.gm();
+    *gm->scoreBoard.find(c.userLeads ? "Player" : gm->scoreBoard.entries()[1].first) += 300;
+    for (int i = 0; i < 60 * 12 && !shown(m.ui(std::string(c.panel) + "/" + c.button)); ++i) m.frames(1);
+    ASSERT_TRUE(shown(m.ui(std::string(c.panel) + "/" + c.button)));
+    m.seconds(0.5f);
+    Image shot = screenshot(m, dir / (std::string(c.panel) + ".png"));
+    ASSERT_FALSE(shot.empty());
+
+    auto area = [](PixelRect r) { return (r.x1 - r.x0) * (r.y1 - r.y0); };
+    PixelRect button = rectOn(m.ui(std::string(c.panel) + "/" + c.button));
+    EXPECT_GT(countIn(shot, button, c.buttonColour), area(button) / 2) << "the button in its colour";
+    EXPECT_GT(countIn(shot, button, ink), 300) << "with its label";
+    PixelRect title = rectOn(m.ui(std::string(c.panel) + "/Card/Title"));
+    EXPECT_GT(countIn(shot, title, ink), 500) << "the title";
+    EXPECT_GT(countIn(shot, rectOn(m.ui(std::string(c.panel) + "/Card/Badge")), c.badgeColour), 300);
+    PixelRect detail = rectOn(m.ui(std::string(c.panel) + "/Card/Detail"));
+    EXPECT_GT(countIn(shot, detail, [](Color32 p) { return p.r > 170 && p.g > 170 && p.b > 200; }), 200)
+        << "the user's place";
+    // The card's plain part, between the title and the button, is its own dark colour.
+    PixelRect card = rectOn(m.ui(std::string(c.panel) + "/Card"));
+    PixelRect plain{card.x0 + 40, button.y1 + 10, card.x1 - 40, detail.y0 - 10};
+    EXPECT_GT(countIn(shot, plain, [](Color32 p) { return p.r < 60 && p.g < 60 && p.b < 80; }),
+              area(plain) * 9 / 10);
+  }
+  putAway(dir, HasFailure());
+}
+
+namespace {
+
+// Where the program's buttons show on its 540 x 960 screen: the same scene, built headless.
+struct ProgramLayout {
+  Vector2 play, next, retry;
+};
+ProgramLayout programLayout() {
+  test::ShippedMatch m;
+  m.frames(2);
+  ProgramLayout out;
+  out.play = m.centreOf(m.scene->findObjectOfType<StartMenu>()->playButton.get());
+  // The end panels' buttons, shown for a moment to lay them out.
+  for (auto [panel, at] : {std::pair{"levelCompletePanel/nextBtn", &out.next},
+                           std::pair{"gameOverPanel/retryBtn", &out.retry}}) {
+    m.gamePlay()->setActive(true);
+    GameObject* button = m.ui(panel);
+    button->transform()->parent()->gameObject()->setActive(true);
+    button->setActive(true);
+    m.scene->system<UiSystem>().layoutNow();
+    *at = m.centreOf(button);
+  }
+  return out;
+}
+
+// A copy of the shipped assets whose matches last `seconds`.
+std::filesystem::path shortAssets(const std::filesystem::path& dir, int seconds) {
+  namespace fs = std::filesystem;
+  fs::path assets = dir / "assets";
+  fs::copy(fs::path(GRAZERS_SOURCE_DIR) / "assets", assets, fs::copy_options::recursive);
+  for (const auto& entry : fs::directory_iterator(assets / "Environments")) {
+    if (entry.path().filename() == "list.json") continue;
+    std::string err;
+    auto text = Resources::readFile(entry.path());
+    nlohmann::json env = nlohmann::json::parse(*text);
+    env["levelTime"] = seconds;
+    std::ofstream(entry.path()) << env.dump(2);
+  }
+  return assets;
+}
+
+std::string writeScript(const std::filesystem::path& dir, const std::string& lines) {
+  std::string file = (dir / "input.txt").string();
+  std::ofstream(file) << lines;
+  return file;
+}
+
+// Presses play, taps to start, then holds a finger low on the screen and circles it.
+std::string playAndCircle(const ProgramLayout& l, float from, float until) {
+  std::ostringstream s;
+  s << "0.5 tap " << l.play.x << " " << l.play.y << "\n";
+  s << from << " tap 50% 30%\n" << from + 0.3f << " down 270 250\n";
+  int k = 0;
+  for (float t = from + 0.4f; t < until; t += 0.25f, ++k) {
+    float a = static_cast<float>(k) * 0.4f;
+    s << t << " move " << 270 + 70 * std::cos(a) << " " << 250 + 70 * std::sin(a) << " 0.25\n";
+  }
+  return s.str();
+}
+
+}  // namespace
+
+// The program under a window, from its start menu: play, the tap, a finger circling; mid-match
+// the rows, the timer and the trail show, as the player sees them.
+TEST(MatchScreen, TheProgramShowsTheMatchAfterPlay) {
+  if (!Window::displayAvailable()) GTEST_SKIP() << "no display to open a window on";
+  auto dir = test::makeTempDir("programmatch");
+  ProgramLayout layout = programLayout();
+  std::string script = writeScript(dir, playAndCircle(layout, 2, 9));
+  std::string err;
+  Image shot = test::playScreenshot("--dt 0.0166667 --seed 7 --input " + script, "7", dir, &err);
+  ASSERT_FALSE(shot.empty()) << err;
+  ASSERT_EQ(shot.width, 540);
+  ASSERT_EQ(shot.height, 960);
+
+  test::ShippedMatch m;
+  m.play(0);
+  EXPECT_GT(countIn(shot, rectOn(m.ui("TopBar/Timer/timeText")), ink), 150) << "the time left";
+  for (Transform* row : m.gm()->scoreBoardUI->children()) {
+    SCOPED_TRACE(row->gameObject()->name);
+    PixelRect r = rectOn(row->gameObject());
+    // The rows have moved between slots, but the board's four slots are full.
+    EXPECT_GT(countIn(shot, r, ink), 100) << "a row's name and share";
+  }
+  EXPECT_GT(countIn(shot, PixelRect{160, 370, 380, 590}, soil), 800) << "the trail around the animal";
+  putAway(dir, HasFailure());
+}
+
+// A short match in the program: its end panel with its button, and the press on that button
+// brings the start menu back for the next match.
+TEST(MatchScreen, TheProgramEndsAShortMatchWithAPanelWhoseButtonGoesOn) {
+  if (!Window::displayAvailable()) GTEST_SKIP() << "no display to open a window on";
+  auto dir = test::makeTempDir("programend");
+  std::filesystem::path assets = shortAssets(dir, 4);
+  ProgramLayout layout = programLayout();
+  const std::string moves = playAndCircle(layout, 2, 6.5f) + "6.6 up\n";
+  std::string err;
+  std::filesystem::create_directories(dir / "end");
+  Image end = test::playScreenshot(
+      "--dt 0.0166667 --seed 7 --assets " + assets.string() + " --input " + writeScript(dir / "end", moves),
+      "10", dir / "end", &err);
+  ASSERT_FALSE(end.empty()) << err;
+  auto colourAt = [&](Vector2 p) { return end.at(static_cast<int>(p.x), static_cast<int>(p.y)); };
+  Color32 next = colourAt(layout.next), retry = colourAt(layout.retry);
+  const bool won = next.g > next.r + 60, lost = retry.r > 200 && retry.g > 90 && retry.g < 170;
+  EXPECT_TRUE(won || lost) << "a green NEXT or an orange RETRY where the buttons sit";
+
+  // The same run, with the button pressed.
+  std::filesystem::create_directories(dir / "next");
+  Vector2 button = won ? layout.next : layout.retry;
+  std::ostringstream press;
+  press << moves << "10.5 tap " << button.x << " " << button.y << "\n";
+  Image menu = test::playScreenshot("--dt 0.0166667 --seed 7 --assets " + assets.string() + " --input " +
+                                        writeScript(dir / "next", press.str()),
+                                    "11.5", dir / "next", &err);
+  ASSERT_FALSE(menu.empty()) << err;
+  Color32 play = menu.at(static_cast<int>(layout.play.x), static_cast<int>(layout.play.y));
+  Color32 before = end.at(static_cast<int>(layout.play.x), static_cast<int>(layout.play.y));
+  EXPECT_FALSE(play == before) << "the screen changed where the play button sits";
+  EXPECT_TRUE(play.g > play.r + 40 && play.g > play.b + 40) << "the start menu's green play button is back";
+  putAway(dir, HasFailure());
 }

@@ -80,8 +80,8 @@ struct ShippedMatch {
   void frames(int n) { loop->runFrames(n, dt); }
   void seconds(float s) { frames(static_cast<int>(s / dt + 0.5f)); }
 
-  // What the start menu's play does: puts the menu away, shows the in-match interface and loads
-  // the level.
+  // What the start menu's play does: puts the menu away, shows the in-match interface and
+  // loads the level.
   void load(int environment) {
     if (auto* menu = scene->findObjectOfType<StartMenu>()) menu->gameObject()->setActive(false);
     gamePlay()->setActive(true);
