@@ -337,14 +337,6 @@ Content loadContent(std::string_view listResource) {
                       "the menu sells " + std::to_string(kEnvironmentCount) + " levels, found " +
                           std::to_string(list.environments.size()));
     for (const std::string& path : list.environments) content.environments.push_back(loadEnvironment(path));
-    // One scoreboard serves every level: its rows are named by the crowds.
-    const Environment& first = content.environments.front();
-    for (const Environment& env : content.environments)
-      for (std::size_t i = 0; i < env.rivals.size(); ++i)
-        if (env.rivals[i].name != first.rivals[i].name)
-          throw JsonError(env.source, 0, 0, "rivals[" + std::to_string(i) + "].name",
-                          "every level's rivals share the scoreboard's rows: \"" + first.rivals[i].name +
-                              "\" as in " + first.source);
     content.motions = loadAnimalMotions();
   } catch (const JsonError& e) {
     content = {};

@@ -17,8 +17,8 @@
 // "#RRGGBBAA".
 //
 // Loading checks what the match relies on and would otherwise fail on silently: three rivals
-// with distinct names and crowd layers (the same names in every environment: one scoreboard
-// serves them all), starts and pickups on grass, and a way point within
+// with distinct names (none "Player", the user's crowd) and crowd layers, starts and pickups on
+// grass, and a way point within
 // kWayPointReach of every point of the field (the rivals draw their targets among the way points
 // near the user's animal, and would draw forever without one).
 #include <cstddef>

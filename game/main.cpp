@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "game/animalSandbox.h"
+#include "game/autopilot.h"
 #include "game/content.h"
 #include "field/core/levelLayout.h"
 #include "game/demoScene.h"
 #include "game/environmentView.h"
 #include "game/fieldSandbox.h"
+#include "game/matchRunner.h"
 #include "game/matchScene.h"
 #include "game/options.h"
 #include "game/prototypeScene.h"
@@ -187,14 +189,30 @@ int main(int argc, char** argv) {
     });
   }
 
+  // The autopilot and the match count; a run nobody can play ends when it stops making progress.
+  std::unique_ptr<Autopilot> bot;
+  if (opt.autoplay) {
+    bot = std::make_unique<Autopilot>(scene);
+    bot->attach(loop);
+  }
+  std::unique_ptr<MatchRunner> runner;
+  if (opt.autoplay || opt.matches > 0)
+    runner = std::make_unique<MatchRunner>(
+        scene, loop,
+        MatchRunner::Settings{.matches = opt.matches, .watchdog = headless || opt.autoplay, .bot = bot.get()});
+
   int limit = opt.frames;
-  if (headless && limit == 0 && opt.dt == 0) {
+  if (headless && limit == 0 && opt.dt == 0 && opt.matches == 0) {
     // Without a window nothing can ask the loop to stop; run a short session.
     limit = 600;
     Log::info("headless without --frames: running 600 frames");
   }
   if (!headless && Time::targetFrameRate() <= 0) Time::setTargetFrameRate(60);
   loop.run(limit, opt.dt);
+  if (runner && !runner->failure().empty()) {
+    std::fprintf(stderr, "grazers: %s\n", runner->failure().c_str());
+    status = 1;
+  }
   if (!opt.screenshot.empty() && !screenshotDone) {
     std::fprintf(stderr,
                  "grazers: the run ended at %.3f s of game time, before the screenshot at %.3f s was taken;"

@@ -13,6 +13,7 @@
 #include "game/decorations.h"
 #include "game/effects.h"
 #include "game/fieldLooks.h"
+#include "game/matchScreen.h"
 #include "game/shapes.h"
 #include "game/startMenuScreen.h"
 #include "match/gameManager.h"
@@ -21,6 +22,7 @@
 #include "platform/nav/nav.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
+#include "platform/ui/graphic.h"
 
 namespace grazers {
 
@@ -79,6 +81,9 @@ Template deathTemplate() {
 void buildLevel(Scene& s, gameManager& gm, const Environment& env, int index, const Template& diamond) {
   GameObject* level = s.createObject("Level" + std::to_string(index));
   level->setActive(false);
+  auto* rows = level->addComponent<boardRowNames>();
+  rows->board = gm.scoreBoardUI;
+  for (const RivalStart& r : env.rivals) rows->rivals.push_back(r.name);
   gm.levels.push_back(level);
   gm.levelTime.push_back(static_cast<int>(std::lround(env.levelTime)));
   Transform* lt = level->transform();
@@ -112,17 +117,19 @@ void buildLevel(Scene& s, gameManager& gm, const Environment& env, int index, co
   user->speed = env.player.speed;
   user->grazzingRadius = env.player.grazzingRadius;
   user->grassLayer = 1 << kChunkLayer;
+  user->playerLevelProgress = addProgressBar(s, p->transform(), crowdColour(0));
   field->cutters.push_back(p->transform());
 
   GameObject* enemies = s.createObject("enemies", lt);
   enemies->setActive(false);  // the match controller lets them out once the mesh is built
-  for (const RivalStart& r : env.rivals) {
+  for (std::size_t i = 0; i < env.rivals.size(); ++i) {
+    const RivalStart& r = env.rivals[i];
     GameObject* e = child(s, r.name.c_str(), enemies->transform(), r.position.at(1));
     e->transform()->setRotation(Quaternion::euler(0, r.yaw, 0));
     addBody(*e, r.layer);
     s.createObject("AnimalRef", e->transform());
-    GameObject* bar = s.createObject("HelthBarCanvas", e->transform());
-    s.createObject("progress", s.createObject("Progressbar", bar->transform())->transform());
+    // The user's animal registers first, then the rivals in this order: each bar takes its row's colour.
+    addProgressBar(s, e->transform(), crowdColour(1 + static_cast<int>(i)));
     auto* agent = e->addComponent<NavMeshAgent>();
     agent->setEnabled(false);  // the rival enables it once it stands on the mesh
     agent->speed = r.speed;
@@ -170,11 +177,12 @@ void buildLevel(Scene& s, gameManager& gm, const Environment& env, int index, co
 void buildMatchScene(Scene& s, const Content& content) {
   const Environment& first = content.environments.at(0);
   // The rig carries the view's angle; the camera sits in it at (0, 0, 0), where its shake
-  // returns to.
+  // returns to. The menu sees the field straight; the match turns it (matchView).
   GameObject* rig = s.createObject("CameraRig");
   rig->transform()->setRotation(Quaternion::euler(55, 0, 0));
   rig->transform()->setPosition(first.player.position.at(1) - rig->transform()->forward() * 40);
   rig->addComponent<camFollow>()->speed = 5;
+  rig->addComponent<matchView>()->distance = 40;
   GameObject* camObj = s.createObject("Main Camera", rig->transform());
   camObj->tag = "MainCamera";
   auto* cam = camObj->addComponent<Camera>();
@@ -194,38 +202,13 @@ void buildMatchScene(Scene& s, const Content& content) {
   gm->percentageCountLayer = 1 << kShareMarkerLayer;
   gm->borderCubesLayer = 1 << kBorderLayer;
 
-  auto panel = [&](const char* name, const char* button) {
-    GameObject* p = s.createObject(name);
-    if (button) s.createObject(button, p->transform())->setActive(false);
-    p->setActive(false);
-    return p;
-  };
-  gm->tutorialPanel = panel("TutorialPanel", nullptr);
-  gm->levelCompletePanel = panel("LevelCompletePanel", "nextBtn");
-  gm->gameOverPanel = panel("GameOverPanel", "retryBtn");
-  gm->joysticCanvas = panel("JoystickCanvas", nullptr);
-  GameObject* coins = s.createObject("CoinCounter", camObj->transform());
-  coins->transform()->setLocalPosition({3, 14, 10});
-  gm->diamondTarget = coins->transform();
-  GameObject* board = s.createObject("ScoreBoard", camObj->transform());
-  gm->scoreBoardUI = board->transform();
-  std::vector<std::string> rows = {"Player"};
-  for (const RivalStart& r : first.rivals) rows.push_back(r.name);
-  for (const std::string& row : rows) {
-    GameObject* r = s.createObject(row, board->transform());
-    for (const char* part : {"MyAnimalIcon", "Percentage-Text", "Count-Text"})
-      s.createObject(part, r->transform());
-    s.createObject("Death-Image", r->transform())->setActive(false);
-  }
-  gm->crown = s.instantiate(crownTemplate())->transform();
+  MatchScreen screen = buildMatchScreen(s, *gm, content, *cam);
 
   Template diamond = gm->diamondPrefabe;
   for (std::size_t i = 0; i < content.environments.size(); ++i)
     buildLevel(s, *gm, content.environments[i], static_cast<int>(i), diamond);
 
-  GameObject* gamePlay = s.createObject("GamePlay");
-  gamePlay->setActive(false);
-  buildStartMenu(s, *gm, content, gamePlay);
+  buildStartMenu(s, *gm, content, screen.gamePlay);
 }
 
 }  // namespace grazers

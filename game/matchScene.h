@@ -1,7 +1,7 @@
 #pragma once
 // The match scene, built from content and the game's templates: the camera rig (camFollow)
 // with the orthographic main camera looking down at the field at an angle, the analytics
-// reporter, the match controller with its templates, panels, scoreboard rows and crown, and one
+// reporter, the match controller with its templates and its screen (matchScreen.h), and one
 // level object per environment, each with its "wayPoints", its walkable ground (and the
 // navigation builder that builds it when the level is loaded), its "cutter" (the field in the environment's
 // looks), the user's animal "Player", the three rivals under "enemies", share markers, diamonds, trail
@@ -10,9 +10,6 @@
 //   Content content = loadContent();
 //   scene.registerBuilder(0, [&](Scene& s) { buildMatchScene(s, content); });
 //   ... gameManager::LoadGame(environment) keeps one level and starts the match.
-//
-// Not here yet: the screen canvas (scoreboard labels, timer, coin counter label, tutorial hand,
-// joystick); the panels and rows are plain objects with the names the match controller looks up.
 #include "game/content.h"
 #include "platform/scene/scene.h"
 

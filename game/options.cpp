@@ -70,6 +70,8 @@ std::string usage() {
          "  --screenshot-at S   when to take it, in seconds of game time (default 0)\n"
          "  --size WxH          window size in screen points (default 540x960)\n"
          "  --fullscreen        fill the display\n"
+         "  --autoplay          let the autopilot play (menu, matches, end panels)\n"
+         "  --matches N         end after N matches (1..1000000), printing one line per match\n"
          "  --help              this text\n";
 }
 
@@ -144,11 +146,21 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         return fail("--size takes WIDTHxHEIGHT, each 64 to 16384, not '" + platform::printable(v) + "'");
     } else if (a == "--fullscreen") {
       o.fullscreen = true;
+    } else if (a == "--autoplay") {
+      o.autoplay = true;
+    } else if (a == "--matches") {
+      long long n;
+      if (!value(v)) return fail("--matches needs a value");
+      if (!parseInt(v, 1, 1000000, n))
+        return fail("--matches takes a whole number from 1 to 1000000, not '" + platform::printable(v) + "'");
+      o.matches = static_cast<int>(n);
     } else {
       return fail("unknown option '" + platform::printable(a) + "'");
     }
   }
   if (!o.levelFile.empty() && o.scene != "field") return fail("--level goes with --scene field");
+  if ((o.autoplay || o.matches > 0) && o.scene != "game")
+    return fail("--autoplay and --matches go with the game scene");
   return {o, {}};
 }
 

@@ -24,6 +24,8 @@ struct Options {
   float screenshotAt = 0;
   int width = 540, height = 960;  // window size in screen points
   bool fullscreen = false;
+  bool autoplay = false;  // the autopilot plays
+  int matches = 0;        // end after this many matches, one line each; 0 for no end
 };
 
 struct ParseResult {

@@ -118,8 +118,14 @@ class menuCarouselLook : public Behaviour {
   std::vector<Ref<UIImage>> dots;
   Ref<UIImage> backdrop;
   std::vector<Color> backdrops;
+  // The carousel reads the finger through dragView, which looks straight down at world z with
+  // the match camera's scale divided by the share of world z in that camera's up: so a card
+  // follows the finger one to one, where the match camera's own view of the drag would move it
+  // at that share squared (two thirds at the match's angle).
+  Ref<Camera> view, dragView;
 
   void start() override {
+    fitDragView();
     if (Canvas* c = canvas.get()) c->place();
     scene()->system<UiSystem>().layoutNow();
     for (const Ref<Transform>& card : cards) faded_.push_back(collect(card.get()));
@@ -136,6 +142,7 @@ class menuCarouselLook : public Behaviour {
   }
 
   void lateUpdate() override {
+    fitDragView();
     if (!marker || step_ <= 0) return;
     const Vector3 m = marker->position();
     for (std::size_t i = 0; i < cards.size(); ++i) {
@@ -163,6 +170,13 @@ class menuCarouselLook : public Behaviour {
   }
 
  private:
+  void fitDragView() {
+    Camera *v = view.get(), *d = dragView.get();
+    if (!v || !d) return;
+    d->orthographic = true;
+    d->orthographicSize = v->orthographicSize / std::max(0.05f, std::abs(v->transform()->up().z));
+  }
+
   struct Faded {
     Ref<Graphic> graphic;
     float alpha, outline;
@@ -212,9 +226,8 @@ class levelBanner : public Behaviour {
     gameManager* gm = scene()->findObjectOfType<gameManager>();
     int e = gm ? gm->currentEnvironment() : 0;
     if (Text* t = title.get())
-      t->setText(
-          "LEVEL " + std::to_string(e + 1) +
-          (e >= 0 && e < static_cast<int>(names.size()) ? "  <b>" + names[e] + "</b>" : std::string()));
+      t->setText("LEVEL " + std::to_string(e + 1) +
+                 (e >= 0 && e < static_cast<int>(names.size()) ? "  \u00b7  " + names[e] : std::string()));
     startCoroutine(hideLater());
   }
 
@@ -292,8 +305,9 @@ GameObject* levelCard(Transform* carousel, int index, const Environment& env, Ve
   name->setOutline(kShadow, 0.3f);
   fieldMap(t, env);
   label("Time", t, {{0, 0}, {1, 0}, {0.5f, 0}, {0, 22}, {-60, 60}},
-        std::to_string(static_cast<int>(std::lround(env.levelTime))) + " s  \u00b7  3 rivals", 40,
-        TextAnchor::MiddleCenter, kInk);
+        std::to_string(static_cast<int>(std::lround(env.levelTime))) + " s  \u00b7  " +
+            std::to_string(env.rivals.size()) + " rivals",
+        40, TextAnchor::MiddleCenter, kInk);
   return card;
 }
 
@@ -342,6 +356,7 @@ void buildStartMenu(Scene& s, gameManager& gm, const Content& content, GameObjec
   GameObject* info =
       box("InfoPanel", root, at({0, 330}, {760, 140}), {0.05f, 0.08f, 0.06f, 0.72f})->gameObject();
   Text* infoText = label("Text", info->transform(), stretched(), "", 60);
+  infoText->setBold(true);
   infoText->setOutline(kShadow, 0.3f);
   auto* banner = info->addComponent<levelBanner>();
   banner->title = infoText;
@@ -386,8 +401,14 @@ void buildStartMenu(Scene& s, gameManager& gm, const Content& content, GameObjec
     hit->setSize({kCardWidth, y0 - y1, std::abs(last.z) + 40});
   }
   GameObject* markerObj = element("SnapMarker", menuT, at(kSlot, {10, 10}));
+  GameObject* dragViewObj = s.createObject("CarouselDragView");
+  dragViewObj->transform()->setPositionAndRotation({0, 100, 0}, Quaternion::euler(90, 0, 0));
+  auto* dragView = dragViewObj->addComponent<Camera>();
+  dragView->setEnabled(false);  // reads the finger, draws nothing
+  look->view = cam;
+  look->dragView = dragView;
   auto* carousel = carouselObj->addComponent<zScrollController>();
-  carousel->cam = cam;
+  carousel->cam = dragView;
   carousel->scroll = scroll;
   carousel->snapObject = markerObj->transform();
   carousel->clampZ = {-1e6f, 1e6f};  // set on the first frame from where the cards are

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/shapes.h"
+#include "game/uiParts.h"
 #include "platform/core/core.h"
 #include "platform/render/render.h"
 #include "platform/runtime/time.h"
@@ -51,32 +52,10 @@ class billboard : public Behaviour {
   }
 };
 
-RectTransform* rectOf(GameObject* go) { return go->getComponent<RectTransform>(); }
-
-GameObject* node(const std::string& name, Transform* parent, Vector2 amin, Vector2 amax, Vector2 pivot,
-                 Vector2 pos, Vector2 size) {
-  GameObject* go = createUiObject(name, parent);
-  rectOf(go)->set(amin, amax, pivot, pos, size);
-  return go;
-}
-
-Text* label(GameObject* go, const std::string& text, float size, TextAnchor align,
-            Color color = Color::white()) {
-  auto* t = go->addComponent<Text>();
-  t->setText(text);
-  t->setFontSize(size);
-  t->setAlignment(align);
-  t->setColor(color);
-  return t;
-}
-
-UIImage* panel(GameObject* go, Color color) {
-  auto* img = go->addComponent<UIImage>();
-  img->setSprite(UiAtlas::shared().roundedRect());
-  img->setType(ImageType::Sliced);
-  img->setColor(color);
-  return img;
-}
+using ui::label;
+using ui::node;
+using ui::panel;
+using ui::rectOf;
 
 GameObject* animalModel(Scene& scene, const std::string& name, Transform* parent, Color color) {
   auto body = std::make_shared<Material>(Shaders::toon());

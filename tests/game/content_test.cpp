@@ -236,17 +236,16 @@ TEST_F(ContentFiles, TheListOfEnvironmentsIsCheckedToo) {
   put("Environments/list.json", R"({"environments": ["Environments/test", 3]})");
   EXPECT_EQ(loadContent().error,
             listFile + ": member \"environments[1]\": type must be string, but is number");
-  // One scoreboard serves every level, so the rivals' names agree.
+  // Each level names the scoreboard's rows after its own rivals when it is loaded, so the
+  // levels' rivals need not share names.
   json other = validEnvironment();
   other["rivals"][1]["name"] = "Bee";
   put("Environments/other.json", other.dump());
   put("Environments/list.json",
       R"({"environments": ["Environments/test", "Environments/test", "Environments/other", "Environments/test"]})");
-  EXPECT_EQ(loadContent().error,
-            (root_ / "Environments/other.json").string() +
-                ": member \"rivals[1].name\": every level's rivals share the scoreboard's "
-                "rows: \"B\" as in " +
-                (root_ / "Environments/test.json").string());
+  Content mixed = loadContent();
+  ASSERT_TRUE(mixed.ok()) << mixed.error;
+  EXPECT_EQ(mixed.environments[2].rivals[1].name, "Bee");
   fs::remove(listFile);
   EXPECT_EQ(loadContent().error, "Environments/list: missing from the assets folder " + root_.string());
 }

@@ -11,57 +11,18 @@
 #include "game/animalModels.h"
 #include "match/gameManager.h"
 #include "menu/BuildNavMeshDynamically.h"
-#include "menu/StartMenu.h"
 #include "platform/input/input.h"
 #include "platform/render/render.h"
 #include "platform/runtime/runtime.h"
 #include "platform/services/recordingAnalytics.h"
 #include "platform/storage/storage.h"
 #include "shippedContent.h"
+#include "shippedMatch.h"
 #include "support/freshState.h"
 #include "support/tempDir.h"
 
 using namespace platform;
 using namespace grazers;
-
-namespace {
-
-// The match scene of the shipped content, headless, with its own store and analytics.
-struct Match {
-  MemoryStore store;
-  Storage::ScopedStore useStore{store};
-  RecordingAnalytics events;
-  Analytics::ScopedBackend useEvents{events};
-  std::unique_ptr<Scene> scene;
-  std::unique_ptr<Runtime> loop;
-  gameManager* gm = nullptr;
-
-  Match() {
-    test::resetProcessState();
-    analytics::instance.reset();
-    BuildNavMeshDynamically::isBuildNavMes = false;
-    scene = std::make_unique<Scene>();
-    loop = std::make_unique<Runtime>(*scene, true);
-    scene->registerBuilder(0, [](Scene& s) { buildMatchScene(s, test::shippedContent()); });
-    scene->loadScene(0);
-    scene->processPendingLoad();
-    gm = scene->findObjectOfType<gameManager>();
-  }
-  ~Match() {
-    scene->shutdown();
-    analytics::instance.reset();
-  }
-  void seconds(float s) { loop->runFrames(static_cast<int>(s * 50 + 0.5f), 0.02f); }
-  // The match of environment e, started straight away rather than from the start menu, which
-  // is put away as its play button would.
-  void load(int e) {
-    if (auto* menu = scene->findObjectOfType<StartMenu>()) menu->gameObject()->setActive(false);
-    gm->LoadGame(e);
-  }
-  InputSystem& input() { return scene->system<InputSystem>(); }
-};
-
-}  // namespace
 
 // Every environment loads into a running match: the field laid out under "cutter" is the
 // match's size, the rivals stand on the navigation mesh and graze, and the user's animal,
@@ -71,29 +32,29 @@ TEST(MatchScene, EveryEnvironmentPlays) {
   for (int e = 0; e < kEnvironmentCount; ++e) {
     const Environment& env = test::shippedContent().environments[e];
     SCOPED_TRACE(env.name);
-    Match m;
-    ASSERT_NE(m.gm, nullptr);
-    ASSERT_EQ(m.gm->levels.size(), 4u);
-    EXPECT_EQ(m.gm->animals.size(), static_cast<std::size_t>(kAnimalCount));
+    test::ShippedMatch m(test::shippedContent(), false, 0.02f);
+    ASSERT_NE(m.gm(), nullptr);
+    ASSERT_EQ(m.gm()->levels.size(), 4u);
+    EXPECT_EQ(m.gm()->animals.size(), static_cast<std::size_t>(kAnimalCount));
     m.seconds(0.1f);
     m.load(e);
     m.seconds(0.5f);
-    EXPECT_EQ(m.gm->maxScore, env.grassCells);
-    ASSERT_TRUE(m.gm->player);
-    EXPECT_NE(m.gm->player->find("MyAnimal/Rig/root/body"), nullptr);
+    EXPECT_EQ(m.gm()->maxScore, env.grassCells);
+    ASSERT_TRUE(m.gm()->player);
+    EXPECT_NE(m.gm()->player->find("MyAnimal/Rig/root/body"), nullptr);
     // The first tap starts the match; then the press is held.
     m.input().pointerDown({270, 480});
     m.seconds(0.1f);
     m.input().pointerUp({270, 480});
     m.seconds(0.1f);
-    EXPECT_TRUE(m.gm->gameStarted);
+    EXPECT_TRUE(m.gm()->gameStarted);
     m.input().pointerDown({270, 480});
     m.seconds(6);
-    EXPECT_GT(m.gm->scoreBoard.count("Player"), 0) << "the user's animal grazed";
+    EXPECT_GT(m.gm()->scoreBoard.count("Player"), 0) << "the user's animal grazed";
     int rivalClaims = 0;
-    for (const RivalStart& r : env.rivals) rivalClaims += m.gm->scoreBoard.count(r.name);
+    for (const RivalStart& r : env.rivals) rivalClaims += m.gm()->scoreBoard.count(r.name);
     EXPECT_GT(rivalClaims, 0) << "the rivals walk and graze";
-    EXPECT_EQ(m.gm->scoreBoard.size(), 4);
+    EXPECT_EQ(m.gm()->scoreBoard.size(), 4);
   }
 }
 
@@ -104,7 +65,7 @@ TEST(MatchScene, ScreenshotShowsTheUsersAnimalAndItsTrail) {
   auto dir = test::makeTempDir("match");
   for (int e : {0, 3}) {
     SCOPED_TRACE(e);
-    Match m;
+    test::ShippedMatch m(test::shippedContent(), false, 0.02f);
     WindowOptions wo;
     wo.hidden = true;
     std::string err;
@@ -126,7 +87,7 @@ TEST(MatchScene, ScreenshotShowsTheUsersAnimalAndItsTrail) {
     m.seconds(0.02f);
     Image shot = readImageFile(path, &err);
     ASSERT_FALSE(shot.empty()) << err;
-    Vector3 at = Camera::main()->worldToScreenPoint(m.gm->player->position() + Vector3{0, 0.4f, 0});
+    Vector3 at = Camera::main()->worldToScreenPoint(m.gm()->player->position() + Vector3{0, 0.4f, 0});
     Color32 c = shot.at(static_cast<int>(at.x), static_cast<int>(at.y));
     EXPECT_FALSE(c.g > c.r + 20 && c.g > c.b + 20) << "the user's animal shows where it stands";
     window.reset();

@@ -30,6 +30,12 @@ TEST(Options, ParsesTheRunSettings) {
   ASSERT_TRUE(e.options) << e.error;
   EXPECT_EQ(e.options->environment, 3);
   EXPECT_EQ(e.options->assetsDir, "/tmp/a");
+  auto a = parseOptions({"--autoplay", "--matches", "50"});
+  ASSERT_TRUE(a.options) << a.error;
+  EXPECT_TRUE(a.options->autoplay);
+  EXPECT_EQ(a.options->matches, 50);
+  EXPECT_EQ(parseOptions({"--matches", "2"}).options->matches, 2) << "a person can count matches too";
+  EXPECT_FALSE(parseOptions({}).options->autoplay);
 }
 
 TEST(Options, RejectsUnknownAndMalformedValuesWithAMessage) {
@@ -59,7 +65,11 @@ TEST(Options, RejectsUnknownAndMalformedValuesWithAMessage) {
                                          {{"--screenshot-at", "-1"}, "-1"},
                                          {{"--screenshot-at", "0x10"}, "0x10"},
                                          {{"--level", "a.txt"}, "--scene field"},
-                                         {{"--input"}, "--input"}}) {
+                                         {{"--input"}, "--input"},
+                                         {{"--matches"}, "--matches"},
+                                         {{"--matches", "0"}, "'0'"},
+                                         {{"--matches", "1000001"}, "1000001"},
+                                         {{"--autoplay", "--scene", "field"}, "game scene"}}) {
     auto r = parseOptions(c.args);
     EXPECT_FALSE(r.options) << c.args[0];
     EXPECT_NE(r.error.find(c.mentions), std::string::npos) << r.error;

@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "analytics/analytics.h"
 #include "game/matchScene.h"
@@ -17,8 +23,11 @@
 #include "platform/services/recordingAnalytics.h"
 #include "platform/storage/storage.h"
 #include "platform/ui/ui.h"
+#include "platform/window/window.h"
 #include "shippedContent.h"
 #include "support/freshState.h"
+#include "support/playScreenshot.h"
+#include "support/tempDir.h"
 
 using namespace platform;
 using namespace grazers;
@@ -160,9 +169,7 @@ TEST(StartMenuScreen, DraggingTheCardsSelectsTheNearestLevel) {
     Vector2 rest = MenuMatch::screenOf(m.card(c.startAt));
     float step = MenuMatch::screenOf(m.card(0)).y - MenuMatch::screenOf(m.card(1)).y;
     ASSERT_GT(step, 100) << "the next card lies a good way down the screen";
-    // The finger's motion reaches the cards at the share that world z takes of the screen's up.
-    float share = m.carousel->cam->transform()->up().z;
-    m.drag(rest, {0, c.steps * step / share});
+    m.drag(rest, {0, c.steps * step});
     EXPECT_EQ(zScrollController::selectedIndex, c.selected);
     EXPECT_EQ(m.store.getInt("_currentEnvironment"), c.selected);
     Vector2 now = MenuMatch::screenOf(m.card(c.selected));
@@ -171,6 +178,25 @@ TEST(StartMenuScreen, DraggingTheCardsSelectsTheNearestLevel) {
     EXPECT_EQ(m.menu->levelLock->transform()->parent(), m.card(c.selected));
     EXPECT_FALSE(m.menu->levelLock->activeSelf());
   }
+}
+
+// While the finger is down the card under it keeps under it, straight up the screen, as a
+// card held by a finger should.
+TEST(StartMenuScreen, TheCardsFollowTheFingerOneToOne) {
+  MenuMatch m;
+  m.seconds(0.1f);
+  Vector2 rest = MenuMatch::screenOf(m.card(0));
+  m.input().pointerDown(rest);
+  m.seconds(MenuMatch::dt * 2);
+  for (float dy : {40.0f, 90.0f, 150.0f, -60.0f}) {
+    SCOPED_TRACE(dy);
+    m.input().pointerMove(rest + Vector2{25, dy});
+    m.seconds(MenuMatch::dt * 2);
+    Vector2 now = MenuMatch::screenOf(m.card(0));
+    EXPECT_NEAR(now.y - rest.y, dy, 1.0f);
+    EXPECT_NEAR(now.x, rest.x, 0.01f) << "sideways motion moves nothing";
+  }
+  m.input().pointerUp(rest);
 }
 
 // On a fresh store only the first level is open: dragging onto the second shows the lock there
@@ -182,7 +208,7 @@ TEST(StartMenuScreen, ALockedCardShowsTheLockAndPlayFallsBack) {
   EXPECT_EQ(m.menu->diamondText->text(), "0/20");
   Vector2 rest = MenuMatch::screenOf(m.card(0));
   float step = rest.y - MenuMatch::screenOf(m.card(1)).y;
-  m.drag(rest, {0, step / m.carousel->cam->transform()->up().z});
+  m.drag(rest, {0, step});
   ASSERT_EQ(zScrollController::selectedIndex, 1);
   EXPECT_TRUE(m.menu->levelLock->activeSelf());
   EXPECT_EQ(m.menu->levelLock->transform()->parent(), m.card(1));
@@ -195,4 +221,172 @@ TEST(StartMenuScreen, ALockedCardShowsTheLockAndPlayFallsBack) {
   EXPECT_NE(m.scene->find("Level0"), nullptr);
   EXPECT_EQ(m.scene->find("Level1"), nullptr);
   EXPECT_EQ(m.store.getInt("_currentEnvironment"), 0);
+}
+
+// --- The menu as a player sees it --------------------------------------------------------------
+
+namespace {
+
+struct PixelBox {
+  int x0, y0, x1, y1;  // pixels from the bottom-left, end exclusive
+};
+
+// Where the menu's parts show on the 540 x 960 screen, and how far a finger drags for one card:
+// the same scene built headless.
+struct MenuLayout {
+  PixelBox face;     // a bare corner of the selected card's face, clear of its labels and map
+  PixelBox preview;  // where the first preview stands on the selected card
+  PixelBox lock;     // the middle of the lock's body
+  PixelBox bar;      // the best bar's fill, whole
+  Vector2 slot;      // the selected card's origin
+  float dragPerCard = 0;
+
+  MenuLayout() {
+    MenuMatch m;
+    m.seconds(0.1f);
+    Canvas* canvas = m.scene->find(kMenuCanvasName)->getComponent<Canvas>();
+    float k = canvas->scaleFactor();  // pixels per canvas unit
+    slot = MenuMatch::screenOf(m.card(0));
+    auto around = [&](float cx, float cy, float w, float h) {
+      return PixelBox{
+          static_cast<int>(slot.x + (cx - w / 2) * k), static_cast<int>(slot.y + (cy - h / 2) * k),
+          static_cast<int>(slot.x + (cx + w / 2) * k), static_cast<int>(slot.y + (cy + h / 2) * k)};
+    };
+    face = around(-382, -170, 60, 40);
+    preview = around(0, 150, 320, 300);
+    lock = around(0, 60, 150, 100);
+    auto corners = m.menu->progress->rectTransform()->worldCorners();
+    Vector3 a = Camera::main()->worldToScreenPoint(corners[0]),
+            b = Camera::main()->worldToScreenPoint(corners[2]);
+    bar = {static_cast<int>(std::lround(a.x)), static_cast<int>(std::lround(a.y)),
+           static_cast<int>(std::lround(b.x)), static_cast<int>(std::lround(b.y))};
+    dragPerCard = slot.y - MenuMatch::screenOf(m.card(1)).y;
+  }
+};
+
+template <class Pred>
+int countIn(const Image& img, const PixelBox& b, Pred p) {
+  int n = 0;
+  for (int y = b.y0; y < b.y1; ++y)
+    for (int x = b.x0; x < b.x1; ++x) n += p(img.at(x, y)) ? 1 : 0;
+  return n;
+}
+int area(const PixelBox& b) { return (b.x1 - b.x0) * (b.y1 - b.y0); }
+
+// The median of each channel over the box.
+Color32 medianIn(const Image& img, const PixelBox& b) {
+  std::vector<int> ch[3];
+  for (int y = b.y0; y < b.y1; ++y)
+    for (int x = b.x0; x < b.x1; ++x) {
+      Color32 c = img.at(x, y);
+      ch[0].push_back(c.r);
+      ch[1].push_back(c.g);
+      ch[2].push_back(c.b);
+    }
+  auto mid = [](std::vector<int>& v) {
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return static_cast<std::uint8_t>(v[v.size() / 2]);
+  };
+  return {mid(ch[0]), mid(ch[1]), mid(ch[2]), 255};
+}
+
+::testing::AssertionResult near(Color32 got, Color want, int tolerance) {
+  Color32 w = Color32::from(want);
+  if (std::abs(got.r - w.r) <= tolerance && std::abs(got.g - w.g) <= tolerance &&
+      std::abs(got.b - w.b) <= tolerance)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "got (" << int(got.r) << ", " << int(got.g) << ", " << int(got.b) << "), expected (" << int(w.r)
+         << ", " << int(w.g) << ", " << int(w.b) << ")";
+}
+
+bool woolWhite(Color32 c) { return c.r > 225 && c.g > 225 && c.b > 225; }
+bool lockGold(Color32 c) { return c.r > 225 && c.g > 170 && c.g < 220 && c.b < 90; }
+
+// A card's face as it shows: its level's colour, under the lock's veil while the level is locked.
+Color faceOf(int level, bool locked) {
+  Color bg = test::shippedContent().environments[level].background;
+  return locked ? Color::lerp(bg, {0.06f, 0.08f, 0.10f, 1}, 0.55f) : bg;
+}
+
+std::string writeScript(const std::filesystem::path& dir, const std::string& name, const std::string& text) {
+  std::string path = (dir / name).string();
+  std::ofstream(path) << text;
+  return path;
+}
+
+}  // namespace
+
+// Under a real window, a finger drags the stack by 0 to 3 cards: each level's card comes to rest
+// in the middle with its own colour; the first shows the chosen animal, the locked ones the lock.
+TEST(StartMenuScreen, ScreenshotsShowEveryCardWithItsPreviewOrItsLock) {
+  if (!Window::displayAvailable()) GTEST_SKIP() << "no display to open a window on";
+  MenuLayout at;
+  ASSERT_GT(at.dragPerCard, 100);
+  for (int level = 0; level < 4; ++level) {
+    SCOPED_TRACE(level);
+    auto dir = test::makeTempDir("menushot");
+    // One stroke per card, each a card's length up the screen.
+    std::ostringstream script;
+    float y0 = at.slot.y - at.dragPerCard * 0.4f;
+    for (int k = 0; k < level; ++k) {
+      float t = 0.3f + k * 0.7f;
+      script << t << " down " << at.slot.x << " " << y0 << "\n"
+             << t + 0.05f << " move " << at.slot.x << " " << y0 + at.dragPerCard << " 0.3\n"
+             << t + 0.4f << " up\n";
+    }
+    std::string err;
+    Image shot = test::playScreenshot("--dt 0.0166667 --input " + writeScript(dir, "drag.txt", script.str()),
+                                      "2.4", dir, &err);
+    ASSERT_FALSE(shot.empty()) << err;
+    ASSERT_EQ(shot.width, 540);
+    const bool locked = level > 0;  // a fresh store opens the first level only
+    EXPECT_TRUE(near(medianIn(shot, at.face), faceOf(level, locked), 14)) << "the card of level " << level;
+    int wool = countIn(shot, at.preview, woolWhite), gold = countIn(shot, at.lock, lockGold);
+    if (locked) {
+      EXPECT_GT(gold, area(at.lock) * 8 / 10) << "the lock shows on the locked card";
+      EXPECT_LT(wool, 30) << "and no preview";
+    } else {
+      EXPECT_GT(wool, 400) << "the sheep stands on the open card";
+      EXPECT_EQ(gold, 0);
+    }
+    if (!::testing::Test::HasFailure()) std::filesystem::remove_all(dir);
+  }
+}
+
+// What one run stores the next one shows: coins got in the first run (a coin per press of the
+// space key) buy the second level when the program starts again, which opens on that level's
+// card with its best share on the bar.
+TEST(StartMenuScreen, ASecondRunShowsTheStoredCoinsAndBestShare) {
+  if (!Window::displayAvailable()) GTEST_SKIP() << "no display to open a window on";
+  MenuLayout at;
+  auto dir = test::makeTempDir("menurun");
+  std::string keys;
+  for (int i = 0; i < 25; ++i) {
+    keys += std::to_string(0.2 + i * 0.1) + " key down space\n";
+    keys += std::to_string(0.25 + i * 0.1) + " key up space\n";
+  }
+  std::string first = std::string(GRAZERS_EXE) + " --headless --dt 0.0166667 --frames 240 --input " +
+                      writeScript(dir, "coins.txt", keys) + " --data-dir " + dir.string() + " > " +
+                      (dir / "first.txt").string() + " 2>&1";
+  ASSERT_EQ(std::system(first.c_str()), 0) << first;
+  {
+    SqliteStore store(dir / SqliteStore::defaultFileName);
+    ASSERT_EQ(store.getInt("_coins"), 25);
+    // As a finished match on the second level leaves it.
+    store.setString("playerBestProgress", ",#1=42.5");
+  }
+  std::string err;
+  Image shot = test::playScreenshot("--dt 0.0166667", "1.5", dir, &err);
+  ASSERT_FALSE(shot.empty()) << err;
+  EXPECT_TRUE(near(medianIn(shot, at.face), faceOf(1, false), 14)) << "the second level's card, open";
+  EXPECT_EQ(countIn(shot, at.lock, lockGold), 0);
+  int mid = (at.bar.y0 + at.bar.y1) / 2, filled = 0;
+  for (int x = at.bar.x0; x < at.bar.x1; ++x) filled += lockGold(shot.at(x, mid)) ? 1 : 0;
+  EXPECT_NEAR(static_cast<float>(filled) / (at.bar.x1 - at.bar.x0), 0.425f, 0.02f)
+      << "the bar shows Best 42.50%";
+  SqliteStore store(dir / SqliteStore::defaultFileName);
+  EXPECT_EQ(store.getInt("_coins"), 5) << "20 of the 25 coins bought the second level";
+  EXPECT_EQ(store.getString("_lvlUnlock"), "#0$,#1$");
+  std::filesystem::remove_all(dir);
 }
