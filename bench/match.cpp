@@ -1,13 +1,14 @@
 // A whole match on the largest environment, headless, from LoadGame to the end panel: what a frame
 // of the game costs, split by the frame loop's phases, with rendering on the null backend.
 //
-// Workload: the shipped content's match scene (start menu, match controller, every level), a
-// fresh in-memory store, the environment with the most chunks loaded as the menu's play would
-// load it, the first tap on the field, then the user's animal steered by a simple driver through
-// the same input path a finger uses (the pointer held, the joystick axes set): it heads for a
-// spot of the field and picks a new one every few seconds or when it gets there, turning away
-// from the field's edge. The rivals, followers, cutter, scoreboard and effects run as in play.
-// Frames of 1/60 s until the level-complete or game-over panel shows (or 20 minutes of game time).
+// Workload: the shipped content's match scene (start menu, match controller, match screen, every
+// level) on a fresh in-memory store that has every level unlocked, so the menu plays the last one,
+// the environment with the most chunks. The autopilot (game/autopilot.h) plays as a finger would:
+// it presses play, taps to start, steers the user's animal with the on-screen joystick towards
+// standing grass and away from stronger crowds. The rivals, followers, cutter, scoreboard, UI and
+// effects run as in play. Frames of 1/60 s are recorded from the frame after the menu's play
+// loads the level until the level-complete or game-over panel shows (at most 20 minutes of game
+// time); the bot's own thinking between frames is not part of them.
 //
 // Per frame: simulation = input + physics steps + per-frame work + routines and transitions +
 // after-update; the per-frame work is split into the cutter's walk and the rest; rendering is the
@@ -25,10 +26,10 @@
 #include <string>
 #include <vector>
 
-#include "animals/player.h"
 #include "bench/benchMain.h"
 #include "field/cutter.h"
 #include "field/soilChunk.h"
+#include "game/autopilot.h"
 #include "game/content.h"
 #include "game/matchScene.h"
 #include "match/gameManager.h"
@@ -47,7 +48,7 @@ namespace {
 
 constexpr float kFrameSeconds = 1.0f / 60;
 constexpr int kFrameLimit = 20 * 60 * 60;
-constexpr std::uint32_t kSeed = 20261224;
+constexpr std::uint32_t kSeed = 0x5eed;
 
 using benchsupport::median;
 using benchsupport::percentile;
@@ -57,29 +58,6 @@ double mean(const std::vector<double>& v) {
   for (double x : v) s += x;
   return v.empty() ? 0 : s / static_cast<double>(v.size());
 }
-
-// Steers the user's animal towards a spot of the field, a new one every few seconds, by the
-// joystick axes as seen from the camera looking down the field's z axis.
-struct Driver {
-  Rng rng{kSeed};
-  Vector2 fieldMin, fieldMax;
-  Vector2 target;
-  float clock = 0;
-
-  void pickTarget() {
-    target = {rng.range(fieldMin.x, fieldMax.x), rng.range(fieldMin.y, fieldMax.y)};
-    clock = rng.range(3.0f, 6.0f);
-  }
-  Vector2 axes(Vector3 at) {
-    clock -= kFrameSeconds;
-    Vector2 to{target.x - at.x, target.y - at.z};
-    if (clock <= 0 || to.magnitude() < 1) {
-      pickTarget();
-      to = {target.x - at.x, target.y - at.z};
-    }
-    return to.magnitude() > 1e-4f ? to.normalized() : Vector2{};
-  }
-};
 
 struct MatchRun {
   std::vector<double> sim, render, input, fixed, update, cutterWalk, otherUpdate, routines, late;
@@ -107,48 +85,35 @@ MatchRun playMatch(const grazers::Content& content, int environment) {
   Random::initState(kSeed);
   MemoryStore store;
   Storage::ScopedStore useStore{store};
+  // Every level up to this one bought: the menu plays the highest.
+  std::string unlocked = "#0$";
+  for (int i = 1; i <= environment; ++i) unlocked += ",#" + std::to_string(i) + "$";
+  store.setString("_lvlUnlock", unlocked);
   auto scene = std::make_unique<Scene>();
-  InputSystem& input = scene->system<InputSystem>();
+  scene->system<InputSystem>();
   Renderer& renderer = scene->system<Renderer>();
   renderer.useBackend(std::make_unique<NullBackend>());
   Runtime loop(*scene, false);
   scene->registerBuilder(0, [&](Scene& s) { grazers::buildMatchScene(s, content); });
   scene->loadScene(0);
   scene->processPendingLoad();
-  loop.frame(kFrameSeconds);
+  Autopilot bot(*scene);
 
-  // What the menu's play does: the chosen level loads and the menu gives way to the match screen.
+  // The menu: until play has loaded the level and the menu has given way.
   gameManager* gm = scene->findObjectOfType<gameManager>();
-  if (!gm) return run;
-  if (StartMenu* menu = scene->findObjectOfType<StartMenu>()) {
-    if (GameObject* gamePlay = menu->gamePlay.get()) gamePlay->setActive(true);
-    menu->gameObject()->setActive(false);
+  StartMenu* menu = scene->findObjectOfType<StartMenu>();
+  if (!gm || !menu) return run;
+  for (int frame = 0; frame < 600 && menu->gameObject()->activeSelf(); ++frame) {
+    loop.frame(kFrameSeconds);
+    bot.afterFrame();
   }
-  gm->LoadGame(environment);
-  loop.frame(kFrameSeconds);
-
   cutter* field = scene->findObjectOfType<cutter>();
-  player* user = scene->findObjectOfType<player>();
-  if (!field || !user) return run;
-  const grazers::Environment& env = content.environments[static_cast<std::size_t>(environment)];
-  Driver driver;
-  driver.fieldMin = {0.5f, 0.5f};
-  driver.fieldMax = {env.columns * env.chunkWidth - 0.5f, env.rows * env.chunkHeight - 0.5f};
-  driver.pickTarget();
-
-  // The first tap starts the match; the finger then stays down and steers.
-  const Vector2 tap{Screen::width() * 0.5f, Screen::height() * 0.3f};
-  input.pointerDown(tap);
+  if (!field || menu->gameObject()->activeSelf()) return run;
 
   Profiler::reset();
   Profiler::setEnabled(true);
   const Profiler::Phase& walk = Profiler::phase("cutter.walk");
   for (int frame = 0; frame < kFrameLimit; ++frame) {
-    if (user->isAlive) {
-      Vector2 a = driver.axes(user->transform()->position());
-      input.setAxis("Horizontal", a.x);
-      input.setAxis("Vertical", a.y);
-    }
     const double walkBefore = walk.seconds;
     loop.frame(kFrameSeconds);
     const auto& p = loop.lastPhaseTimes();
@@ -162,6 +127,7 @@ MatchRun playMatch(const grazers::Content& content, int environment) {
     run.routines.push_back(p.routines * 1e3);
     run.late.push_back(p.late * 1e3);
     ++run.frames;
+    bot.afterFrame();
     GameObject* wonPanel = gm->levelCompletePanel.get();
     GameObject* lostPanel = gm->gameOverPanel.get();
     if ((wonPanel && wonPanel->activeInHierarchy()) || (lostPanel && lostPanel->activeInHierarchy())) {
@@ -171,7 +137,8 @@ MatchRun playMatch(const grazers::Content& content, int environment) {
     }
   }
   Profiler::setEnabled(false);
-  input.pointerUp(tap);
+  if (!bot.stuck().empty())
+    std::fprintf(stderr, "bench_match: the autopilot is stuck: %s\n", bot.stuck().c_str());
 
   run.grazers = static_cast<int>(field->cutters.size());
   for (Transform* t : field->soilParent->children()) {

@@ -94,30 +94,42 @@ void Triangulator::triangulate(const std::vector<Vector2>& points, Triangulation
     ys_[i] = points[remaining_[i]].y;
   }
 
+  // The remaining corners form a ring in counter-clockwise order (node k stands for remaining_[k]),
+  // walked from the last: removing a corner is a relink, not a shift of everything after it. The
+  // ear test reads the remaining points as one packed list in any order; a removed corner's slot
+  // takes the last point's.
+  next_.resize(n);
+  slot_.resize(n);
+  nodeAt_.resize(n);
+  for (int i = 0; i < n; ++i) {
+    next_[i] = i + 1 == n ? 0 : i + 1;
+    slot_[i] = nodeAt_[i] = i;
+  }
   int nv = n;
   // Each remaining corner gets two chances per ear found; running out means no ear exists.
   int count = 2 * nv;
-  for (int v = nv - 1; nv > 2;) {
+  for (int cursor = nv - 1; nv > 2;) {
     if ((count--) <= 0) {
       out.complete = false;
       return;
     }
-    int u = v;
-    if (nv <= u) u = 0;
-    v = u + 1;
-    if (nv <= v) v = 0;
-    int w = v + 1;
-    if (nv <= w) w = 0;
-    if (isEar(u, v, w, nv)) {
-      out.indices.push_back(remaining_[u]);
-      out.indices.push_back(remaining_[v]);
-      out.indices.push_back(remaining_[w]);
-      remaining_.erase(remaining_.begin() + v);
-      xs_.erase(xs_.begin() + v);
-      ys_.erase(ys_.begin() + v);
-      --nv;
-      count = 2 * nv;
+    const int u = cursor, v = next_[u], w = next_[v];
+    if (!isEar(slot_[u], slot_[v], slot_[w], nv)) {
+      cursor = v;
+      continue;
     }
+    out.indices.push_back(remaining_[u]);
+    out.indices.push_back(remaining_[v]);
+    out.indices.push_back(remaining_[w]);
+    next_[u] = w;
+    const int at = slot_[v], last = nv - 1, moved = nodeAt_[last];
+    xs_[at] = xs_[last];
+    ys_[at] = ys_[last];
+    nodeAt_[at] = moved;
+    slot_[moved] = at;
+    --nv;
+    count = 2 * nv;
+    cursor = w;
   }
   // Ears were cut counter-clockwise; reversing the whole list turns every triangle clockwise.
   std::reverse(out.indices.begin(), out.indices.end());
