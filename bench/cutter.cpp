@@ -17,7 +17,8 @@
 // before the end, so the median of all frames is that of an empty field; the median of the busy
 // frames (those in which some chunk was rebuilt or emptied) is given beside it. What a player sees
 // most is fresh grass: the median and worst of the first 600 frames, while most of the field is
-// still there, come first.
+// still there, come first. With repetitions, the medians over them and their ratios close each
+// radius's table (the rest of the table is the last repetition's).
 //
 //   ./build/<dir>/bench/bench_cutter                      # all three radii
 //   ./build/<dir>/bench/bench_cutter --benchmark_filter=0.12
@@ -29,12 +30,14 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "animals/AiScript.h"
+#include "bench/benchMain.h"
 #include "field/soilChunk.h"
 #include "match/gameManager.h"
 #include "platform/core/log.h"
@@ -61,6 +64,12 @@ constexpr float kFrameSeconds = 1.0f / 60;
 constexpr std::uint32_t kSeed = 20240611;
 
 using Clock = std::chrono::steady_clock;
+
+double threadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 // "g" followed by the number (spelled out this way, as "text" + std::to_string trips a false
 // warning of the compiler).
@@ -115,9 +124,13 @@ struct CutStats {
 
 struct Run {
   std::vector<double> frameMs;  // the cutter's walk, per frame
-  std::vector<double> busyMs;   // the same, for frames in which some chunk was rebuilt or emptied
-  double loopSeconds = 0;       // whole frames, for reference
+  // The processor time of each whole frame (the walk and the little else a frame of this scene
+  // does), which other work on the same core does not inflate as it does the wall-clock times.
+  std::vector<double> frameCpuMs;
+  std::vector<double> busyMs;  // the same, for frames in which some chunk was rebuilt or emptied
+  double loopSeconds = 0;      // whole frames, for reference
   CutStats stats;
+  CutStats freshStats;  // the same over the first frames only
   field::ShapeCutter::Counters clipper;
   std::vector<int> claims;
   double area = 0;
@@ -192,10 +205,13 @@ Run runWorkload(float radius, bool reference) {
     }
     const double before = walk.seconds;
     const auto changesBefore = rebuild.calls;
+    const double cpuBefore = threadSeconds();
     loop.frame(kFrameSeconds);
+    run.frameCpuMs.push_back((threadSeconds() - cpuBefore) * 1e3);
     const double ms = (walk.seconds - before) * 1e3;
     run.frameMs.push_back(ms);
     if (rebuild.calls != changesBefore) run.busyMs.push_back(ms);
+    if (frame + 1 == kFreshFrames) run.freshStats = CutStats::read();
   }
   run.loopSeconds = std::chrono::duration<double>(Clock::now() - loopStart).count();
   Profiler::setEnabled(false);
@@ -222,14 +238,12 @@ Run runWorkload(float radius, bool reference) {
   return run;
 }
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
+using benchsupport::median;
 
-std::vector<double> freshFrames(const Run& run) {
-  return {run.frameMs.begin(), run.frameMs.begin() + std::min<std::size_t>(kFreshFrames, run.frameMs.size())};
+std::vector<double> freshFrames(const std::vector<double>& frames) {
+  return {frames.begin(), frames.begin() + std::min<std::size_t>(kFreshFrames, frames.size())};
 }
+std::vector<double> freshFrames(const Run& run) { return freshFrames(run.frameMs); }
 
 double worst(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
 
@@ -240,6 +254,14 @@ struct Key {
 };
 std::map<Key, Run>& results() {
   static std::map<Key, Run> r;
+  return r;
+}
+// Per repetition: the fresh-grass median, its processor-time median, and the whole-run median.
+struct Repetitions {
+  std::vector<double> fresh, freshCpu, whole;
+};
+std::map<Key, Repetitions>& repetitions() {
+  static std::map<Key, Repetitions> r;
   return r;
 }
 
@@ -255,6 +277,7 @@ void BM_Cutter(benchmark::State& state, float radius, bool reference) {
   const double holes = double(std::max<std::int64_t>(s.queries, 1));
   state.counters["fresh_median_ms"] = median(freshFrames(run));
   state.counters["fresh_worst_ms"] = worst(freshFrames(run));
+  state.counters["fresh_cpu_median_ms"] = median(freshFrames(run.frameCpuMs));
   state.counters["median_ms"] = median(run.frameMs);
   state.counters["worst_ms"] = *std::max_element(run.frameMs.begin(), run.frameMs.end());
   state.counters["query_us"] = s.querySeconds * 1e6 / holes;
@@ -263,6 +286,10 @@ void BM_Cutter(benchmark::State& state, float radius, bool reference) {
   state.counters["rebuild_us"] = s.rebuildSeconds * 1e6 / holes;
   state.counters["skipped"] = double(s.skipped);
   state.counters["chunks"] = run.chunks;
+  Repetitions& reps = repetitions()[{radius, !reference}];
+  reps.fresh.push_back(median(freshFrames(run)));
+  reps.freshCpu.push_back(median(freshFrames(run.frameCpuMs)));
+  reps.whole.push_back(median(run.frameMs));
   results()[{radius, !reference}] = std::move(run);
 }
 
@@ -284,8 +311,15 @@ void printRun(const char* label, const Run& run) {
   const auto& s = run.stats;
   const double holes = double(std::max<std::int64_t>(s.queries, 1));
   const auto worstFrame = std::max_element(run.frameMs.begin(), run.frameMs.end());
-  std::printf("  %-16s fresh grass (first %d frames) ms: median %6.3f  worst %7.3f\n", label, kFreshFrames,
-              median(freshFrames(run)), worst(freshFrames(run)));
+  const auto& f = run.freshStats;
+  const double freshHoles = double(std::max<std::int64_t>(f.queries, 1));
+  std::printf(
+      "  %-16s fresh grass (first %d frames) ms: median %6.3f  worst %7.3f  frame cpu median %6.3f | us/hole:"
+      " query %5.2f  clip %6.2f  tri %5.2f  rebuild %5.2f | chunk cuts %6lld  skipped %5lld\n",
+      label, kFreshFrames, median(freshFrames(run)), worst(freshFrames(run)),
+      median(freshFrames(run.frameCpuMs)), f.querySeconds * 1e6 / freshHoles,
+      f.clipSeconds * 1e6 / freshHoles, f.triangulateSeconds * 1e6 / freshHoles,
+      f.rebuildSeconds * 1e6 / freshHoles, (long long)f.cuts, (long long)f.skipped);
   std::printf(
       "  %-16s frame ms: median %6.3f  worst %7.3f (frame %4d)  mean %6.3f | busy frames %4zu, median %6.3f"
       " | us/hole: query %5.2f  clip %6.2f  tri %5.2f  rebuild %5.2f\n",
@@ -335,6 +369,20 @@ void printSummary() {
         median(b.frameMs) / std::max(median(a.frameMs), 1e-9), b.stats.walkSeconds / a.stats.walkSeconds,
         median(b.busyMs) / std::max(median(a.busyMs), 1e-9), areaDiff,
         areaDiff <= 0.01 ? "agree" : "DISAGREE", claimsA, differing, differing == 0 ? "agree" : "DISAGREE");
+    const Repetitions& ra = repetitions()[{radius, true}];
+    const Repetitions& rb = repetitions()[{radius, false}];
+    if (ra.fresh.size() > 1 || rb.fresh.size() > 1) {
+      auto ratio = [](const std::vector<double>& plainMs, const std::vector<double>& leanMs) {
+        return median(plainMs) / std::max(median(leanMs), 1e-9);
+      };
+      std::printf(
+          "  over %zu repetitions, medians: lean fresh-grass %.3f ms (frame cpu %.3f), straightforward %.3f "
+          "ms"
+          " (frame cpu %.3f) | straightforward / lean: fresh-grass %.2fx (cpu %.2fx), whole-run median "
+          "%.2fx\n",
+          ra.fresh.size(), median(ra.fresh), median(ra.freshCpu), median(rb.fresh), median(rb.freshCpu),
+          ratio(rb.fresh, ra.fresh), ratio(rb.freshCpu, ra.freshCpu), ratio(rb.whole, ra.whole));
+    }
   }
 }
 
@@ -342,10 +390,5 @@ void printSummary() {
 
 int main(int argc, char** argv) {
   registerAll();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  printSummary();
-  return 0;
+  return benchsupport::runThenSummarise(argc, argv, printSummary);
 }

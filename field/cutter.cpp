@@ -92,19 +92,49 @@ soilChunk* cutter::makeChunk(int templateIndex) {
 void cutter::update() {
   ProfileScope timed(walkPhase);
   // By index: a grazer list that grows during the walk is walked to its new end, never past it.
+  if (reaches_.size() < cutters.size()) reaches_.resize(cutters.size());
   for (std::size_t i = 0; i < cutters.size(); ++i) {
     Transform* t = cutters[i].get();
     if (!t) continue;  // a grazer destroyed without leaving the list
-    GameObject* go = t->gameObject();
-    if (auto* p = go->getComponent<player>()) {
-      radius = p->grazzingRadius;
-    } else if (auto* ai = go->getComponent<AiScript>()) {
-      radius = ai->grazzingRadius;
-    } else if (auto* m = go->getComponent<minion>()) {
-      radius = m->grazzingRadius;
-    }
+    if (const float* reach = reachOf(i, t)) radius = *reach;
     cutHoleAt(t, t->position(), radius);
   }
+}
+
+const float* cutter::reachOf(std::size_t i, Transform* t) {
+  // Asking the object for its behaviours costs a type test per component, per grazer and frame;
+  // the answer is kept for the entry until the list holds another transform there, the behaviour
+  // goes away, or the object's components change.
+  GrazerReach& r = reaches_[i];
+  GameObject* go = t->gameObject();
+  const std::size_t components = go->components().size();
+  if (r.grazer.get() != t || r.components != components || (r.kind != GrazerReach::None && !r.source)) {
+    r = GrazerReach{};
+    r.grazer = t;
+    r.components = components;
+    if (auto* p = go->getComponent<player>()) {
+      r.kind = GrazerReach::Player;
+      r.source = p;
+    } else if (auto* ai = go->getComponent<AiScript>()) {
+      r.kind = GrazerReach::Rival;
+      r.source = ai;
+    } else if (auto* m = go->getComponent<minion>()) {
+      r.kind = GrazerReach::Follower;
+      r.source = m;
+    }
+  }
+  platform::Behaviour* b = r.source.get();
+  switch (r.kind) {
+    case GrazerReach::Player:
+      return &static_cast<player*>(b)->grazzingRadius;
+    case GrazerReach::Rival:
+      return &static_cast<AiScript*>(b)->grazzingRadius;
+    case GrazerReach::Follower:
+      return &static_cast<minion*>(b)->grazzingRadius;
+    case GrazerReach::None:
+      break;
+  }
+  return nullptr;
 }
 
 bool cutter::canReach(Vector2 p, float reach) const {
@@ -118,12 +148,21 @@ void cutter::cutHoleAt(Transform* t, Vector3 pos, float radius) {
   const Vector2 c{pos.x, pos.z};
   // Far away, a circle's points reach the clipping library's range and its pieces leave the chunk.
   if (!canReach(c, radius)) return;
-  std::vector<platform::RaycastHit> hits;
+  // A hole's cut can reach the roster (a claim spawns a follower), which can start a cut of its
+  // own; only the outermost call borrows the kept buffer.
+  std::vector<platform::RaycastHit> nested;
+  std::vector<platform::RaycastHit>& hits = hitsInUse_ ? nested : hits_;
+  struct Borrow {
+    bool& inUse;
+    bool was;
+    ~Borrow() { inUse = was; }
+  } borrow{hitsInUse_, hitsInUse_};
+  hitsInUse_ = true;
   {
     ProfileScope timed(queryPhase);
     // Distance 0: what the sphere touches where it stands; the direction plays no part.
-    hits = scene()->system<platform::PhysicsWorld>().sphereCastAll(pos, radius, transform()->right(), 0,
-                                                                   layerMask);
+    scene()->system<platform::PhysicsWorld>().sphereCastAll(hits, pos, radius, transform()->right(), 0,
+                                                            layerMask);
   }
   if (hits.empty()) return;
   // Every chunk gets the same circle; one polygon serves them all.

@@ -23,6 +23,7 @@
 #include "field/core/fieldCore.h"
 #include "field/soilChunk.h"
 #include "platform/core/vector.h"
+#include "platform/physics/hits.h"
 #include "platform/scene/behaviour.h"
 #include "platform/scene/ref.h"
 #include "platform/scene/scene.h"
@@ -96,7 +97,19 @@ class cutter : public platform::Behaviour {
   // grown by the reach. Without a laid-out field, any finite point within a million units.
   bool canReach(platform::Vector2 p, float reach) const;
 
+  // Where each grazer's reach is read, by list entry.
+  struct GrazerReach {
+    enum Kind { None, Player, Rival, Follower } kind = None;
+    platform::Ref<platform::Transform> grazer;
+    platform::Ref<platform::Behaviour> source;
+    std::size_t components = 0;
+  };
+  const float* reachOf(std::size_t i, platform::Transform* t);
+
   field::ShapeCutter shapeCutter_;
+  std::vector<GrazerReach> reaches_;
+  std::vector<platform::RaycastHit> hits_;
+  bool hitsInUse_ = false;
   // The laid-out cells' extent in world x and z; empty (min > max) until a level is laid out.
   platform::Vector2 fieldMin_{1, 1}, fieldMax_{0, 0};
   field::ShapeCutter::Result cutResult_;

@@ -141,7 +141,9 @@ void Autopilot::afterFrame() {
     releasePending_ = false;
     return;
   }
-  gameManager* gm = scene_.findObjectOfType<gameManager>();
+  gameManager* gm = gm_.get(scene_);
+  StartMenu* menu = menu_.get(scene_);
+  if (menu && !menu->isLive()) menu = nullptr;
   if (gm) {
     Button* end = buttonOf(gm->levelCompletePanel.get(), "nextBtn");
     if (!end) end = buttonOf(gm->gameOverPanel.get(), "retryBtn");
@@ -156,7 +158,7 @@ void Autopilot::afterFrame() {
       setPhase(Phase::Ready);
       if (stickHeld_) return releaseStick();
       if (now - lastPressTime_ >= kPressPause) tapField();
-    } else if (StartMenu* menu = scene_.findObjectOfType<StartMenu>()) {
+    } else if (menu) {
       setPhase(Phase::Menu);
       releaseStick();
       Button* play = menu->playButton ? menu->playButton->getComponent<Button>() : nullptr;
@@ -295,21 +297,35 @@ Vector2 Autopilot::chooseHeading(gameManager& gm, Vector2 at) {
     const bool bigger = gm.getMyMinionCount(crowd) >= myFollowers || gm.scoreBoard.count(crowd) > myCount;
     return bigger ? skill_.caution : skill_.caution * 0.4f;
   };
+  // The other grazers: the rival leaders and every follower, from the field's list of grazers
+  // (a follower the roster reuses stands in it more than once).
   threats_.clear();
-  for (AiScript* ai : scene_.findObjectsOfType<AiScript>()) {
-    if (!ai->isAlive) continue;
-    Vector2 velocity;
-    if (NavMeshAgent* agent = ai->agent.get()) velocity = flat(agent->velocity());
-    threats_.push_back({flat(ai->transform()->position()), velocity, reachOf(ai->playerName)});
-  }
-  for (minion* m : scene_.findObjectsOfType<minion>())
-    if (m->isAlive && m->playerName != "Player")
-      threats_.push_back({flat(m->transform()->position()), {}, reachOf(m->playerName) * 0.6f});
+  grazers_.clear();
+  if (cutter* field = gm.cutterScript.get())
+    for (const Ref<Transform>& ref : field->cutters) {
+      Transform* t = ref.get();
+      if (!t || !t->gameObject()->activeInHierarchy() ||
+          std::find(grazers_.begin(), grazers_.end(), t) != grazers_.end())
+        continue;
+      grazers_.push_back(t);
+      if (AiScript* ai = t->gameObject()->getComponent<AiScript>()) {
+        if (!ai->isAlive) continue;
+        Vector2 velocity;
+        if (NavMeshAgent* agent = ai->agent.get()) velocity = flat(agent->velocity());
+        threats_.push_back({flat(t->position()), velocity, reachOf(ai->playerName)});
+      } else if (minion* m = t->gameObject()->getComponent<minion>()) {
+        if (m->isAlive && m->playerName != "Player")
+          threats_.push_back({flat(t->position()), {}, reachOf(m->playerName) * 0.6f});
+      }
+    }
+  // Diamonds lie on the level, beside the user's animal.
   diamonds_.clear();
-  for (GameObject* d : scene_.findGameObjectsWithTag("diamond")) {
-    auto* c = d->getComponent<Collider>();
-    if (c && c->enabled()) diamonds_.push_back(flat(d->transform()->position()));
-  }
+  if (Transform* level = gm.player ? gm.player->parent() : nullptr)
+    for (Transform* t : level->children()) {
+      if (t->gameObject()->tag != "diamond" || !t->gameObject()->activeInHierarchy()) continue;
+      auto* c = t->gameObject()->getComponent<Collider>();
+      if (c && c->enabled()) diamonds_.push_back(flat(t->position()));
+    }
 
   // Where most grass still stands, for when none stands near: the middle of the unclaimed
   // chunks of the best block of cells, kept until that block is grazed, so that the pull does

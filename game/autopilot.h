@@ -22,6 +22,7 @@
 
 #include "platform/core/vector.h"
 #include "platform/runtime/callbacks.h"
+#include "game/sceneLookup.h"
 #include "platform/scene/ref.h"
 
 namespace platform {
@@ -29,11 +30,13 @@ class Scene;
 class Runtime;
 class InputSystem;
 class Button;
+class Transform;
 }  // namespace platform
 
 class cutter;
 class gameManager;
 class soilChunk;
+class StartMenu;
 
 class Autopilot {
  public:
@@ -91,6 +94,8 @@ class Autopilot {
 
   platform::Scene& scene_;
   platform::InputSystem& input_;
+  SceneLookup<gameManager> gm_;
+  SceneLookup<StartMenu> menu_;
   Skill skill_;
   platform::CallbackList<>::Subscription frameEnd_;
 
@@ -122,6 +127,7 @@ class Autopilot {
   std::vector<std::uint16_t> counts_;  // unclaimed chunks per cell
   std::vector<bool> onField_;          // the cell held grass when the level was laid out
   std::vector<Threat> threats_;
+  std::vector<platform::Transform*> grazers_;  // this choice's only
   std::vector<platform::Vector2> diamonds_;
   // The block of cells the animal heads for when no grass stands near.
   bool hasFar_ = false;

@@ -50,11 +50,12 @@ void MatchRunner::fail(std::string why) {
 void MatchRunner::afterFrame() {
   if (!failure_.empty()) return;
   const float now = Time::unscaledTime();
-  if (StartMenu* menu = scene_.findObjectOfType<StartMenu>()) {
+  StartMenu* menu = menu_.get(scene_);
+  if (menu && menu->isLive()) {
     menuPrice_ = shown(menu->diamondText);
     menuBest_ = shown(menu->bestText);
   }
-  gameManager* gm = scene_.findObjectOfType<gameManager>();
+  gameManager* gm = gm_.get(scene_);
   if (gm && gm->gameStarted) {
     if (!running_) {
       running_ = true;

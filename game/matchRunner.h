@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "game/sceneLookup.h"
 #include "platform/runtime/callbacks.h"
 
 namespace platform {
@@ -29,6 +30,8 @@ class Runtime;
 }  // namespace platform
 
 class Autopilot;
+class gameManager;
+class StartMenu;
 
 class MatchRunner {
  public:
@@ -81,6 +84,8 @@ class MatchRunner {
   platform::Runtime& loop_;
   Settings settings_;
   platform::CallbackList<>::Subscription frameEnd_;
+  SceneLookup<gameManager> gm_;
+  SceneLookup<StartMenu> menu_;
 
   bool running_ = false;  // a match is between its first tap and its panel
   bool stopped_ = false;  // ... and it has stopped (the end routine cleared gameStarted)

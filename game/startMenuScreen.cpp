@@ -22,17 +22,18 @@ using namespace platform;
 namespace {
 
 // Canvas units (the reference resolution is 1080 x 1920, the canvas's centre at 0, 0).
+constexpr Vector2 kReference{1080, 1920};
 constexpr float kCardWidth = 860, kCardHeight = 640;
 // The card's origin, where the preview stands and the lock sits, as a fraction of its rect.
-constexpr Vector2 kCardPivot{0.5f, 0.36f};
+constexpr Vector2 kCardPivot{0.5f, 170 / kCardHeight};
 // Where the selected card's origin rests, and the step down the screen from card to card.
-constexpr Vector2 kSlot{0, 40};
+constexpr Vector2 kSlot{0, -10};
 constexpr float kCardStep = 720;
 // How far past the first and the last card a drag may pull, in card steps.
 constexpr float kOverscroll = 0.25f;
 // The field map on the card.
-constexpr Vector2 kMapSize{660, 360};
-constexpr float kMapRise = 50;
+constexpr Vector2 kMapSize{660, 390};
+constexpr float kMapRise = 127;
 
 const Color kInk{0.10f, 0.16f, 0.12f, 1};
 const Color kShadow{0.05f, 0.09f, 0.06f, 0.55f};
@@ -116,26 +117,34 @@ class menuCarouselLook : public Behaviour {
   Ref<Transform> lock;
   std::vector<Ref<Transform>> cards;
   std::vector<Ref<UIImage>> dots;
+  // The lock's line under "LOCKED": the price of the level it sits on.
+  Ref<Text> lockPrice;
+  std::vector<int> prices;
   Ref<UIImage> backdrop;
   std::vector<Color> backdrops;
+  // The carousel reads the finger through dragView, which looks straight down at world z with
+  // the match camera's scale divided by the share of world z in that camera's up: so a card
+  // follows the finger one to one, where the match camera's own view of the drag would move it
+  // at that share squared (two thirds at the match's angle).
+  Ref<Camera> view, dragView;
+  // Laid out at the reference size, scaled down to fit a screen of another shape whole.
+  std::vector<Ref<Transform>> fitted;
 
   void start() override {
+    fitDragView();
     if (Canvas* c = canvas.get()) c->place();
+    fit();
     scene()->system<UiSystem>().layoutNow();
     for (const Ref<Transform>& card : cards) faded_.push_back(collect(card.get()));
     if (lock) lockFaded_ = collect(lock.get());
-    // Card i rests on the marker when the carousel has moved i steps along z.
-    zScrollController* c = carousel.get();
-    if (c && cards.size() > 1 && cards[0] && cards[1]) {
-      float z0 = cards[0]->position().z, step = z0 - cards[1]->position().z;
-      step_ = std::abs(step);
-      float first = c->transform()->position().z, last = first + step * (cards.size() - 1);
-      c->clampZ = {std::min(first, last) - step_ * kOverscroll, std::max(first, last) + step_ * kOverscroll};
-    }
+    fitClamp();
     if (backdrop && !backdrops.empty()) shownBackdrop_ = backdrop->color();
   }
 
   void lateUpdate() override {
+    fitDragView();
+    fit();
+    fitClamp();
     if (!marker || step_ <= 0) return;
     const Vector3 m = marker->position();
     for (std::size_t i = 0; i < cards.size(); ++i) {
@@ -143,7 +152,11 @@ class menuCarouselLook : public Behaviour {
       if (!card) continue;
       float f = fade(Vector3::distance(card->position(), m) / step_);
       apply(faded_[i], f);
-      if (lock && lock->parent() == card) apply(lockFaded_, f);
+      if (lock && lock->parent() == card) {
+        apply(lockFaded_, f);
+        if (Text* p = lockPrice.get(); p && i < prices.size())
+          p->setText("Unlocks at " + std::to_string(prices[i]) + " coins");
+      }
       if (preview && preview->parent() == card) preview->setLocalScale(previewScale * (0.35f + 0.65f * f));
     }
     int selected = zScrollController::selectedIndex;
@@ -163,6 +176,42 @@ class menuCarouselLook : public Behaviour {
   }
 
  private:
+  // The drag's bounds: where the carousel stands with its first and with its last card on the
+  // marker, and a little past them. Worked out afresh from where things are, so a screen of
+  // another size keeps them right.
+  void fitClamp() {
+    zScrollController* c = carousel.get();
+    Transform *first = cards.empty() ? nullptr : cards.front().get(),
+              *last = cards.empty() ? nullptr : cards.back().get();
+    if (!c || !marker || !first || !last || cards.size() < 2 || !cards[1]) return;
+    step_ = std::abs(first->position().z - cards[1]->position().z);
+    float here = c->transform()->position().z, m = marker->position().z;
+    float a = here + m - first->position().z, b = here + m - last->position().z;
+    c->clampZ = {std::min(a, b) - step_ * kOverscroll, std::max(a, b) + step_ * kOverscroll};
+  }
+
+  void fit() {
+    Canvas* c = canvas.get();
+    if (!c) return;
+    Vector2 size = c->rectTransform()->size();
+    float s = std::min({1.0f, size.x / kReference.x, size.y / kReference.y});
+    // A taller screen gives the layout the height: what hangs from its top stays at the top.
+    Vector2 box{kReference.x, std::max(kReference.y, size.y / s)};
+    for (const Ref<Transform>& t : fitted) {
+      if (!t) continue;
+      if (t->localScale().x != s) t->setLocalScale({s, s, s});  // whole: the cards lie along z too
+      if (auto* r = t->gameObject()->getComponent<RectTransform>(); r && r->sizeDelta() != box)
+        r->setSizeDelta(box);
+    }
+  }
+
+  void fitDragView() {
+    Camera *v = view.get(), *d = dragView.get();
+    if (!v || !d) return;
+    d->orthographic = true;
+    d->orthographicSize = v->orthographicSize / std::max(0.05f, std::abs(v->transform()->up().z));
+  }
+
   struct Faded {
     Ref<Graphic> graphic;
     float alpha, outline;
@@ -212,9 +261,8 @@ class levelBanner : public Behaviour {
     gameManager* gm = scene()->findObjectOfType<gameManager>();
     int e = gm ? gm->currentEnvironment() : 0;
     if (Text* t = title.get())
-      t->setText(
-          "LEVEL " + std::to_string(e + 1) +
-          (e >= 0 && e < static_cast<int>(names.size()) ? "  <b>" + names[e] + "</b>" : std::string()));
+      t->setText("LEVEL " + std::to_string(e + 1) +
+                 (e >= 0 && e < static_cast<int>(names.size()) ? "  \u00b7  " + names[e] : std::string()));
     startCoroutine(hideLater());
   }
 
@@ -253,24 +301,39 @@ void fieldMap(Transform* card, const Environment& env) {
   float unit = std::min(kMapSize.x / width, kMapSize.y / depth);
   Vector2 size{width * unit, depth * unit};
   GameObject* map = element("Map", card, at({0, kMapRise}, size, {0.5f, kCardPivot.y}));
-  box("Edge", map->transform(), stretched({-16, -16}), env.soil.color, 0.5f);
+  // Each row's runs of one template, drawn twice: a little wider in the soil's colour for the
+  // field's edge, then in the template's grass.
+  struct Run {
+    Vector2 at, size;
+    int look;
+  };
+  std::vector<Run> runs;
   for (int r = 0; r < static_cast<int>(env.lines.size()); ++r) {
     const std::u16string& line = env.lines[r];
-    int c = 0;
     const int n = static_cast<int>(line.size());
-    while (c < n) {
+    for (int c = 0; c < n;) {
       int t = field::templateIndexFor(line[c]);
       int end = c + 1;
       while (end < n && field::templateIndexFor(line[end]) == t) ++end;
-      if (t >= 0) {
-        Color grass =
-            t < static_cast<int>(env.chunkLooks.size()) ? Color(env.chunkLooks[t].grass) : Color::green();
-        Vector2 pos{c * env.chunkWidth * unit, r * env.chunkHeight * unit};
-        Vector2 run{(end - c) * env.chunkWidth * unit, env.chunkHeight * unit + 0.6f};
-        image(element("Run", map->transform(), {{0, 0}, {0, 0}, {0, 0}, pos, run}), grass);
-      }
+      if (t >= 0)
+        runs.push_back({{c * env.chunkWidth * unit, r * env.chunkHeight * unit},
+                        {(end - c) * env.chunkWidth * unit, env.chunkHeight * unit},
+                        t});
       c = end;
     }
+  }
+  const float edge = 7;
+  for (const Run& run : runs)
+    image(element(
+              "Edge", map->transform(),
+              {{0, 0}, {0, 0}, {0, 0}, run.at - Vector2{edge, edge}, run.size + Vector2{2 * edge, 2 * edge}}),
+          env.soil.color);
+  for (const Run& run : runs) {
+    Color grass = run.look < static_cast<int>(env.chunkLooks.size()) ? Color(env.chunkLooks[run.look].grass)
+                                                                     : Color::green();
+    // A hair taller than the row, so that rows meet without a seam.
+    image(element("Grass", map->transform(), {{0, 0}, {0, 0}, {0, 0}, run.at, run.size + Vector2{0, 0.6f}}),
+          grass);
   }
 }
 
@@ -292,8 +355,9 @@ GameObject* levelCard(Transform* carousel, int index, const Environment& env, Ve
   name->setOutline(kShadow, 0.3f);
   fieldMap(t, env);
   label("Time", t, {{0, 0}, {1, 0}, {0.5f, 0}, {0, 22}, {-60, 60}},
-        std::to_string(static_cast<int>(std::lround(env.levelTime))) + " s  \u00b7  3 rivals", 40,
-        TextAnchor::MiddleCenter, kInk);
+        std::to_string(static_cast<int>(std::lround(env.levelTime))) + " s  \u00b7  " +
+            std::to_string(env.rivals.size()) + " rivals",
+        40, TextAnchor::MiddleCenter, kInk);
   return card;
 }
 
@@ -302,15 +366,16 @@ GameObject* lockSign(Transform* parent) {
   GameObject* lock = element("LevelLock", parent, at({0, 0}, {10, 10}));
   Transform* t = lock->transform();
   float up = kCardHeight * (0.5f - kCardPivot.y);
-  box("Veil", t, at({0, up}, {kCardWidth - 36, kCardHeight - 36}), {0.06f, 0.08f, 0.10f, 0.55f}, 1.2f);
-  disc("Shackle", t, at({0, 150}, {170, 170}), {0.80f, 0.82f, 0.86f, 1});
-  disc("Hole", t, at({0, 150}, {100, 100}), {0.22f, 0.25f, 0.30f, 1});
-  box("Body", t, at({0, 60}, {230, 170}), kGold, 0.8f);
-  disc("Keyhole", t, at({0, 72}, {44, 44}), {0.35f, 0.22f, 0.05f, 1});
-  box("Slot", t, at({0, 44}, {18, 50}), {0.35f, 0.22f, 0.05f, 1}, 0.2f);
-  Text* caption = label("Caption", t, at({0, -70}, {600, 80}), "LOCKED", 64);
+  box("Veil", t, at({0, up}, {kCardWidth - 18, kCardHeight - 18}), {0.06f, 0.08f, 0.10f, 0.55f}, 1.2f);
+  disc("Shackle", t, at({0, 228}, {150, 150}), {0.80f, 0.82f, 0.86f, 1});
+  disc("Hole", t, at({0, 228}, {88, 88}), {0.22f, 0.25f, 0.30f, 1});
+  box("Body", t, at({0, 150}, {204, 150}), kGold, 0.8f);
+  disc("Keyhole", t, at({0, 160}, {40, 40}), {0.35f, 0.22f, 0.05f, 1});
+  box("Slot", t, at({0, 136}, {16, 44}), {0.35f, 0.22f, 0.05f, 1}, 0.2f);
+  Text* caption = label("Caption", t, at({0, 30}, {600, 70}), "LOCKED", 60);
   caption->setBold(true);
   caption->setOutline(kShadow, 0.4f);
+  label("Price", t, at({0, -32}, {700, 50}), "", 40, TextAnchor::MiddleCenter, {1, 1, 1, 0.9f});
   return lock;
 }
 
@@ -342,6 +407,7 @@ void buildStartMenu(Scene& s, gameManager& gm, const Content& content, GameObjec
   GameObject* info =
       box("InfoPanel", root, at({0, 330}, {760, 140}), {0.05f, 0.08f, 0.06f, 0.72f})->gameObject();
   Text* infoText = label("Text", info->transform(), stretched(), "", 60);
+  infoText->setBold(true);
   infoText->setOutline(kShadow, 0.3f);
   auto* banner = info->addComponent<levelBanner>();
   banner->title = infoText;
@@ -352,15 +418,17 @@ void buildStartMenu(Scene& s, gameManager& gm, const Content& content, GameObjec
   Transform* menuT = menuObj->transform();
   UIImage* backdrop = image(element("Backdrop", menuT, stretched()), {0.30f, 0.55f, 0.35f, 1});
   // Rolling hills along the bottom of the screen.
-  disc("HillBack", menuT, at({-380, -1180}, {1500, 900}), {0.24f, 0.50f, 0.22f, 1});
-  disc("HillFront", menuT, at({420, -1260}, {1700, 900}), {0.30f, 0.60f, 0.25f, 1});
-  Text* title = label("Title", menuT, at({0, 610}, {1000, 190}), "GRAZERS", 150);
+  disc("HillBack", menuT, at({-380, -220}, {1500, 900}, {0.5f, 0}), {0.24f, 0.50f, 0.22f, 1});
+  disc("HillFront", menuT, at({420, -300}, {1700, 900}, {0.5f, 0}), {0.30f, 0.60f, 0.25f, 1});
+  // The menu is laid out for the reference portrait screen and shrunk to fit others whole.
+  Transform* layoutT = element("Layout", menuT, at({0, 0}, kReference))->transform();
+  Text* title = label("Title", layoutT, at({0, 610}, {1000, 190}), "GRAZERS", 150);
   title->setBold(true);
   title->setOutline({0.08f, 0.30f, 0.10f, 1}, 0.35f);
 
   // The carousel. Its cards go down the screen; world z runs up it, partly into the screen, so
   // card i sits i steps down and i steps deeper along the canvas's view of world z.
-  GameObject* carouselObj = element("Carousel", menuT, at(kSlot, {kCardWidth, kCardHeight}));
+  GameObject* carouselObj = element("Carousel", layoutT, at(kSlot, {kCardWidth, kCardHeight}));
   carouselObj->setLayer(LayerMask::nameToLayer("UI"));
   Transform* scroll = carouselObj->transform();
   Vector3 zDir = root->inverseTransformDirection(Vector3::forward());
@@ -385,9 +453,15 @@ void buildStartMenu(Scene& s, gameManager& gm, const Content& content, GameObjec
     hit->setCenter({0, (y0 + y1) / 2, last.z / 2});
     hit->setSize({kCardWidth, y0 - y1, std::abs(last.z) + 40});
   }
-  GameObject* markerObj = element("SnapMarker", menuT, at(kSlot, {10, 10}));
+  GameObject* markerObj = element("SnapMarker", layoutT, at(kSlot, {10, 10}));
+  GameObject* dragViewObj = s.createObject("CarouselDragView");
+  dragViewObj->transform()->setPositionAndRotation({0, 100, 0}, Quaternion::euler(90, 0, 0));
+  auto* dragView = dragViewObj->addComponent<Camera>();
+  dragView->setEnabled(false);  // reads the finger, draws nothing
+  look->view = cam;
+  look->dragView = dragView;
   auto* carousel = carouselObj->addComponent<zScrollController>();
-  carousel->cam = cam;
+  carousel->cam = dragView;
   carousel->scroll = scroll;
   carousel->snapObject = markerObj->transform();
   carousel->clampZ = {-1e6f, 1e6f};  // set on the first frame from where the cards are
@@ -396,19 +470,19 @@ void buildStartMenu(Scene& s, gameManager& gm, const Content& content, GameObjec
   std::vector<Ref<UIImage>> dots;
   for (int i = 0; i < levels; ++i) {
     float y = kSlot.y + kCardHeight * (0.5f - kCardPivot.y) + (levels - 1) * 28.0f - i * 56.0f;
-    dots.push_back(disc("Dot" + std::to_string(i), menuT, at({488, y}, {26, 26}), {1, 1, 1, 0.45f}));
+    dots.push_back(disc("Dot" + std::to_string(i), layoutT, at({488, y}, {26, 26}), {1, 1, 1, 0.45f}));
   }
 
   // The first preview and the lock, which the menu moves onto the selected card.
-  GameObject* animalParent = s.createObject("AnimalParent", menuT);
-  const Vector3 previewScale{280, 280, 280};
+  GameObject* animalParent = s.createObject("AnimalParent", layoutT);
+  const Vector3 previewScale{210, 210, 210};
   animalParent->transform()->setLocalScale(previewScale);
   animalParent->transform()->setLocalRotation(Quaternion::euler(12, 205, 0));
-  GameObject* lock = lockSign(menuT);
+  GameObject* lock = lockSign(layoutT);
 
   // Previous and next animal, either side of the preview.
-  GameObject* changeButtons = element("AnimalButtons", menuT, stretched());
-  float buttonsY = kSlot.y + 110;
+  GameObject* changeButtons = element("AnimalButtons", layoutT, stretched());
+  float buttonsY = kSlot.y + 130;
   Button* prev = button("Prev", changeButtons->transform(), at({-360, buttonsY}, {124, 124}),
                         {1, 1, 1, 0.92f}, true, "<", 80);
   Button* next = button("Next", changeButtons->transform(), at({360, buttonsY}, {124, 124}), {1, 1, 1, 0.92f},
@@ -418,7 +492,7 @@ void buildStartMenu(Scene& s, gameManager& gm, const Content& content, GameObjec
 
   // The price panel: the chosen animal's portrait beside the coins against the next level's price.
   UIImage* pricePanel =
-      box("PricePanel", menuT, at({36, -36}, {780, 190}, {0, 1}, {0, 1}), {0.05f, 0.10f, 0.07f, 0.62f});
+      box("PricePanel", layoutT, at({36, -36}, {780, 190}, {0, 1}, {0, 1}), {0.05f, 0.10f, 0.07f, 0.62f});
   pricePanel->raycastTarget = true;
   GameObject* row = element("Row", pricePanel->transform(), stretched());
   disc("Portrait", row->transform(), at({105, 0}, {150, 150}, {0, 0.5f}), {1, 1, 1, 0.22f});
@@ -438,7 +512,7 @@ void buildStartMenu(Scene& s, gameManager& gm, const Content& content, GameObjec
   mirror->setBold(true);
 
   // The best share of the selected level, over its bar.
-  UIImage* track = box("Best", menuT, at({0, -300}, {720, 46}), {0.05f, 0.08f, 0.06f, 0.55f}, 0.5f);
+  UIImage* track = box("Best", layoutT, at({0, -300}, {720, 46}), {0.05f, 0.08f, 0.06f, 0.55f}, 0.5f);
   UIImage* fill = image(element("Fill", track->transform(), stretched({10, 10})), kGold);
   fill->setType(ImageType::Filled);
   fill->setFillAmount(0);
@@ -446,12 +520,12 @@ void buildStartMenu(Scene& s, gameManager& gm, const Content& content, GameObjec
   best->setBold(true);
   best->setOutline(kShadow, 0.35f);
 
-  Button* play = button("PlayButton", menuT, at({0, -490}, {620, 190}), kPlayGreen, false, "PLAY", 104);
+  Button* play = button("PlayButton", layoutT, at({0, -490}, {620, 190}), kPlayGreen, false, "PLAY", 104);
   play->gameObject()->getComponentInChildren<Text>()->setOutline({0.08f, 0.30f, 0.06f, 1}, 0.45f);
-  label("Hint", menuT, at({0, -660}, {1000, 60}), "Swipe the cards to choose a level", 40,
+  label("Hint", layoutT, at({0, -660}, {1000, 60}), "Swipe the cards to choose a level", 40,
         TextAnchor::MiddleCenter, {1, 1, 1, 0.75f});
 
-  Button* settings = button("SettingsButton", menuT, at({-36, -56}, {150, 150}, {1, 1}, {1, 1}),
+  Button* settings = button("SettingsButton", layoutT, at({-36, -56}, {150, 150}, {1, 1}, {1, 1}),
                             {0.05f, 0.10f, 0.07f, 0.62f}, true, "?", 90);
 
   // What the settings button opens: how the game is played, over a veil that keeps the menu
@@ -459,7 +533,8 @@ void buildStartMenu(Scene& s, gameManager& gm, const Content& content, GameObjec
   UIImage* helpVeil = image(element("Settings", menuT, stretched()), {0, 0, 0, 0.55f});
   helpVeil->raycastTarget = true;
   GameObject* help = helpVeil->gameObject();
-  UIImage* card = box("Panel", help->transform(), at({0, 0}, {940, 1380}), {0.97f, 0.96f, 0.90f, 1});
+  Transform* helpFit = element("Fit", help->transform(), at({0, 0}, kReference))->transform();
+  UIImage* card = box("Panel", helpFit, at({0, 0}, {940, 1380}), {0.97f, 0.96f, 0.90f, 1});
   Transform* ht = card->transform();
   Text* helpTitle = label("Title", ht, {{0, 1}, {1, 1}, {0.5f, 1}, {0, -40}, {0, 110}}, "HOW TO PLAY", 80,
                           TextAnchor::MiddleCenter, kInk);
@@ -492,6 +567,7 @@ void buildStartMenu(Scene& s, gameManager& gm, const Content& content, GameObjec
   loading->gameObject()->setActive(false);
 
   look->canvas = canvas;
+  look->fitted = {layoutT, helpFit};
   look->carousel = carousel;
   look->marker = markerObj->transform();
   look->preview = animalParent->transform();
@@ -503,6 +579,8 @@ void buildStartMenu(Scene& s, gameManager& gm, const Content& content, GameObjec
   look->backdrops = backdrops;
 
   auto* menu = menuObj->addComponent<StartMenu>();
+  look->lockPrice = lock->transform()->find("Price")->gameObject()->getComponent<Text>();
+  look->prices.assign(menu->unlockLevelAt.begin(), menu->unlockLevelAt.end());
   menu->diamondText = price;
   menu->bestText = best;
   menu->progress = fill;

@@ -1,6 +1,7 @@
 #include "field/core/cutPolygons.h"
 
 #include <cmath>
+#include <vector>
 
 namespace field {
 
@@ -17,6 +18,31 @@ float sinf1(float v) { return static_cast<float>(std::sin(static_cast<double>(v)
 float atan2f1(float y, float x) {
   return static_cast<float>(std::atan2(static_cast<double>(y), static_cast<double>(x)));
 }
+// The cosines and sines of a circle's 2n angles (a hole whose two points are the same, the cut
+// every grazer makes every frame): the same values the loops below compute, kept per n.
+struct CircleAngles {
+  int n = 0;
+  std::vector<float> cos, sin;
+};
+
+const CircleAngles& circleAngles(int n) {
+  thread_local std::vector<CircleAngles> known;
+  for (const CircleAngles& c : known)
+    if (c.n == n) return c;
+  if (known.size() >= 16) known.erase(known.begin());
+  CircleAngles& c = known.emplace_back();
+  c.n = n;
+  const float nf = static_cast<float>(n);
+  for (float start : {kHalfPi, kThreeHalfPi}) {
+    for (int i = 0; i < n; ++i) {
+      float theta = (0.0f + static_cast<float>(i) * kPi / nf) + start;
+      c.cos.push_back(cosf1(theta));
+      c.sin.push_back(sinf1(theta));
+    }
+  }
+  return c;
+}
+
 }  // namespace
 
 int holeHalfPoints(float radius) {
@@ -38,6 +64,16 @@ Path getHolePos(platform::Vector2 endPos, platform::Vector2 startPos, float radi
   const float a0 = atan2f1(endPos.y - startPos.y, endPos.x - startPos.x);
   const float r = scale * radius;
   const float nf = static_cast<float>(n);
+  if (a0 == 0.0f && !std::signbit(a0)) {
+    const CircleAngles& c = circleAngles(n);
+    for (int i = 0; i < 2 * n; ++i) {
+      const platform::Vector2 centre = i < n ? startPos : endPos;
+      float x = centre.x * scale + r * c.cos[i];
+      float y = centre.y * scale + r * c.sin[i];
+      out.push_back({truncToOutlineUnit(x), truncToOutlineUnit(y)});
+    }
+    return out;
+  }
   for (int i = 0; i < n; ++i) {
     float theta = (a0 + static_cast<float>(i) * kPi / nf) + kHalfPi;
     float x = startPos.x * scale + r * cosf1(theta);

@@ -254,8 +254,16 @@ bool ShapeCutter::needsSecondPass(const Paths& paths) {
       if (lo > hi) continue;
       if (be.path == bf.path && (f == (e + 1) % ne || e == (f + 1) % ne)) {
         // Neighbours meet at their joint, which is no contact; elsewhere they come close only as a
-        // sharp spike.
-        const double joint = static_cast<double>(f == (e + 1) % ne ? b.Y : a.Y);
+        // sharp spike. At a right or wider angle they cannot: going h away from the joint in y,
+        // their x differ by at least 2h (the product of their run-to-rise ratios is at least 1),
+        // and a shared span of heights is a whole unit at least.
+        const bool afterE = f == (e + 1) % ne;
+        const IntPoint& j = afterE ? b : a;
+        const IntPoint& p = afterE ? a : b;
+        const IntPoint& q = afterE ? d : c;
+        using Wide = __int128;  // exact over the clipper's whole range
+        if (Wide{p.X - j.X} * (q.X - j.X) + Wide{p.Y - j.Y} * (q.Y - j.Y) <= 0) continue;
+        const double joint = static_cast<double>(j.Y);
         if (hi > lo && nearContact(a, b, c, d, lo, hi, joint == lo, joint == hi)) return true;
         continue;
       }

@@ -19,14 +19,23 @@ float signedArea(const std::vector<Vector2>& points) {
   return a * 0.5f;
 }
 
-bool Triangulator::isEar(int u, int v, int w, int nv) const {
-  const float* xs = xs_.data();
-  const float* ys = ys_.data();
+namespace {
+
+// Ear tests are most of a rebuild's triangulation; where the processor has wider vector units the
+// same arithmetic runs on twice the points at a time (the results are the same bit for bit: no
+// operation is fused or reordered).
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define GRAZERS_WIDE_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define GRAZERS_WIDE_CLONES
+#endif
+
+// Whether a point of the nv other than u, v and w lies inside the triangle (u, v, w) or on its
+// edges (a closed test keeps ears from swallowing touching points). The points are tested in
+// blocks without a branch per point, so the compiler can test several at once; a block that holds
+// a point inside ends the search.
+GRAZERS_WIDE_CLONES bool anyPointInside(const float* xs, const float* ys, int nv, int u, int v, int w) {
   const Vector2 a{xs[u], ys[u]}, b{xs[v], ys[v]}, c{xs[w], ys[w]};
-  if (platform::Mathf::epsilon > ((b.x - a.x) * (c.y - a.y)) - ((b.y - a.y) * (c.x - a.x))) return false;
-  // No other remaining point may lie inside the triangle or on its edges (a closed test keeps ears
-  // from swallowing touching points). The points are tested in blocks without a branch per point,
-  // so the compiler can test several at once; a block that holds a point inside ends the search.
   const float ax = c.x - b.x, ay = c.y - b.y;
   const float bx = a.x - c.x, by = a.y - c.y;
   const float cx = b.x - a.x, cy = b.y - a.y;
@@ -45,9 +54,19 @@ bool Triangulator::isEar(int u, int v, int w, int nv) const {
                 static_cast<int>(cCrossAp >= 0.0f) & static_cast<int>(p != u) & static_cast<int>(p != v) &
                 static_cast<int>(p != w);
     }
-    if (inside) return false;
+    if (inside) return true;
   }
-  return true;
+  return false;
+}
+
+}  // namespace
+
+bool Triangulator::isEar(int u, int v, int w, int nv) const {
+  const float* xs = xs_.data();
+  const float* ys = ys_.data();
+  const Vector2 a{xs[u], ys[u]}, b{xs[v], ys[v]}, c{xs[w], ys[w]};
+  if (platform::Mathf::epsilon > ((b.x - a.x) * (c.y - a.y)) - ((b.y - a.y) * (c.x - a.x))) return false;
+  return !anyPointInside(xs, ys, nv, u, v, w);
 }
 
 void Triangulator::triangulate(const std::vector<Vector2>& points, Triangulation& out) {
@@ -75,30 +94,42 @@ void Triangulator::triangulate(const std::vector<Vector2>& points, Triangulation
     ys_[i] = points[remaining_[i]].y;
   }
 
+  // The remaining corners form a ring in counter-clockwise order (node k stands for remaining_[k]),
+  // walked from the last: removing a corner is a relink, not a shift of everything after it. The
+  // ear test reads the remaining points as one packed list in any order; a removed corner's slot
+  // takes the last point's.
+  next_.resize(n);
+  slot_.resize(n);
+  nodeAt_.resize(n);
+  for (int i = 0; i < n; ++i) {
+    next_[i] = i + 1 == n ? 0 : i + 1;
+    slot_[i] = nodeAt_[i] = i;
+  }
   int nv = n;
   // Each remaining corner gets two chances per ear found; running out means no ear exists.
   int count = 2 * nv;
-  for (int v = nv - 1; nv > 2;) {
+  for (int cursor = nv - 1; nv > 2;) {
     if ((count--) <= 0) {
       out.complete = false;
       return;
     }
-    int u = v;
-    if (nv <= u) u = 0;
-    v = u + 1;
-    if (nv <= v) v = 0;
-    int w = v + 1;
-    if (nv <= w) w = 0;
-    if (isEar(u, v, w, nv)) {
-      out.indices.push_back(remaining_[u]);
-      out.indices.push_back(remaining_[v]);
-      out.indices.push_back(remaining_[w]);
-      remaining_.erase(remaining_.begin() + v);
-      xs_.erase(xs_.begin() + v);
-      ys_.erase(ys_.begin() + v);
-      --nv;
-      count = 2 * nv;
+    const int u = cursor, v = next_[u], w = next_[v];
+    if (!isEar(slot_[u], slot_[v], slot_[w], nv)) {
+      cursor = v;
+      continue;
     }
+    out.indices.push_back(remaining_[u]);
+    out.indices.push_back(remaining_[v]);
+    out.indices.push_back(remaining_[w]);
+    next_[u] = w;
+    const int at = slot_[v], last = nv - 1, moved = nodeAt_[last];
+    xs_[at] = xs_[last];
+    ys_[at] = ys_[last];
+    nodeAt_[at] = moved;
+    slot_[moved] = at;
+    --nv;
+    count = 2 * nv;
+    cursor = w;
   }
   // Ears were cut counter-clockwise; reversing the whole list turns every triangle clockwise.
   std::reverse(out.indices.begin(), out.indices.end());

@@ -34,9 +34,11 @@ class Triangulator {
 
  private:
   bool isEar(int u, int v, int w, int nv) const;
-  // The remaining points' indices, and their coordinates in the same order, so that the ear test
-  // runs over plain arrays.
+  // The points' indices in counter-clockwise order; the ring of those not yet cut off (next_);
+  // and the remaining points' coordinates packed for the ear test, with each corner's place in
+  // them (slot_) and the corner at each place (nodeAt_).
   std::vector<int> remaining_;
+  std::vector<int> next_, slot_, nodeAt_;
   std::vector<float> xs_, ys_;
 };
 

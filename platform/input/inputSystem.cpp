@@ -7,9 +7,9 @@
 #include "platform/input/pointerHandler.h"
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
-#include "platform/window/screen.h"
 #include "platform/runtime/time.h"
 #include "platform/scene/scene.h"
+#include "platform/window/screen.h"
 
 namespace platform {
 
@@ -149,7 +149,12 @@ void InputSystem::clearAxis(std::string_view name) {
 void InputSystem::drainWindow() {
   if (!window_) return;
   window_->pollEvents();
+  // While a script plays it owns the pointer: the window's pointer (which the system may move on
+  // its own, as when the window appears under the cursor) would otherwise land at whatever frame
+  // the wall clock brings it, and the run would not repeat.
+  const bool scripted = playing();
   for (const WindowEvent& e : window_->takeEvents()) {
+    if (scripted && e.kind != WindowEvent::Kind::KeyDown && e.kind != WindowEvent::Kind::KeyUp) continue;
     switch (e.kind) {
       case WindowEvent::Kind::MouseDown:
         mouseButton(e.button, true, e.position);

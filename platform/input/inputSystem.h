@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "platform/input/scriptedInput.h"
-#include "platform/window/window.h"
 #include "platform/runtime/callbacks.h"
 #include "platform/runtime/frameSystem.h"
 #include "platform/scene/ref.h"
+#include "platform/window/window.h"
 
 namespace platform {
 
@@ -58,7 +58,8 @@ class InputSystem final : public FrameSystem {
 
   // --- Sources ---
   void useWindow(Window& window);
-  // Plays the script from the next sample on; its times count from this call.
+  // Plays the script from the next sample on; its times count from this call. While it plays,
+  // the window's pointer and touches are ignored (its keys are not), so a run repeats.
   void play(ScriptedInput script);
   bool playing() const { return scriptNext_ < script_.events().size() || !glides_.empty(); }
 

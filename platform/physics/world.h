@@ -62,6 +62,10 @@ class PhysicsWorld final : public FrameSystem {
       Vector3 origin, float radius, Vector3 direction, float maxDistance = infinity,
       int layerMask = LayerMask::defaultRaycastLayers,
       QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+  // The same into `hits` (cleared first), whose storage a caller that queries every frame keeps.
+  void sphereCastAll(std::vector<RaycastHit>& hits, Vector3 origin, float radius, Vector3 direction,
+                     float maxDistance = infinity, int layerMask = LayerMask::defaultRaycastLayers,
+                     QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
   std::vector<Collider*> overlapSphere(Vector3 position, float radius, int layerMask = LayerMask::allLayers,
                                        QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
   bool checkSphere(Vector3 position, float radius, int layerMask = LayerMask::allLayers,

@@ -321,14 +321,22 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(Vector3 origin, Vector3 directi
 std::vector<RaycastHit> PhysicsWorld::sphereCastAll(Vector3 origin, float radius, Vector3 direction,
                                                     float maxDistance, int layerMask,
                                                     QueryTriggerInteraction q) {
+  std::vector<RaycastHit> hits;
+  sphereCastAll(hits, origin, radius, direction, maxDistance, layerMask, q);
+  return hits;
+}
+
+void PhysicsWorld::sphereCastAll(std::vector<RaycastHit>& hits, Vector3 origin, float radius,
+                                 Vector3 direction, float maxDistance, int layerMask,
+                                 QueryTriggerInteraction q) {
   stats_ = {};
-  if (!(maxDistance >= 0) || !finite(origin) || std::isnan(radius)) return {};
+  hits.clear();
+  if (!(maxDistance >= 0) || !finite(origin) || std::isnan(radius)) return;
   float r = radius > 0 ? radius : 0;
   Vector3 d = direction.normalized();
   // Without a direction the sweep goes nowhere: what it touches at the start is the answer.
   float reach = d.sqrMagnitude() == 0 ? 0 : maxDistance;
   bool triggers = hitTriggers(q);
-  std::vector<RaycastHit> hits;
   Vector3 grow{r, r, r};
   if (reach == 0) {
     // Only what the sphere touches where it stands: the query a game may make many times a frame.
@@ -354,7 +362,7 @@ std::vector<RaycastHit> PhysicsWorld::sphereCastAll(Vector3 origin, float radius
       hit.transform = body ? body->transform() : h.transform;
       hits.push_back(hit);
     }
-    return hits;
+    return;
   }
   walk(origin, d, reach, r, [&](const std::vector<std::uint32_t>& cands, float) {
     for (std::uint32_t id : cands) {
@@ -379,7 +387,6 @@ std::vector<RaycastHit> PhysicsWorld::sphereCastAll(Vector3 origin, float radius
     return true;
   });
   sortBySerial(hits);
-  return hits;
 }
 
 bool PhysicsWorld::sphereCast(Vector3 origin, float radius, Vector3 direction, RaycastHit& hit,

@@ -172,6 +172,41 @@ TEST(Cutter, TransformWithoutGrazerCutsWithThePreviousRadiusForNobody) {
   EXPECT_NEAR(g.chunks()[0]->area, 1 - holeArea(0.5f, 0.5f, 0.25f), 1e-4);
 }
 
+TEST(Cutter, EachFrameReadsTheReachOfWhatTheListHoldsThen) {
+  // Between frames the list loses entries, a reach grows, a behaviour goes away and a bystander
+  // becomes a grazer; each frame's cuts use the reach of what is there in that frame.
+  FieldScene f(FieldOptions{.level = "xxxx"});
+  Transform* a = f.grazer<AiScript>("A", 0.5f, 0.5f, 0.3f);
+  Transform* b = f.grazer<minion>("B", 1.5f, 0.5f, 0.1f);
+  Transform* c = f.grazer<AiScript>("C", 2.5f, 0.5f, 0.15f);
+  Transform* d = f.bystander("D", 3.5f, 0.5f);
+  f.frame();
+  auto chunks = f.chunks();
+  auto cutBy = [&](int chunk, float reach) {
+    return ::testing::AssertionResult(
+               std::fabs(chunks[chunk]->area - (1 - holeArea(chunk + 0.5f, 0.5f, reach))) < 1e-4)
+           << "chunk " << chunk << " area " << chunks[chunk]->area << ", expected a hole of " << reach;
+  };
+  EXPECT_TRUE(cutBy(3, 0.15f)) << "the bystander cuts with C's reach";
+
+  f.field->cutters.erase(f.field->cutters.begin());  // A leaves: every entry moves up one
+  b->gameObject()->getComponent<minion>()->grazzingRadius = 0.2f;
+  f.frame();
+  EXPECT_TRUE(cutBy(0, 0.3f)) << "A no longer cuts";
+  EXPECT_TRUE(cutBy(1, 0.2f)) << "B's grown reach, read in the entry A held";
+  EXPECT_TRUE(cutBy(2, 0.15f));
+
+  f.scene->destroy(c->gameObject()->getComponent<AiScript>());
+  f.frame();  // the behaviour is gone at the end of this frame
+  auto* late = d->gameObject()->addComponent<AiScript>();
+  late->grazzingRadius = 0.35f;
+  late->playerName = "D";
+  f.frame();
+  EXPECT_TRUE(cutBy(2, 0.2f)) << "C without its behaviour cuts with B's reach";
+  EXPECT_TRUE(cutBy(3, 0.35f)) << "D cuts with the behaviour it was given";
+  (void)a;
+}
+
 TEST(Cutter, GrazerStandingStillClaimsOnceAndLeanCutsSkipTheRebuild) {
   // The second cut by the same circle confirms that it takes nothing more (rounding can leave a
   // corner inside it the first time); from then on the lean path skips the repeats.

@@ -88,8 +88,16 @@ TEST(MatchScene, ScreenshotShowsTheUsersAnimalAndItsTrail) {
     Image shot = readImageFile(path, &err);
     ASSERT_FALSE(shot.empty()) << err;
     Vector3 at = Camera::main()->worldToScreenPoint(m.gm()->player->position() + Vector3{0, 0.4f, 0});
-    Color32 c = shot.at(static_cast<int>(at.x), static_cast<int>(at.y));
-    EXPECT_FALSE(c.g > c.r + 20 && c.g > c.b + 20) << "the user's animal shows where it stands";
+    // A box around the body rather than one pixel: the grass spray and a rival passing by may
+    // cover a point of it, and gaps between the wool's puffs show the grass.
+    int grass = 0, all = 0;
+    for (int dy = -6; dy <= 6; ++dy)
+      for (int dx = -6; dx <= 6; ++dx, ++all) {
+        Color32 c = shot.at(static_cast<int>(at.x) + dx, static_cast<int>(at.y) + dy);
+        if (c.g > c.r + 20 && c.g > c.b + 20) ++grass;
+      }
+    EXPECT_LT(grass * 2, all) << "the user's animal shows where it stands: " << grass << " of " << all
+                              << " pixels are grass";
     window.reset();
   }
   std::filesystem::remove_all(dir);

@@ -3,6 +3,7 @@
 // hidden window, with its own store and analytics, as the program builds it; driven with a
 // fixed frame time through the same input path a finger takes.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "match/gameManager.h"
 #include "menu/BuildNavMeshDynamically.h"
 #include "menu/StartMenu.h"
+#include "menu/zScrollController.h"
 #include "platform/input/input.h"
 #include "platform/render/render.h"
 #include "platform/runtime/runtime.h"
@@ -39,12 +41,13 @@ struct ShippedMatch {
   std::unique_ptr<Runtime> loop;
   std::unique_ptr<Window> window;
 
+  // `prepare` fills the store before the scene is built, as an earlier run would have left it.
   explicit ShippedMatch(grazers::Content c = shippedContent(), bool drawn = false,
-                        float frameTime = 1.0f / 60)
+                        float frameTime = 1.0f / 60, const std::function<void(MemoryStore&)>& prepare = {})
       : content(std::move(c)), dt(frameTime) {
     resetProcessState();
-    analytics::instance.reset();
-    BuildNavMeshDynamically::isBuildNavMes = false;
+    resetClassWide();
+    if (prepare) prepare(store);
     Resources::setAssetsDirectory(std::filesystem::path(GRAZERS_SOURCE_DIR) / "assets");
     scene = std::make_unique<Scene>();
     loop = std::make_unique<Runtime>(*scene, true);
@@ -61,9 +64,18 @@ struct ShippedMatch {
   }
   ~ShippedMatch() {
     scene->shutdown();
+    resetClassWide();
+    Resources::setAssetsDirectory({});
+  }
+  ShippedMatch(const ShippedMatch&) = delete;
+  ShippedMatch& operator=(const ShippedMatch&) = delete;
+
+  // What outlives a scene in the process: a fresh program has none of it.
+  static void resetClassWide() {
     analytics::instance.reset();
     BuildNavMeshDynamically::isBuildNavMes = false;
-    Resources::setAssetsDirectory({});
+    zScrollController::selectedIndex = 0;
+    zScrollController::onSelectionChanged.clear();
   }
 
   gameManager* gm() const { return scene->findObjectOfType<gameManager>(); }

@@ -2,14 +2,16 @@
 #include <gtest/gtest.h>
 
 #include "platform/input/input.h"
-#include "platform/window/screen.h"
 #include "platform/runtime/runtime.h"
 #include "platform/scene/scene.h"
+#include "platform/window/screen.h"
 
 using namespace platform;
 
-// Events from a real SDL window arrive as pixels from the bottom-left, touches included.
-TEST(WindowInput, MouseKeysAndTouchesFromTheWindowReachTheInputSystem) {
+namespace {
+
+// A hidden window on a fresh clock and screen; null (with err) when none can open.
+std::unique_ptr<Window> openHiddenWindow(std::string& err) {
   Time::reset();
   Screen::reset();
   static bool held = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 &&
@@ -17,16 +19,28 @@ TEST(WindowInput, MouseKeysAndTouchesFromTheWindowReachTheInputSystem) {
   (void)held;
   WindowOptions o;
   o.hidden = true;
+  return Window::open(o, &err);
+}
+
+// The SDL id of the open window, for the events pushed at it.
+Uint32 windowId() {
+  for (Uint32 i = 1; i < 64; ++i)
+    if (SDL_GetWindowFromID(i)) return i;
+  return 0;
+}
+
+}  // namespace
+
+// Events from a real SDL window arrive as pixels from the bottom-left, touches included.
+TEST(WindowInput, MouseKeysAndTouchesFromTheWindowReachTheInputSystem) {
   std::string err;
-  auto window = Window::open(o, &err);
+  auto window = openHiddenWindow(err);
   if (!window && !Window::displayAvailable()) GTEST_SKIP() << "no display and no offscreen window: " << err;
   ASSERT_TRUE(window) << err;
   Scene scene;
   InputSystem& in = scene.system<InputSystem>();
   in.useWindow(*window);
-  Uint32 id = 0;
-  for (Uint32 i = 1; i < 64 && !id; ++i)
-    if (SDL_GetWindowFromID(i)) id = i;
+  const Uint32 id = windowId();
 
   SDL_Event e{};
   e.type = SDL_MOUSEBUTTONDOWN;
@@ -66,4 +80,56 @@ TEST(WindowInput, MouseKeysAndTouchesFromTheWindowReachTheInputSystem) {
   window.reset();
   in.sampleInput();  // the window is gone: nothing to read, nothing dangles
   EXPECT_FALSE(in.getMouseButtonDown(0));
+}
+
+// A playing script owns the pointer: the window's own pointer events (the system sends one when
+// the window appears under the cursor) are dropped until it ends, its keys still arrive.
+TEST(WindowInput, APlayingScriptOwnsThePointer) {
+  std::string err;
+  auto window = openHiddenWindow(err);
+  if (!window && !Window::displayAvailable()) GTEST_SKIP() << "no display and no offscreen window: " << err;
+  ASSERT_TRUE(window) << err;
+  Scene scene;
+  Runtime loop(scene, true);
+  InputSystem& in = scene.system<InputSystem>();
+  in.useWindow(*window);
+  const Uint32 id = windowId();
+  auto push = [&](Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+      e.motion.windowID = id;
+      e.motion.x = x;
+      e.motion.y = y;
+    } else {
+      e.button.windowID = id;
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+      e.button.x = x;
+      e.button.y = y;
+    }
+    SDL_PushEvent(&e);
+  };
+  auto script = ScriptedInput::parse("0 down 100 100\n0 move 100 300 0.5\n0.5 up\n", &err);
+  ASSERT_TRUE(script) << err;
+  in.play(std::move(*script));
+  loop.runFrames(3, 0.1f);
+  push(SDL_MOUSEMOTION, 10, 10);
+  push(SDL_MOUSEBUTTONUP, 10, 10);
+  SDL_Event k{};
+  k.type = SDL_KEYDOWN;
+  k.key.windowID = id;
+  k.key.keysym.sym = SDLK_SPACE;
+  SDL_PushEvent(&k);
+  loop.runFrames(1, 0.1f);
+  EXPECT_TRUE(in.getMouseButton(0)) << "the script's press holds";
+  EXPECT_NEAR(in.mousePosition().x, 100, 1e-3f);
+  EXPECT_NEAR(in.mousePosition().y, 100 + 200 * 0.4f / 0.5f, 1e-2f) << "on the script's glide";
+  EXPECT_TRUE(in.getKeyDown(KeyCode::Space));
+  loop.runFrames(3, 0.1f);
+  EXPECT_FALSE(in.playing());
+  push(SDL_MOUSEMOTION, 10, 10);
+  loop.runFrames(1, 0.1f);
+  EXPECT_NEAR(in.mousePosition().x, 10 * static_cast<float>(window->drawableWidth()) / window->width(), 1e-3f)
+      << "the window's pointer is back once the script has ended";
 }

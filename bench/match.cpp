@@ -1,0 +1,227 @@
+// A whole match on the largest environment, headless, from LoadGame to the end panel: what a frame
+// of the game costs, split by the frame loop's phases, with rendering on the null backend.
+//
+// Workload: the shipped content's match scene (start menu, match controller, match screen, every
+// level) on a fresh in-memory store that has every level unlocked, so the menu plays the last one,
+// the environment with the most chunks. The autopilot (game/autopilot.h) plays as a finger would:
+// it presses play, taps to start, steers the user's animal with the on-screen joystick towards
+// standing grass and away from stronger crowds. The rivals, followers, cutter, scoreboard, UI and
+// effects run as in play. Frames of 1/60 s are recorded from the frame after the menu's play
+// loads the level until the level-complete or game-over panel shows (at most 20 minutes of game
+// time); the bot's own thinking between frames is not part of them.
+//
+// Per frame: simulation = input + physics steps + per-frame work + routines and transitions +
+// after-update; the per-frame work is split into the cutter's walk and the rest; rendering is the
+// null backend's CPU side. The table gives medians and the 99th percentile, each phase's median and
+// mean, and the grazers and chunks at the end.
+//
+//   taskset -c 12 ./build/release/bench/bench_match --benchmark_repetitions=5
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/benchMain.h"
+#include "field/cutter.h"
+#include "field/soilChunk.h"
+#include "game/autopilot.h"
+#include "game/content.h"
+#include "game/matchScene.h"
+#include "match/gameManager.h"
+#include "menu/StartMenu.h"
+#include "platform/core/core.h"
+#include "platform/core/profiler.h"
+#include "platform/input/inputSystem.h"
+#include "platform/render/render.h"
+#include "platform/runtime/runtime.h"
+#include "platform/services/resources.h"
+#include "platform/storage/storage.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr float kFrameSeconds = 1.0f / 60;
+constexpr int kFrameLimit = 20 * 60 * 60;
+constexpr std::uint32_t kSeed = 0x5eed;
+
+using benchsupport::median;
+using benchsupport::percentile;
+
+double mean(const std::vector<double>& v) {
+  double s = 0;
+  for (double x : v) s += x;
+  return v.empty() ? 0 : s / static_cast<double>(v.size());
+}
+
+struct MatchRun {
+  std::vector<double> sim, render, input, fixed, update, cutterWalk, otherUpdate, routines, late;
+  int frames = 0;
+  bool ended = false, won = false;
+  int grazers = 0, chunks = 0, activeChunks = 0, followers = 0;
+  std::string crowds;  // each crowd's share at the end
+  std::string environment;
+};
+
+// The environment whose level lays out the most chunks.
+int largestEnvironment(const grazers::Content& content) {
+  int best = 0;
+  for (std::size_t i = 1; i < content.environments.size(); ++i)
+    if (content.environments[i].grassCells > content.environments[static_cast<std::size_t>(best)].grassCells)
+      best = static_cast<int>(i);
+  return best;
+}
+
+MatchRun playMatch(const grazers::Content& content, int environment) {
+  MatchRun run;
+  run.environment = content.environments[static_cast<std::size_t>(environment)].name;
+  Time::reset();
+  Screen::reset();
+  Random::initState(kSeed);
+  MemoryStore store;
+  Storage::ScopedStore useStore{store};
+  // Every level up to this one bought: the menu plays the highest.
+  std::string unlocked = "#0$";
+  for (int i = 1; i <= environment; ++i) unlocked += ",#" + std::to_string(i) + "$";
+  store.setString("_lvlUnlock", unlocked);
+  auto scene = std::make_unique<Scene>();
+  scene->system<InputSystem>();
+  Renderer& renderer = scene->system<Renderer>();
+  renderer.useBackend(std::make_unique<NullBackend>());
+  Runtime loop(*scene, false);
+  scene->registerBuilder(0, [&](Scene& s) { grazers::buildMatchScene(s, content); });
+  scene->loadScene(0);
+  scene->processPendingLoad();
+  Autopilot bot(*scene);
+
+  // The menu: until play has loaded the level and the menu has given way.
+  gameManager* gm = scene->findObjectOfType<gameManager>();
+  StartMenu* menu = scene->findObjectOfType<StartMenu>();
+  if (!gm || !menu) return run;
+  for (int frame = 0; frame < 600 && menu->gameObject()->activeSelf(); ++frame) {
+    loop.frame(kFrameSeconds);
+    bot.afterFrame();
+  }
+  cutter* field = scene->findObjectOfType<cutter>();
+  if (!field || menu->gameObject()->activeSelf()) return run;
+
+  Profiler::reset();
+  Profiler::setEnabled(true);
+  const Profiler::Phase& walk = Profiler::phase("cutter.walk");
+  for (int frame = 0; frame < kFrameLimit; ++frame) {
+    const double walkBefore = walk.seconds;
+    loop.frame(kFrameSeconds);
+    const auto& p = loop.lastPhaseTimes();
+    run.sim.push_back((p.input + p.fixed + p.update + p.routines + p.late) * 1e3);
+    run.render.push_back(p.render * 1e3);
+    run.input.push_back(p.input * 1e3);
+    run.fixed.push_back(p.fixed * 1e3);
+    run.update.push_back(p.update * 1e3);
+    run.cutterWalk.push_back((walk.seconds - walkBefore) * 1e3);
+    run.otherUpdate.push_back(std::max(0.0, run.update.back() - run.cutterWalk.back()));
+    run.routines.push_back(p.routines * 1e3);
+    run.late.push_back(p.late * 1e3);
+    ++run.frames;
+    bot.afterFrame();
+    GameObject* wonPanel = gm->levelCompletePanel.get();
+    GameObject* lostPanel = gm->gameOverPanel.get();
+    if ((wonPanel && wonPanel->activeInHierarchy()) || (lostPanel && lostPanel->activeInHierarchy())) {
+      run.ended = true;
+      run.won = wonPanel && wonPanel->activeInHierarchy();
+      break;
+    }
+  }
+  Profiler::setEnabled(false);
+  if (!bot.stuck().empty())
+    std::fprintf(stderr, "bench_match: the autopilot is stuck: %s\n", bot.stuck().c_str());
+
+  run.grazers = static_cast<int>(field->cutters.size());
+  for (Transform* t : field->soilParent->children()) {
+    if (!t->gameObject()->getComponent<soilChunk>()) continue;
+    ++run.chunks;
+    run.activeChunks += t->gameObject()->activeSelf();
+  }
+  run.followers = run.grazers - 4;
+  char share[64];
+  for (const auto& [identity, count] : gm->scoreBoard.entries()) {
+    std::snprintf(share, sizeof share, "%s%s %.1f %%", run.crowds.empty() ? "" : ", ", identity.c_str(),
+                  static_cast<double>(gm->getPercentageOfGrass(identity)));
+    run.crowds += share;
+  }
+  scene->shutdown();
+  return run;
+}
+
+MatchRun& lastRun() {
+  static MatchRun r;
+  return r;
+}
+
+void BM_Match(benchmark::State& state) {
+  LogCapture quiet;
+  // Content resolves against the source tree's assets, wherever the benchmark was built.
+  Resources::setAssetsDirectory(std::filesystem::path(GRAZERS_SOURCE_DIR) / "assets");
+  grazers::Content content = grazers::loadContent();
+  if (!content.ok()) {
+    state.SkipWithError(content.error.c_str());
+    return;
+  }
+  const int environment = largestEnvironment(content);
+  MatchRun run;
+  for (auto _ : state) {
+    run = playMatch(content, environment);
+    double seconds = 0;
+    for (std::size_t i = 0; i < run.sim.size(); ++i) seconds += (run.sim[i] + run.render[i]) * 1e-3;
+    state.SetIterationTime(seconds);
+  }
+  if (!run.ended) state.SkipWithError("the match did not reach an end panel");
+  state.counters["sim_ms_median"] = median(run.sim);
+  state.counters["sim_ms_p99"] = percentile(run.sim, 99);
+  state.counters["render_ms_median"] = median(run.render);
+  state.counters["cutter_ms_median"] = median(run.cutterWalk);
+  state.counters["frames"] = run.frames;
+  state.counters["grazers"] = run.grazers;
+  state.counters["chunks"] = run.activeChunks;
+  lastRun() = std::move(run);
+  Resources::setAssetsDirectory({});
+}
+
+void printSummary() {
+  const MatchRun& r = lastRun();
+  if (r.frames == 0) return;
+  std::printf("\nWhole match on \"%s\": %d frames (%.1f s of game time), %s\n", r.environment.c_str(),
+              r.frames, r.frames * kFrameSeconds,
+              !r.ended ? "no end panel"
+              : r.won  ? "level complete"
+                       : "game over");
+  std::printf("  simulation ms per frame: median %6.3f  p99 %6.3f  worst %7.3f\n", median(r.sim),
+              percentile(r.sim, 99), percentile(r.sim, 100));
+  std::printf("  null rendering ms per frame: median %6.3f  p99 %6.3f\n", median(r.render),
+              percentile(r.render, 99));
+  auto row = [](const char* name, const std::vector<double>& v) {
+    std::printf("    %-28s median %6.3f  mean %6.3f  p99 %6.3f\n", name, median(v), mean(v),
+                percentile(v, 99));
+  };
+  std::printf("  phases, ms per frame:\n");
+  row("input", r.input);
+  row("physics steps", r.fixed);
+  row("the cutter", r.cutterWalk);
+  row("other per-frame work", r.otherUpdate);
+  row("routines and transitions", r.routines);
+  row("after-update", r.late);
+  row("rendering (null)", r.render);
+  std::printf("  at the end: %d grazers (%d followers), %d chunks in play of %d laid out or split off\n",
+              r.grazers, r.followers, r.activeChunks, r.chunks);
+  std::printf("  shares: %s\n", r.crowds.c_str());
+}
+
+}  // namespace
+
+BENCHMARK(BM_Match)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) { return benchsupport::runThenSummarise(argc, argv, printSummary); }
