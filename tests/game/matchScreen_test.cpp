@@ -417,7 +417,10 @@ ProgramLayout programLayout() {
     button->transform()->parent()->gameObject()->setActive(true);
     button->setActive(true);
     m.scene->system<UiSystem>().layoutNow();
-    *at = m.centreOf(button);
+    // Beside the label, not on it: the middle of "RETRY" is the stem of its T.
+    auto c = button->getComponent<RectTransform>()->worldCorners();
+    Vector3 a = Camera::main()->worldToScreenPoint(c[0]), b = Camera::main()->worldToScreenPoint(c[2]);
+    *at = {a.x + (b.x - a.x) * 0.12f, (a.y + b.y) / 2};
   }
   return out;
 }
