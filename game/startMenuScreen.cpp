@@ -323,18 +323,17 @@ void fieldMap(Transform* card, const Environment& env) {
     }
   }
   const float edge = 7;
-  for (const Run& run : runs)
-    image(element(
-              "Edge", map->transform(),
-              {{0, 0}, {0, 0}, {0, 0}, run.at - Vector2{edge, edge}, run.size + Vector2{2 * edge, 2 * edge}}),
-          env.soil.color);
+  std::vector<UIRects::Piece> soil, grass;
   for (const Run& run : runs) {
-    Color grass = run.look < static_cast<int>(env.chunkLooks.size()) ? Color(env.chunkLooks[run.look].grass)
-                                                                     : Color::green();
+    soil.push_back({Rect(run.at.x - edge, run.at.y - edge, run.size.x + 2 * edge, run.size.y + 2 * edge),
+                    env.soil.color});
+    Color look = run.look < static_cast<int>(env.chunkLooks.size()) ? Color(env.chunkLooks[run.look].grass)
+                                                                    : Color::green();
     // A hair taller than the row, so that rows meet without a seam.
-    image(element("Grass", map->transform(), {{0, 0}, {0, 0}, {0, 0}, run.at, run.size + Vector2{0, 0.6f}}),
-          grass);
+    grass.push_back({Rect(run.at.x, run.at.y, run.size.x, run.size.y + 0.6f), look});
   }
+  element("Edge", map->transform(), stretched())->addComponent<UIRects>()->setPieces(std::move(soil));
+  element("Grass", map->transform(), stretched())->addComponent<UIRects>()->setPieces(std::move(grass));
 }
 
 GameObject* levelCard(Transform* carousel, int index, const Environment& env, Vector3 local) {

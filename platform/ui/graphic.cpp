@@ -401,4 +401,21 @@ void UIImage::build(std::vector<Vertex>& out, const Rect& r) {
   }
 }
 
+// --- UIRects ---
+
+void UIRects::setPieces(std::vector<Piece> pieces) {
+  pieces_ = std::move(pieces);
+  setDirty();
+}
+
+void UIRects::build(std::vector<Vertex>& out, const Rect& rect) {
+  const Vector2 uv = UiAtlas::shared().whiteUv();
+  const Color tint = drawnColor();
+  for (const Piece& p : pieces_) {
+    float x0 = rect.xMin() + p.rect.xMin(), y0 = rect.yMin() + p.rect.yMin();
+    imageQuad(out, x0, y0, x0 + std::abs(p.rect.width), y0 + std::abs(p.rect.height), uv, uv,
+              Color32::from(p.color * tint));
+  }
+}
+
 }  // namespace platform

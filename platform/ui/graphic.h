@@ -10,6 +10,8 @@
 //   label->setOutline(Color::black(), 0.2f);
 //   auto* bar = go->addComponent<UIImage>();
 //   bar->setType(ImageType::Filled);  bar->setFillAmount(0.4f);   // clamped to [0, 1]
+//   auto* map = go->addComponent<UIRects>();                        // many rectangles, one element
+//   map->setPieces({{{0, 0, 40, 10}, Color::green()}, {{0, 10, 40, 10}, Color::blue()}});
 //   bar->setSprite(UiAtlas::shared().roundedRect());  bar->setType(ImageType::Sliced);
 //
 // raycastTarget marks an element as blocking: a press that starts on it is the UI's and does
@@ -183,6 +185,27 @@ class UIImage final : public Graphic {
   int fillOrigin_ = 0;
   bool clockwise_ = true;
   float borderScale_ = 1;
+};
+
+// Many plain rectangles in one graphic (a small map, a chart), each with its own colour, tinted
+// by the graphic's: one element and one block of quads however many there are. Pieces are in
+// the element's units from its rectangle's bottom-left corner.
+class UIRects final : public Graphic {
+ public:
+  struct Piece {
+    Rect rect;
+    Color color = Color::white();
+  };
+
+  UIRects() = default;
+  const std::vector<Piece>& pieces() const { return pieces_; }
+  void setPieces(std::vector<Piece> pieces);
+
+ protected:
+  void build(std::vector<Vertex>& out, const Rect& rect) override;
+
+ private:
+  std::vector<Piece> pieces_;
 };
 
 }  // namespace platform

@@ -13,7 +13,7 @@
 //   button->onClick.add([&] { ++clicks; });
 //
 // Files: canvas.h (Canvas, createUiObject), rectTransform.h, graphic.h (Graphic, Text,
-// UIImage), atlas.h (glyphs and built-in sprites, Sprite), richText.h, button.h, joystick.h
+// UIImage, UIRects), atlas.h (glyphs and built-in sprites, Sprite), richText.h, button.h, joystick.h
 // (OnScreenJoystick), uiSystem.h (layout, presses, drawing; UiStats). The tween shortcuts
 // Tween::anchorPos and Tween::fillAmount are declared in platform/tween and made here.
 // Units: canvas units (reference pixels) for sizes and positions; y up; the canvas's centre at

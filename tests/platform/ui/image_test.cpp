@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "platform/tween/tween.h"
@@ -141,4 +142,35 @@ TEST_F(UiScene, SlicedImagesKeepTheirCornersAndOneTextureDrawsOnce) {
       ->setText("x");
   frame();
   EXPECT_EQ(ui->stats().drawCalls, 3);
+}
+
+// A set of rectangles draws one quad per piece where the piece says, from the element's
+// bottom-left corner, in the piece's colour times the graphic's (so a fade reaches them all).
+TEST_F(UiScene, RectsDrawEachPieceInPlaceTintedByTheGraphic) {
+  makeScene();
+  auto* rects =
+      element("map", canvas->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100})
+          ->addComponent<UIRects>();
+  EXPECT_TRUE(rects->vertices().empty()) << "no pieces, nothing drawn";
+  rects->setPieces({{{10, 20, 30, 40}, {1, 0, 0, 1}}, {{150, 0, 50, 100}, {0, 1, 0, 0.5f}}});
+  const std::vector<Vertex>& v = rects->vertices();
+  ASSERT_EQ(v.size(), 8u);
+  EXPECT_NEAR(coveredArea(v), 30 * 40 + 50 * 100, 1e-2f);
+  // The element's rectangle runs from (-100, -50): the first piece's corners follow from it.
+  float xmin = 1e9f, ymin = 1e9f, xmax = -1e9f, ymax = -1e9f;
+  for (int i = 0; i < 4; ++i) {
+    xmin = std::min(xmin, v[i].position.x);
+    ymin = std::min(ymin, v[i].position.y);
+    xmax = std::max(xmax, v[i].position.x);
+    ymax = std::max(ymax, v[i].position.y);
+  }
+  EXPECT_NEAR(xmin, -90, 1e-3f);
+  EXPECT_NEAR(ymin, -30, 1e-3f);
+  EXPECT_NEAR(xmax, -60, 1e-3f);
+  EXPECT_NEAR(ymax, 10, 1e-3f);
+  EXPECT_EQ(v[0].color, Color32::from({1, 0, 0, 1}));
+  EXPECT_EQ(v[4].color, Color32::from({0, 1, 0, 0.5f}));
+  rects->setColor({1, 1, 1, 0.5f});
+  EXPECT_EQ(rects->vertices()[0].color, Color32::from({1, 0, 0, 0.5f}));
+  EXPECT_EQ(rects->vertices()[4].color, Color32::from({0, 1, 0, 0.25f}));
 }
