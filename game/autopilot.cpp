@@ -129,10 +129,7 @@ Vector2 Autopilot::freeScreenPoint() const {
   return {tries[0].x * w, tries[0].y * h};
 }
 
-bool Autopilot::tapField() {
-  pressAt(freeScreenPoint());
-  return true;
-}
+void Autopilot::tapField() { pressAt(freeScreenPoint()); }
 
 void Autopilot::afterFrame() {
   const float now = Time::unscaledTime();

@@ -81,7 +81,7 @@ class Autopilot {
   void pressAt(platform::Vector2 screen);
   void releaseStick();
   bool pressButton(platform::Button* button);
-  bool tapField();
+  void tapField();
   void steer(gameManager& gm);
   void readField(cutter& field);
   platform::Vector2 chooseHeading(gameManager& gm, platform::Vector2 at);

@@ -209,6 +209,20 @@ TEST(MatchRunner, CountsAMatchAndWritesItsLine) {
   EXPECT_EQ(std::string(buf), MatchRunner::line(got) + "\n");
 }
 
+TEST(MatchRunner, ARunInWhichNoMatchEndsFailsAfterTheLongestMatchAndItsSlack) {
+  MatchOptions o;
+  o.levelTime = {3};
+  MatchScene m(o);
+  m.load();  // nobody taps: the match never starts
+  MatchRunner runner(*m.scene, m.loop, {.matches = 1, .watchdog = true});
+  runner.slack = 2;
+  m.seconds(4);
+  EXPECT_TRUE(runner.failure().empty()) << "within 3 s + 2 s";
+  m.seconds(3);
+  EXPECT_NE(runner.failure().find("no match ended in 5 s of game time"), std::string::npos) << runner.failure();
+  EXPECT_TRUE(m.loop.quitRequested());
+}
+
 TEST(MatchRunner, LineAndMedian) {
   MatchRunner::Match m;
   m.number = 3;

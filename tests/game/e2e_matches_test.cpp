@@ -68,6 +68,14 @@ Line parseLine(const std::string& text) {
   return l;
 }
 
+// before + n + after; appended piecewise, as GCC 12 warns falsely (-Wrestrict) on the chain.
+std::string around(const char* before, int n, const char* after) {
+  std::string s = before;
+  s += std::to_string(n);
+  s += after;
+  return s;
+}
+
 std::string slurp(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
@@ -124,7 +132,7 @@ class EndToEnd : public testing::Test {
     fs::create_directories(dataDir);
     platform::SqliteStore s(dataDir / platform::SqliteStore::defaultFileName);
     std::string record = "#0$";
-    for (int i = 1; i <= level; ++i) record += ",#" + std::to_string(i) + "$";
+    for (int i = 1; i <= level; ++i) record += around(",#", i, "$");
     s.setString("_lvlUnlock", record);
   }
   // The events log's app-metrics events: (name, result) in order.
@@ -147,7 +155,7 @@ class EndToEnd : public testing::Test {
 
 // The best share the record holds for an environment, -1 without one.
 float bestIn(const std::string& record, int env) {
-  const std::string key = "#" + std::to_string(env) + "=";
+  const std::string key = around("#", env, "=");
   auto at = record.find(key);
   if (at == std::string::npos) return -1;
   auto end = record.find(',', at);
@@ -158,8 +166,8 @@ float bestIn(const std::string& record, int env) {
 
 TEST_F(EndToEnd, EveryEnvironmentPlaysToAnEndPanelAndStoresWhatItPrinted) {
   for (int env = 0; env < 4; ++env) {
-    SCOPED_TRACE("environment " + std::to_string(env));
-    const fs::path d = data("env" + std::to_string(env));
+    SCOPED_TRACE(around("environment ", env, ""));
+    const fs::path d = data(around("env", env, ""));
     // The menu plays the highest unlocked level.
     unlockUpTo(d, env);
     Outcome r = play(d, 1, 11 + env);
@@ -181,14 +189,14 @@ TEST_F(EndToEnd, EveryEnvironmentPlaysToAnEndPanelAndStoresWhatItPrinted) {
       EXPECT_FALSE(s.hasLevel) << "a lost match leaves the level counter unstored";
     }
     EXPECT_NEAR(bestIn(s.best, env), l.share("Player"), 0.0051f) << s.best;
-    EXPECT_EQ(s.best.rfind(",#" + std::to_string(env) + "=", 0), 0u) << s.best;
+    EXPECT_EQ(s.best.rfind(around(",#", env, "="), 0), 0u) << s.best;
     std::string unlocked = "#0$";
-    for (int i = 1; i <= env; ++i) unlocked += ",#" + std::to_string(i) + "$";
+    for (int i = 1; i <= env; ++i) unlocked += around(",#", i, "$");
     EXPECT_EQ(s.unlocked, unlocked) << "no coins, nothing bought";
 
     const auto ev = events(d);
     ASSERT_EQ(ev.size(), 2u);
-    EXPECT_EQ(ev[0], std::make_pair(std::string("level_start"), "0" + std::to_string(env) + "_envt"));
+    EXPECT_EQ(ev[0], std::make_pair(std::string("level_start"), around("0", env, "_envt")));
     EXPECT_EQ(ev[1], std::make_pair(std::string("level_finish"), std::string(l.won() ? "win" : "lose")));
   }
 }
@@ -214,7 +222,7 @@ TEST_F(EndToEnd, TheNextRunsMenuShowsTheStoredCoinsAndBestShare) {
     if (left >= kPrices[i]) {
       left -= kPrices[i];
       highest = i;
-      unlocked += ",#" + std::to_string(i) + "$";
+      unlocked += around(",#", i, "$");
     } else if (nextLocked < 0) {
       nextLocked = i;
     }
@@ -256,6 +264,18 @@ TEST_F(EndToEnd, ARunOfMatchesRepeatsWithTheSameSeedAndLogsEachMatchOnce) {
     EXPECT_EQ(ev[2 * i + 1], std::make_pair(std::string("level_finish"),
                                             std::string(a.lines[i].won() ? "win" : "lose")));
   }
+}
+
+TEST_F(EndToEnd, AHeadlessRunThatNobodyPlaysEndsWithAMessage) {
+  // Without the autopilot nothing presses play; long frames make the wait short.
+  const fs::path err = dir_ / "err.txt";
+  const std::string cmd = "timeout 300 " + std::string(GRAZERS_EXE) + " --headless --matches 1 --dt 0.25 --data-dir " +
+                          data("idle").string() + " --assets " + shortAssets_.string() + " > /dev/null 2> " +
+                          err.string();
+  const int raw = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 1);
+  EXPECT_NE(slurp(err).find("no match ended in"), std::string::npos) << slurp(err);
 }
 
 TEST_F(EndToEnd, AMatchOfTheShippedLengthReachesItsEndPanel) {

@@ -438,7 +438,10 @@ ProgramLayout programLayout() {
     button->transform()->parent()->gameObject()->setActive(true);
     button->setActive(true);
     m.scene->system<UiSystem>().layoutNow();
-    *at = m.centreOf(button);
+    // Beside the label, not on it: the middle of "RETRY" is the stem of its T.
+    auto c = button->getComponent<RectTransform>()->worldCorners();
+    Vector3 a = Camera::main()->worldToScreenPoint(c[0]), b = Camera::main()->worldToScreenPoint(c[2]);
+    *at = {a.x + (b.x - a.x) * 0.12f, (a.y + b.y) / 2};
   }
   return out;
 }
@@ -519,8 +522,8 @@ TEST(MatchScreen, TheProgramEndsAShortMatchWithAPanelWhoseButtonGoesOn) {
       "--dt 0.0166667 --seed 7 --assets " + assets.string() + " --input " + writeScript(dir / "end", moves),
       "10", dir / "end", &err);
   ASSERT_FALSE(end.empty()) << err;
-  // Left of the label, on the button's own colour.
-  auto colourAt = [&](Vector2 p) { return end.at(static_cast<int>(p.x) - 100, static_cast<int>(p.y)); };
+  // The layout's points lie left of the labels, on the buttons' own colour.
+  auto colourAt = [&](Vector2 p) { return end.at(static_cast<int>(p.x), static_cast<int>(p.y)); };
   Color32 next = colourAt(layout.next), retry = colourAt(layout.retry);
   const bool won = next.g > next.r + 60, lost = retry.r > 200 && retry.g > 90 && retry.g < 170;
   EXPECT_TRUE(won || lost) << "a green NEXT or an orange RETRY where the buttons sit";
