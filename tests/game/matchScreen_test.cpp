@@ -209,6 +209,27 @@ TEST(MatchScreen, AMatchRunsFromTheTutorialToTheNextMatch) {
   }
 }
 
+// A knock-out of the user's animal ends the match at once: the game-over panel says so, and
+// the time keeps counting down behind it.
+TEST(MatchScreen, AKnockOutShowsTheGameOverPanelWithTimeLeft) {
+  test::ShippedMatch m;
+  m.play(0);
+  m.tap();
+  m.seconds(0.5f);
+  gameManager* gm = m.gm();
+  ASSERT_EQ(m.gm()->getMyMinionCount("Player"), 0);
+  gm->player->gameObject()->getComponent<player>()->takeDamage(gm->Ai_players->getChild(0));
+  m.seconds(1.5f);
+  GameObject* panel = m.ui("gameOverPanel");
+  ASSERT_TRUE(shown(panel));
+  EXPECT_TRUE(shown(m.ui("gameOverPanel/retryBtn")));
+  const std::string& summary = textOf(panel->transform()->find("Card/Detail")->gameObject());
+  EXPECT_EQ(summary.rfind("Knocked out with ", 0), 0u) << summary;
+  const std::string before = textOf(m.ui("TopBar/Timer/timeText"));
+  m.seconds(2);
+  EXPECT_NE(textOf(m.ui("TopBar/Timer/timeText")), before) << "the time counts on behind the panel";
+}
+
 // The camera looks at the field from the side the stick's up points to, so the user's animal
 // walks across the screen the way the stick is pushed.
 TEST(MatchScreen, TheStickSteersTheAnimalTheWayItPointsOnTheScreen) {
