@@ -277,6 +277,137 @@ bool ShapeCutter::needsSecondPass(const Paths& paths) {
   return false;
 }
 
+namespace {
+
+using Wide = __int128;  // exact products over the clipper's whole range
+
+// The clipper's own rounding to whole units.
+cInt roundLikeClipper(double v) { return v < 0 ? static_cast<cInt>(v - 0.5) : static_cast<cInt>(v + 0.5); }
+
+}  // namespace
+
+bool ShapeCutter::sweepSeesContact(const Paths& paths) {
+  sweepEdges_.clear();
+  horizontals_.clear();
+  scanLines_.clear();
+  for (size_t p = 0; p < paths.size(); ++p) {
+    const Path& path = paths[p];
+    const size_t n = path.size();
+    if (n < 3) return true;
+    for (size_t e = 0; e < n; ++e) {
+      const IntPoint& a = path[e];
+      const IntPoint& b = path[e + 1 == n ? 0 : e + 1];
+      const IntPoint& c = path[e + 2 >= n ? e + 2 - n : e + 2];
+      // A repeated or collinear point the sweep would drop changes the outline by itself.
+      if (a == b || Wide{b.X - a.X} * (c.Y - a.Y) == Wide{b.Y - a.Y} * (c.X - a.X)) return true;
+      scanLines_.push_back(a.Y);
+      const auto path32 = static_cast<std::uint32_t>(p), edge32 = static_cast<std::uint32_t>(e);
+      if (a.Y == b.Y) {
+        horizontals_.push_back({a.Y, std::min(a.X, b.X), std::max(a.X, b.X), path32, edge32});
+        continue;
+      }
+      const IntPoint& bot = a.Y > b.Y ? a : b;
+      const IntPoint& top = a.Y > b.Y ? b : a;
+      // The slope as the clipper works it out, so the rounding below is the clipper's to the bit.
+      const double dx = static_cast<double>(top.X - bot.X) / static_cast<double>(top.Y - bot.Y);
+      sweepEdges_.push_back({bot.X, bot.Y, top.X, top.Y, dx, path32, edge32, b.Y > a.Y ? 1 : -1});
+    }
+  }
+  std::sort(scanLines_.begin(), scanLines_.end());
+  scanLines_.erase(std::unique(scanLines_.begin(), scanLines_.end()), scanLines_.end());
+  std::sort(sweepEdges_.begin(), sweepEdges_.end(),
+            [](const SweepEdge& a, const SweepEdge& b) { return a.topY < b.topY; });
+  std::sort(horizontals_.begin(), horizontals_.end(),
+            [](const Level& a, const Level& b) { return a.y != b.y ? a.y < b.y : a.minX < b.minX; });
+
+  // Where an edge lies at height y, exactly: num / den.
+  auto num = [](const SweepEdge& e, cInt y) {
+    return Wide{e.botX} * (e.botY - e.topY) + Wide{e.topX - e.botX} * (e.botY - y);
+  };
+  // The order along a scan line; edges level there (leaving one corner) by where they head next.
+  auto compare = [&](std::uint32_t i, std::uint32_t j, cInt y) {
+    const SweepEdge& a = sweepEdges_[i];
+    const SweepEdge& b = sweepEdges_[j];
+    const Wide l = num(a, y) * (b.botY - b.topY), r = num(b, y) * (a.botY - a.topY);
+    return l < r ? -1 : (l > r ? 1 : 0);
+  };
+  auto less = [&](std::uint32_t i, std::uint32_t j, cInt y) {
+    if (const int c = compare(i, j, y)) return c < 0;
+    const SweepEdge& a = sweepEdges_[i];
+    const SweepEdge& b = sweepEdges_[j];
+    return Wide{a.botX - a.topX} * (b.botY - b.topY) < Wide{b.botX - b.topX} * (a.botY - a.topY);
+  };
+  // Neighbours in one path meeting at their shared corner, at height y.
+  auto joint = [&](std::uint32_t pa, std::uint32_t ea, std::uint32_t pb, std::uint32_t eb, cInt y) {
+    if (pa != pb) return false;
+    const Path& path = paths[pa];
+    const size_t n = path.size();
+    if (eb == (ea + 1) % n) return path[eb].Y == y;
+    if (ea == (eb + 1) % n) return path[ea].Y == y;
+    return false;
+  };
+  // Where the sweep puts an edge at height y (the clipper's TopX).
+  auto rounded = [](const SweepEdge& e, cInt y) {
+    return y == e.topY ? e.topX : e.botX + roundLikeClipper(e.dx * static_cast<double>(y - e.botY));
+  };
+
+  active_.clear();
+  size_t nextEdge = 0, nextLevel = 0;
+  for (const cInt y : scanLines_) {
+    // Edges that ended above this line leave; those still there must keep their order, or two of
+    // them crossed in between.
+    active_.erase(std::remove_if(active_.begin(), active_.end(),
+                                 [&](std::uint32_t i) { return sweepEdges_[i].botY < y; }),
+                  active_.end());
+    for (size_t k = 1; k < active_.size(); ++k)
+      if (compare(active_[k], active_[k - 1], y) < 0) return true;
+    for (; nextEdge < sweepEdges_.size() && sweepEdges_[nextEdge].topY <= y; ++nextEdge) {
+      const auto i = static_cast<std::uint32_t>(nextEdge);
+      active_.insert(std::upper_bound(active_.begin(), active_.end(), i,
+                                      [&](std::uint32_t a, std::uint32_t b) { return less(a, b, y); }),
+                     i);
+    }
+    rounded_.resize(active_.size());
+    for (size_t k = 0; k < active_.size(); ++k) rounded_[k] = rounded(sweepEdges_[active_[k]], y);
+    for (size_t k = 1; k < active_.size(); ++k) {
+      const SweepEdge& a = sweepEdges_[active_[k - 1]];
+      const SweepEdge& b = sweepEdges_[active_[k]];
+      if (compare(active_[k - 1], active_[k], y) == 0) {
+        // Level here: only a corner's two edges may be.
+        if (!joint(a.path, a.edge, b.path, b.edge, y)) return true;
+      } else if (rounded_[k - 1] >= rounded_[k]) {
+        return true;  // the rounding makes them meet or swap
+      }
+    }
+    // Below this line, each edge must part the grass from the bare ground: counted from the left,
+    // the loops' winding is 0 or 1 between any two edges. Otherwise a loop lies in another of
+    // its kind, and the simplification would merge or drop it.
+    int winding = 0;
+    for (const std::uint32_t i : active_) {
+      if (sweepEdges_[i].botY <= y) continue;  // ends here
+      winding -= sweepEdges_[i].rise;
+      if (winding < 0 || winding > 1) return true;
+    }
+    if (winding != 0) return true;
+    // Horizontal edges on this line: nothing else may reach them, and they may not touch.
+    for (; nextLevel < horizontals_.size() && horizontals_[nextLevel].y < y; ++nextLevel) {
+    }
+    for (size_t h = nextLevel; h < horizontals_.size() && horizontals_[h].y == y; ++h) {
+      const Level& level = horizontals_[h];
+      if (h + 1 < horizontals_.size() && horizontals_[h + 1].y == y && horizontals_[h + 1].minX <= level.maxX)
+        return true;
+      for (size_t k = 0; k < active_.size(); ++k) {
+        const SweepEdge& e = sweepEdges_[active_[k]];
+        if (joint(level.path, level.edge, e.path, e.edge, y)) continue;
+        const Wide den = e.botY - e.topY, at = num(e, y);
+        const bool exactlyOn = at >= Wide{level.minX} * den && at <= Wide{level.maxX} * den;
+        if (exactlyOn || (rounded_[k] >= level.minX && rounded_[k] <= level.maxX)) return true;
+      }
+    }
+  }
+  return false;
+}
+
 ShapeCutter::Result ShapeCutter::subtract(const Shape& shape, const Path& cut) {
   Result r;
   subtract(shape, cut, r);
@@ -309,7 +440,7 @@ void ShapeCutter::subtract(const Path& outline, const Paths& holes, const Path& 
       clipper_.Clear();
       return;
     }
-    if (needsSecondPass(first_)) {
+    if (needsSecondPass(first_) && sweepSeesContact(first_)) {
       ++counters_.secondPasses;
       // What the library's simplification does, on the clipper we already have.
       clipper_.Clear();

@@ -56,6 +56,14 @@ class ShapeCutter {
   };
   const Counters& counters() const { return counters_; }
 
+  // Whether the library's simplifying sweep would see a contact in paths the difference left: it
+  // walks the scan lines the sweep stops at (every vertex height) and, at each, compares the
+  // edges' true order with the order of their rounded positions. Touching, crossing, a rounding
+  // that makes two edges meet or swap, or an edge's rounded position on a horizontal edge is a
+  // contact, and so is whatever it cannot vouch for. Without a contact the simplification gives
+  // the paths back as they are, up to their start points. The cutter asks it only where the
+  // quicker clearance check could not rule a contact out.
+  bool sweepSeesContact(const Paths& paths);
   // Never throws: a cut the clipper cannot handle leaves the shape unchanged.
   Result subtract(const Shape& shape, const Path& cut);
   void subtract(const Shape& shape, const Path& cut, Result& out);
@@ -73,6 +81,22 @@ class ShapeCutter {
   ClipperLib::Clipper clipper_;
   Paths first_, second_;
   std::vector<EdgeBox> boxes_;
+  // An edge as the sweep holds it: bot is the end with the larger y.
+  struct SweepEdge {
+    ClipperLib::cInt botX, botY, topX, topY;
+    double dx;
+    std::uint32_t path, edge;
+    int rise;  // +1 when the edge runs toward larger y, -1 otherwise
+  };
+  struct Level {
+    ClipperLib::cInt y, minX, maxX;
+    std::uint32_t path, edge;
+  };
+  std::vector<SweepEdge> sweepEdges_;
+  std::vector<Level> horizontals_;
+  std::vector<ClipperLib::cInt> scanLines_;
+  std::vector<std::uint32_t> active_;
+  std::vector<ClipperLib::cInt> rounded_;
   Counters counters_;
 };
 

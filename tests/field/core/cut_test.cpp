@@ -372,3 +372,100 @@ TEST(Difference, CutsThatMissGiveThePlainPathsShapeToo) {
   EXPECT_EQ(disagree, 0) << "of " << compared << " cuts";
   EXPECT_GT(misses, compared / 2);
 }
+
+namespace {
+
+// The same closed paths, in any order and from any start point.
+bool sameCycles(const Paths& a, const Paths& b) {
+  if (a.size() != b.size()) return false;
+  std::vector<bool> used(b.size(), false);
+  for (const Path& p : a) {
+    bool found = false;
+    for (size_t k = 0; k < b.size() && !found; ++k)
+      if (!used[k] && sameCycle(p, b[k])) used[k] = found = true;
+    if (!found) return false;
+  }
+  return true;
+}
+
+Path square(ClipperLib::cInt x, ClipperLib::cInt y, ClipperLib::cInt side) {
+  return {{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}};
+}
+
+// A star-shaped loop around (cx, cy): simple, counter-clockwise, or clockwise when `hole`.
+Path star(platform::Rng& rng, double cx, double cy, double radius, int points, bool hole) {
+  Path p;
+  for (int i = 0; i < points; ++i) {
+    const double a = 2 * 3.14159265358979 * i / points;
+    const double r = radius * rng.range(0.6f, 1.0f);
+    p.push_back({static_cast<ClipperLib::cInt>(std::lround(cx + r * std::cos(a))),
+                 static_cast<ClipperLib::cInt>(std::lround(cy + r * std::sin(a)))});
+  }
+  if (hole) std::reverse(p.begin(), p.end());
+  return p;
+}
+
+}  // namespace
+
+TEST(Difference, TheSweepContactTestVouchesOnlyForPathsTheSimplificationLeavesAlone) {
+  ShapeCutter cutter;
+  struct Case {
+    const char* name;
+    Paths paths;
+    bool contact;
+  };
+  const Case cases[] = {
+      {"two squares apart", {square(0, 0, 100), square(150, 20, 60)}, false},
+      {"a square with a hole well inside",
+       {square(0, 0, 100), {{30, 30}, {30, 70}, {70, 70}, {70, 30}}},
+       false},
+      {"two squares sharing a corner", {square(0, 0, 100), square(100, 100, 50)}, true},
+      {"a corner on the other square's bottom edge",
+       {square(0, 0, 100), {{40, 100}, {60, 130}, {20, 130}}},
+       true},
+      {"a corner just under a sloping edge, which the sweep's rounding reaches",
+       {{{0, 0}, {106, 4}, {106, 40}, {0, 40}}, {{36, -10}, {46, -10}, {41, 1}}},
+       true},
+      {"the same corner a unit lower",
+       {{{0, 0}, {106, 4}, {106, 40}, {0, 40}}, {{36, -11}, {46, -11}, {41, 0}}},
+       false},
+      {"overlapping squares", {square(0, 0, 100), square(50, 50, 100)}, true},
+      {"a square inside another, both grass", {square(0, 0, 100), square(30, 30, 40)}, true},
+      {"a collinear point the sweep would drop", {{{0, 0}, {50, 0}, {100, 0}, {100, 100}, {0, 100}}}, true},
+      {"a path of two points", {{{0, 0}, {10, 10}}}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(cutter.sweepSeesContact(c.paths), c.contact);
+    if (!c.contact) {
+      Paths simplified = c.paths;
+      ClipperLib::SimplifyPolygons(simplified, ClipperLib::pftPositive);
+      EXPECT_TRUE(sameCycles(simplified, c.paths)) << "no contact, and yet simplified";
+    }
+  }
+
+  // Loops jostled close together, touching, crossing or a rounding apart. Whenever the test sees no
+  // contact, the library's simplification must give the loops back unchanged; it should see
+  // contacts often and vouch often.
+  platform::Rng rng(16);
+  int vouched = 0, contacts = 0;
+  for (int trial = 0; trial < 3000; ++trial) {
+    Paths paths;
+    const int loops = 1 + trial % 3;
+    for (int l = 0; l < loops; ++l) {
+      const double cx = rng.range(0.0f, 30.0f) + 40.0 * l, cy = rng.range(0.0f, 30.0f);
+      paths.push_back(star(rng, cx, cy, rng.range(8.0f, 30.0f), 5 + trial % 13, false));
+      if (trial % 4 == 0) paths.push_back(star(rng, cx, cy, rng.range(2.0f, 6.0f), 5, true));
+    }
+    if (cutter.sweepSeesContact(paths)) {
+      ++contacts;
+      continue;
+    }
+    ++vouched;
+    Paths simplified = paths;
+    ClipperLib::SimplifyPolygons(simplified, ClipperLib::pftPositive);
+    ASSERT_TRUE(sameCycles(simplified, paths)) << "trial " << trial;
+  }
+  EXPECT_GT(vouched, 300);
+  EXPECT_GT(contacts, 300);
+}
