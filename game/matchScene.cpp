@@ -12,6 +12,7 @@
 #include "game/animalModels.h"
 #include "game/decorations.h"
 #include "game/effects.h"
+#include "game/fieldFence.h"
 #include "game/fieldLooks.h"
 #include "game/matchScreen.h"
 #include "game/shapes.h"
@@ -130,6 +131,10 @@ void buildLevel(Scene& s, gameManager& gm, const Environment& env, int index, co
   if (GameObject* spray = s.instantiate(grassSprayTemplate(grass.grass, grass.tip), lt))
     user->grassParticle = ownRandom(spray, 3)->getComponent<ParticleSystem>();
   field->cutters.push_back(p->transform());
+  // A unit of ground beyond the field's edge: enough to graze its last cells whole.
+  auto* fence = p->addComponent<FieldFence>();
+  fence->min = {-1, -1};
+  fence->max = {width + 1, depth + 1};
 
   GameObject* enemies = s.createObject("enemies", lt);
   enemies->setActive(false);  // the match controller lets them out once the mesh is built

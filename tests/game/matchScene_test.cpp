@@ -102,3 +102,33 @@ TEST(MatchScene, ScreenshotShowsTheUsersAnimalAndItsTrail) {
   }
   std::filesystem::remove_all(dir);
 }
+
+// Steered straight at the edge, the user's animal stops on the strip of ground around the field
+// instead of walking off into the empty view; it never stands more than one step beyond it.
+TEST(MatchScene, TheUsersAnimalStaysOnTheGroundAroundItsField) {
+  test::ShippedMatch m;
+  m.play(0);
+  m.tap();
+  const Environment& env = test::shippedContent().environments[0];
+  const float width = env.columns * env.chunkWidth, depth = env.rows * env.chunkHeight;
+  const float step = env.player.speed + 1e-3f;
+  const Vector2 centre{270, 300};
+  const Vector2 pushes[] = {{-1, 0}, {0, 1}, {1, 0}, {0, -1}};
+  for (Vector2 push : pushes) {
+    SCOPED_TRACE(testing::Message() << "stick " << push.x << ", " << push.y);
+    m.input().pointerDown(centre);
+    m.frames(1);
+    m.input().pointerMove(centre + push * 80);
+    bool atTheFence = false;
+    for (int frame = 0; frame < 600 && !atTheFence; ++frame) {
+      m.frames(1);
+      Vector3 p = m.gm()->player->position();
+      ASSERT_TRUE(p.x >= -1 - step && p.x <= width + 1 + step && p.z >= -1 - step && p.z <= depth + 1 + step)
+          << "at " << p.x << ", " << p.z << " on a field of " << width << " x " << depth;
+      atTheFence = p.x <= -1 + 0.01f || p.x >= width + 1 - 0.01f || p.z <= -1 + 0.01f || p.z >= depth + 1 - 0.01f;
+    }
+    m.input().pointerUp(centre + push * 80);
+    m.frames(2);
+    EXPECT_TRUE(atTheFence) << "the animal reached the edge";
+  }
+}
