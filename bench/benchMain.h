@@ -1,11 +1,9 @@
 #pragma once
 // What the benchmarks that print a table of their own share: the run, then the table, and the
-// order statistics the tables give.
+// order statistics the tables give (platform/core/orderStats.h).
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <cmath>
-#include <vector>
+#include "platform/core/orderStats.h"
 
 namespace benchsupport {
 
@@ -19,18 +17,7 @@ inline int runThenSummarise(int argc, char** argv, void (*summary)()) {
   return 0;
 }
 
-inline double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
-// The nearest-rank percentile: the smallest value with at least p % of the values at or below it.
-inline double percentile(std::vector<double> v, double p) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  const double rank = std::ceil(p / 100 * static_cast<double>(v.size()));
-  const auto i = static_cast<std::size_t>(std::max(rank, 1.0)) - 1;
-  return v[std::min(i, v.size() - 1)];
-}
+using platform::median;
+using platform::percentile;
 
 }  // namespace benchsupport

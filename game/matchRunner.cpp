@@ -10,6 +10,7 @@
 #include "match/gameManager.h"
 #include "menu/StartMenu.h"
 #include "platform/core/format.h"
+#include "platform/core/orderStats.h"
 #include "platform/runtime/runtime.h"
 #include "platform/scene/scene.h"
 #include "platform/ui/ui.h"
@@ -18,19 +19,18 @@ using namespace platform;
 
 namespace {
 
-// A label's text as one token: spaces become "_", a hidden or missing label reads "-".
-std::string shown(const Ref<Text>& label) {
-  const Text* t = label.get();
-  if (!t || !t->gameObject()->activeInHierarchy() || t->text().empty()) return "-";
-  std::string s = t->text();
-  std::replace(s.begin(), s.end(), ' ', '_');
-  return s;
-}
-
+// A text as one token of the line: spaces and "=" become "_".
 std::string token(std::string s) {
   std::replace(s.begin(), s.end(), ' ', '_');
   std::replace(s.begin(), s.end(), '=', '_');
   return s;
+}
+
+// A label's text as a token; a hidden or missing label reads "-".
+std::string shown(const Ref<Text>& label) {
+  const Text* t = label.get();
+  if (!t || !t->gameObject()->activeInHierarchy() || t->text().empty()) return "-";
+  return token(t->text());
 }
 
 }  // namespace
@@ -136,16 +136,6 @@ std::string MatchRunner::line(const Match& m) {
   char tail[64];
   std::snprintf(tail, sizeof tail, " frame_ms=%.3f rss_kb=%ld", m.frameMs, m.rssKb);
   return s + tail;
-}
-
-double MatchRunner::median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  const std::size_t mid = values.size() / 2;
-  std::nth_element(values.begin(), values.begin() + mid, values.end());
-  if (values.size() % 2) return values[mid];
-  const double upper = values[mid];
-  const double lower = *std::max_element(values.begin(), values.begin() + mid);
-  return (lower + upper) / 2;
 }
 
 long MatchRunner::residentKb() {

@@ -72,8 +72,6 @@ class MatchRunner {
   float slack = 120;
 
   static std::string line(const Match& m);
-  // The median of the values (the mean of the middle two for an even count); 0 for none.
-  static double median(std::vector<double> values);
   // This process's resident set size in kilobytes, 0 where it cannot be read.
   static long residentKb();
 

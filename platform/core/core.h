@@ -9,6 +9,7 @@
 //   ChangeJournal j;  j.note(id, Change::Moved);  j.drain(f);   // what changed, per system
 //   { ProfileScope t(Profiler::phase("load")); ... }   // timed when a benchmark enables it
 //   auto text = readWholeFile(path, &error, limit);  // files.h: every file the program reads
+//   double m = median(frameTimes), p99 = percentile(frameTimes, 99);   // orderStats.h
 //
 // Conventions: left-handed axes (+x right, +y up, +z forward), angles in degrees, column-vector
 // matrices stored column-major. Vector equality is approximate (squared distance < 1e-10),
@@ -19,6 +20,7 @@
 #include "platform/core/format.h"
 #include "platform/core/log.h"
 #include "platform/core/mathf.h"
+#include "platform/core/orderStats.h"
 #include "platform/core/profiler.h"
 #include "platform/core/matrix.h"
 #include "platform/core/quaternion.h"

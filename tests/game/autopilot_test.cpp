@@ -244,12 +244,5 @@ TEST(MatchRunner, LineAndMedian) {
   EXPECT_EQ(MatchRunner::line(m),
             "match=3 env=2 result=lost coins=14 price=- best=- frame_ms=0.912 rss_kb=81234");
 
-  struct Case {
-    std::vector<double> values;
-    double median;
-  };
-  for (const Case& c :
-       {Case{{}, 0}, Case{{3}, 3}, Case{{5, 1, 2}, 2}, Case{{4, 1, 3, 2}, 2.5}, Case{{7, 7, 1, 9}, 7}})
-    EXPECT_DOUBLE_EQ(MatchRunner::median(c.values), c.median) << c.values.size();
   EXPECT_GT(MatchRunner::residentKb(), 1000);
 }
