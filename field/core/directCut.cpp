@@ -510,19 +510,44 @@ bool DirectCut::cornerTieAllowed(std::uint32_t f, std::uint32_t g, cInt y, bool 
   return before == cornerLeft;
 }
 
-bool DirectCut::sweptCrossing(const Edge& e1, const Edge& e2, size_t line, IntPoint& ip) {
+bool DirectCut::sweptCrossing(std::uint32_t& g1, std::uint32_t& g2, size_t line, IntPoint& ip, bool mayMove) {
   // The sweep finds a crossing at the first scan line past it where the rounded positions have
   // swapped; until then they are level (never the other way round, as each is within half a unit
-  // of the truth), and both edges must run on through those lines untouched. e1 is the one on
-  // the left before the crossing.
+  // of the truth). g1 is the one on the left before the crossing. Where one of them ends on a line
+  // while they are still level, the sweep carries on with the edge after it, in its place, and
+  // finds the crossing there (mayMove; g1 or g2 then names that edge).
   auto at = [](const Edge& e, cInt y) { return topX(e.botX, e.botY, e.topX, e.topY, e.slope(), y); };
+  bool moved = false;
   for (;;) {
     const cInt y = scanLines_[line];
+    const Edge& e1 = edges_[g1];
+    const Edge& e2 = edges_[g2];
     const cInt r1 = at(e1, y), r2 = at(e2, y);
     if (r1 > r2) break;
-    if (r1 < r2 || y == e1.topY || y == e2.topY || line == 0) return false;
+    if (r1 < r2 || line == 0) return false;
+    const bool ends1 = y == e1.topY, ends2 = y == e2.topY;
+    if (ends1 || ends2) {
+      if (!mayMove || moved || (ends1 && ends2)) return false;
+      std::uint32_t& ending = ends1 ? g1 : g2;
+      const Edge& e = edges_[ending];
+      const Edge& other = ends1 ? e2 : e1;
+      const IntPoint corner{e.topX, e.topY};
+      const std::uint32_t base = e.loop == kCutLoop ? loopStart_[shapeLoops_] : loopStart_[e.loop];
+      const std::uint32_t next = e.a == corner ? (e.index == 0 ? e.size - 1 : e.index - 1)
+                                               : (e.index + 1 == e.size ? 0 : e.index + 1);
+      const Edge& after = edges_[base + next];
+      // On through the corner, within the heights checked (or upright, keeping its place), and not
+      // in line with the other edge's top, where the sweep would join the two.
+      if (after.horizontal || after.botY != y || after.botX != corner.X) return false;
+      if (after.a.X != after.b.X && (after.topY < scanLines_.front() || after.botY > scanLines_.back())) return false;
+      if (orient(corner, IntPoint{after.topX, after.topY}, IntPoint{other.topX, other.topY}) == 0) return false;
+      ending = base + next;
+      moved = true;
+    }
     --line;
   }
+  const Edge& e1 = edges_[g1];
+  const Edge& e2 = edges_[g2];
   const cInt topY = scanLines_[line], botY = scanLines_[line + 1];
   // The clipper's IntersectPoint, operation for operation, then its pulls back into the beam.
   const double d1 = e1.slope(), d2 = e2.slope();
@@ -581,8 +606,8 @@ bool DirectCut::roundCrossings() {
       // Where the sweep's point is not the corner, the output holds both or only the swept one,
       // as the corner's edges happen to be part of the result; that is left to the clipper.
       IntPoint swept;
-      if (!sweptCrossing(inLeft ? edges_[out] : o, inLeft ? o : edges_[out], line, swept) || !(swept == x.at))
-        return false;
+      std::uint32_t g1 = inLeft ? out : on, g2 = inLeft ? on : out;
+      if (!sweptCrossing(g1, g2, line, swept, false) || !(swept == x.at)) return false;
       continue;
     }
     const Edge& s = edges_[loopStart_[x.loop] + x.edge];
@@ -608,7 +633,25 @@ bool DirectCut::roundCrossings() {
     const cInt below = *above;
     const bool shapeLeft = fractionLess(numAt(s, below), s.botY - s.topY, numAt(c, below), c.botY - c.topY);
     const size_t line = static_cast<size_t>(above - scanLines_.begin()) - 1;
-    if (!sweptCrossing(shapeLeft ? s : c, shapeLeft ? c : s, line, x.at)) return false;
+    const std::uint32_t gs = loopStart_[x.loop] + x.edge, gc = cutBase + x.cutEdge;
+    std::uint32_t g1 = shapeLeft ? gs : gc, g2 = shapeLeft ? gc : gs;
+    if (!sweptCrossing(g1, g2, line, x.at, true)) return false;
+    // Found on the edge after the shape's or the cut's: the crossing lies just past that corner.
+    const std::uint32_t ns = shapeLeft ? g1 : g2, nc = shapeLeft ? g2 : g1;
+    if (ns != gs) {
+      const Edge& moved = edges_[ns];
+      const bool follows = moved.index == (s.index + 1 == s.size ? 0 : s.index + 1);
+      x.edge = moved.index;
+      x.tNum = follows ? 0 : 1;
+      x.tDen = 1;
+    }
+    if (nc != gc) {
+      const Edge& moved = edges_[nc];
+      const bool follows = moved.index == (c.index + 1 == c.size ? 0 : c.index + 1);
+      x.cutEdge = moved.index;
+      x.uNum = follows ? 0 : 1;
+      x.uDen = 1;
+    }
   }
   // Several crossings in one beam are each found between their own two edges, at the same points;
   // where two share an edge, the order the clipper takes them in is its own, and left to it.

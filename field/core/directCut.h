@@ -84,7 +84,7 @@ class DirectCut {
                       std::uint32_t size);
   bool findCrossings();
   bool roundCrossings();
-  bool sweptCrossing(const Edge& e1, const Edge& e2, size_t line, IntPoint& ip);
+  bool sweptCrossing(std::uint32_t& g1, std::uint32_t& g2, size_t line, IntPoint& ip, bool mayMove);
   bool tieAllowed(std::uint32_t f, std::uint32_t g, cInt y) const;
   // The same where one of them has a corner on the line; fLeft: f is truly the left one there.
   bool cornerTieAllowed(std::uint32_t f, std::uint32_t g, cInt y, bool fLeft) const;
