@@ -49,6 +49,7 @@ bool cleanLoop(const Path& p) {
 // would, and is left to the clipper (false). Loops of fewer than three points are what is left of
 // a sliver.
 bool dropInLine(Path& p) {
+  if (cleanLoop(p)) return true;
   for (bool dropped = true; dropped && p.size() >= 3;) {
     dropped = false;
     for (size_t i = 0; i < p.size() && p.size() >= 3; ++i) {
