@@ -143,6 +143,32 @@ bool DirectCut::prepareCut(const Path& cut) {
             static_cast<std::uint32_t>(m));
     cutEdges_[i].slope();
   }
+  cutByX_.resize(m);
+  cutWidest_ = 0;
+  for (size_t i = 0; i < m; ++i) {
+    cutByX_[i] = static_cast<std::uint32_t>(i);
+    cutWidest_ = std::max(cutWidest_, cutEdges_[i].maxX - cutEdges_[i].minX);
+  }
+  std::sort(cutByX_.begin(), cutByX_.end(),
+            [&](std::uint32_t i, std::uint32_t k) { return cutEdges_[i].minX < cutEdges_[k].minX; });
+  // Whether the cut's own edges keep clear of each other under any rounding: neighbours at a right
+  // or wider angle, the others two units apart in x or with no height in common (as in the
+  // sweep's pair check below, which can then leave the cut's own pairs alone).
+  cutClearOfItself_ = true;
+  for (size_t i = 0; i < m && cutClearOfItself_; ++i) {
+    const Edge& e = cutEdges_[i];
+    for (size_t k = i + 1; k < m && cutClearOfItself_; ++k) {
+      const Edge& f = cutEdges_[k];
+      if (k == i + 1 || (i == 0 && k == m - 1)) {
+        const IntPoint& jt = k == i + 1 ? e.b : f.b;
+        const IntPoint& pe = e.a == jt ? e.b : e.a;
+        const IntPoint& pf = f.a == jt ? f.b : f.a;
+        cutClearOfItself_ = (pe.X - jt.X) * (pf.X - jt.X) + (pe.Y - jt.Y) * (pf.Y - jt.Y) <= 0;
+      } else {
+        cutClearOfItself_ = f.minX - e.maxX >= 2 || e.minX - f.maxX >= 2 || f.topY > e.botY || e.topY > f.botY;
+      }
+    }
+  }
   lastCutOk_ = true;
   return true;
 }
@@ -347,17 +373,44 @@ bool DirectCut::sweepIsClean() {
     if (e.botY < lo || e.topY > hi) continue;
     if (e.horizontal) {
       levels_.push_back(g);
-    } else {
+    } else if (e.loop != kCutLoop) {
       boxes_.push_back({e.minX, e.maxX, std::max(e.topY, lo), std::min(e.botY, hi), g});
     }
-    // Every corner is the first point of one edge, which reaches its height.
-    if (within(e.a.Y, lo, hi)) scanLines_.push_back(e.a.Y);
   }
-  std::sort(scanLines_.begin(), scanLines_.end());
-  scanLines_.erase(std::unique(scanLines_.begin(), scanLines_.end()), scanLines_.end());
+  // Every corner is the first point of one edge, which reaches its height. The heights checked
+  // span a few hundred units at most in play, so they are marked in bits and read back in order.
+  const cInt span = hi - lo + 1;
+  if (span <= 1 << 14) {
+    lineBits_.assign(static_cast<size_t>((span + 63) / 64), 0);
+    for (std::uint32_t g = 0; g < total; ++g) {
+      const cInt y = edges_[g].a.Y;
+      if (within(y, lo, hi)) lineBits_[static_cast<size_t>((y - lo) >> 6)] |= std::uint64_t{1} << ((y - lo) & 63);
+    }
+    for (size_t w = 0; w < lineBits_.size(); ++w) {
+      for (std::uint64_t bits = lineBits_[w]; bits; bits &= bits - 1)
+        scanLines_.push_back(lo + static_cast<cInt>(w * 64) + __builtin_ctzll(bits));
+    }
+  } else {
+    for (std::uint32_t g = 0; g < total; ++g)
+      if (within(edges_[g].a.Y, lo, hi)) scanLines_.push_back(edges_[g].a.Y);
+    std::sort(scanLines_.begin(), scanLines_.end());
+    scanLines_.erase(std::unique(scanLines_.begin(), scanLines_.end()), scanLines_.end());
+  }
   // Edges whose x ranges lie two units apart or more are more than a rounding apart at every
-  // height: only pairs closer than that are looked at, at the scan lines they share.
-  std::sort(boxes_.begin(), boxes_.end(), [](const Box& a, const Box& b) { return a.minX < b.minX; });
+  // height: only pairs closer than that are looked at, at the scan lines they share. The shape's
+  // few boxes are sorted by insertion; the cut's come sorted (the cut lies within the heights).
+  const std::uint32_t cutBase = loopStart_[shapeLoops_];
+  cutBoxes_.clear();
+  for (const std::uint32_t k : cutByX_) {
+    const Edge& e = edges_[cutBase + k];
+    if (!e.horizontal) cutBoxes_.push_back({e.minX, e.maxX, std::max(e.topY, lo), std::min(e.botY, hi), cutBase + k});
+  }
+  for (size_t k = 1; k < boxes_.size(); ++k) {
+    const Box b = boxes_[k];
+    size_t j = k;
+    for (; j > 0 && boxes_[j - 1].minX > b.minX; --j) boxes_[j] = boxes_[j - 1];
+    boxes_[j] = b;
+  }
   std::sort(levels_.begin(), levels_.end(), [&](std::uint32_t f, std::uint32_t g) { return edges_[f].botY < edges_[g].botY; });
 
   constexpr double kNear = 1e-6;
@@ -395,41 +448,59 @@ bool DirectCut::sweepIsClean() {
     return num < at ? -1 : (num > at ? 1 : 0);
   };
 
-  const size_t count = boxes_.size();
-  for (size_t i = 0; i < count; ++i) {
-    const Box bi = boxes_[i];
-    for (size_t j = i + 1; j < count && boxes_[j].minX < bi.maxX + 2; ++j) {
-      const cInt top = std::max(bi.top, boxes_[j].top), bot = std::min(bi.bot, boxes_[j].bot);
-      if (top > bot) continue;
-      const std::uint32_t ge = bi.edge, gf = boxes_[j].edge;
-      const Edge& e = edges_[ge];
-      const Edge& f = edges_[gf];
-      if (e.loop == f.loop && (f.index == (e.index + 1 == e.size ? 0 : e.index + 1) ||
-                               e.index == (f.index + 1 == f.size ? 0 : f.index + 1))) {
-        // Neighbours meet at their joint; at a right or wider angle, going h away from it in y
-        // their x differ by 2h at least, and the next scan line is a unit away.
-        const IntPoint& jt = f.index == (e.index + 1 == e.size ? 0 : e.index + 1) ? e.b : f.b;
-        const IntPoint& pe = e.a == jt ? e.b : e.a;
-        const IntPoint& pf = f.a == jt ? f.b : f.a;
-        if ((pe.X - jt.X) * (pf.X - jt.X) + (pe.Y - jt.Y) * (pf.Y - jt.Y) <= 0) continue;
-      }
-      for (auto line = std::lower_bound(scanLines_.begin(), scanLines_.end(), top);
-           line != scanLines_.end() && *line <= bot; ++line) {
-        const cInt y = *line;
-        const At pe = place(e, y), pf = place(f, y);
-        const int o = order(e, pe, f, pf, y);
-        if (o == 0) {
-          // Level here: only a corner's own two edges may be, or a crossing corner's with the
-          // edge it lies on.
-          if (!joint(e, f, y) && !cornerPair(ge, gf, y)) return false;
-          continue;
-        }
-        const cInt left = o < 0 ? pe.rounded : pf.rounded, right = o < 0 ? pf.rounded : pe.rounded;
-        // The rounding makes them meet or swap.
-        if (right < left || (right == left && !tieAllowed(ge, gf, y) && !cornerTieAllowed(ge, gf, y, o < 0)))
-          return false;
-      }
+  auto pairIsClean = [&](const Box& bi, const Box& bj) {
+    const cInt top = std::max(bi.top, bj.top), bot = std::min(bi.bot, bj.bot);
+    if (top > bot) return true;
+    const std::uint32_t ge = bi.edge, gf = bj.edge;
+    const Edge& e = edges_[ge];
+    const Edge& f = edges_[gf];
+    if (e.loop == f.loop && (f.index == (e.index + 1 == e.size ? 0 : e.index + 1) ||
+                             e.index == (f.index + 1 == f.size ? 0 : f.index + 1))) {
+      // Neighbours meet at their joint; at a right or wider angle, going h away from it in y
+      // their x differ by 2h at least, and the next scan line is a unit away.
+      const IntPoint& jt = f.index == (e.index + 1 == e.size ? 0 : e.index + 1) ? e.b : f.b;
+      const IntPoint& pe = e.a == jt ? e.b : e.a;
+      const IntPoint& pf = f.a == jt ? f.b : f.a;
+      if ((pe.X - jt.X) * (pf.X - jt.X) + (pe.Y - jt.Y) * (pf.Y - jt.Y) <= 0) return true;
     }
+    for (auto line = std::lower_bound(scanLines_.begin(), scanLines_.end(), top);
+         line != scanLines_.end() && *line <= bot; ++line) {
+      const cInt y = *line;
+      const At pe = place(e, y), pf = place(f, y);
+      const int o = order(e, pe, f, pf, y);
+      if (o == 0) {
+        // Level here: only a corner's own two edges may be, or a crossing corner's with the edge
+        // it lies on.
+        if (!joint(e, f, y) && !cornerPair(ge, gf, y)) return false;
+        continue;
+      }
+      const cInt left = o < 0 ? pe.rounded : pf.rounded, right = o < 0 ? pf.rounded : pe.rounded;
+      // The rounding makes them meet or swap.
+      if (right < left || (right == left && !tieAllowed(ge, gf, y) && !cornerTieAllowed(ge, gf, y, o < 0)))
+        return false;
+    }
+    return true;
+  };
+  // The shape's own pairs, the shape's against the cut's, and the cut's own where they may meet.
+  const size_t count = boxes_.size(), cuts = cutBoxes_.size();
+  for (size_t i = 0; i < count; ++i) {
+    const Box& bi = boxes_[i];
+    for (size_t j = i + 1; j < count && boxes_[j].minX < bi.maxX + 2; ++j)
+      if (!pairIsClean(bi, boxes_[j])) return false;
+    // Cut edges are short: none that starts further left than its widest reaches this one.
+    const cInt from = bi.minX - 2 - cutWidest_;
+    size_t j = static_cast<size_t>(
+        std::lower_bound(cutBoxes_.begin(), cutBoxes_.end(), from, [](const Box& b, cInt v) { return b.minX < v; }) -
+        cutBoxes_.begin());
+    for (; j < cuts && cutBoxes_[j].minX < bi.maxX + 2; ++j) {
+      if (bi.minX - cutBoxes_[j].maxX >= 2) continue;
+      if (!pairIsClean(bi, cutBoxes_[j])) return false;
+    }
+  }
+  if (!cutClearOfItself_) {
+    for (size_t i = 0; i < cuts; ++i)
+      for (size_t j = i + 1; j < cuts && cutBoxes_[j].minX < cutBoxes_[i].maxX + 2; ++j)
+        if (!pairIsClean(cutBoxes_[i], cutBoxes_[j])) return false;
   }
   // Horizontal edges: crossed clear of their ends, touched by no corner and by no other
   // horizontal edge.
@@ -441,28 +512,26 @@ bool DirectCut::sweepIsClean() {
       const Edge& o = edges_[levels_[l2]];
       if (o.minX <= h.maxX && h.minX <= o.maxX) return false;
     }
-    for (const Box& box : boxes_) {
+    auto crossesCleanly = [&](const Box& box) {
       const std::uint32_t g = box.edge;
       const Edge& e = edges_[g];
-      if (e.minX > h.maxX + 1) break;
-      if (e.maxX < h.minX - 1 || e.topY > y || e.botY < y) continue;
-      if (joint(h, e, y) || cornerPair(gh, g, y)) continue;
-      if (e.topY == y || e.botY == y) {
-        if (within(e.topY == y ? e.topX : e.botX, h.minX, h.maxX)) return false;
-        continue;
-      }
+      if (e.minX > h.maxX + 1) return true;
+      if (e.maxX < h.minX - 1 || e.topY > y || e.botY < y) return true;
+      if (joint(h, e, y) || cornerPair(gh, g, y)) return true;
+      if (e.topY == y || e.botY == y) return !within(e.topY == y ? e.topX : e.botX, h.minX, h.maxX);
       const At p = place(e, y);
       const int left = sideOf(e, p, h.minX, y), right = sideOf(e, p, h.maxX, y);
       if (left == 0 || right == 0 || p.rounded == h.minX || p.rounded == h.maxX) return false;
       const bool inside = left > 0 && right < 0;
       if (inside != (p.rounded > h.minX && p.rounded < h.maxX)) return false;
-      if (!inside) {
-        if ((left < 0) != (p.rounded < h.minX)) return false;
-        continue;
-      }
+      if (!inside) return (left < 0) == (p.rounded < h.minX);
       // Crossed: by the other side only (the shape and the cut are each simple).
-      if ((h.loop == kCutLoop) == (e.loop == kCutLoop)) return false;
-    }
+      return (h.loop == kCutLoop) != (e.loop == kCutLoop);
+    };
+    for (const Box& box : boxes_)
+      if (!crossesCleanly(box)) return false;
+    for (const Box& box : cutBoxes_)
+      if (!crossesCleanly(box)) return false;
   }
   return true;
 }

@@ -107,6 +107,9 @@ class DirectCut {
   bool lastCutOk_ = false;
   cInt cutMinX_ = 0, cutMaxX_ = 0, cutMinY_ = 0, cutMaxY_ = 0;
   std::vector<Edge> cutEdges_;
+  bool cutClearOfItself_ = false;
+  std::vector<std::uint32_t> cutByX_;  // the cut's edges by their left ends
+  cInt cutWidest_ = 0;                 // the widest of them, in x
 
   // The shape's loops as the clipper takes them: the caller's, or cleaned copies.
   std::uint32_t shapeLoops_ = 0;
@@ -119,13 +122,14 @@ class DirectCut {
   std::vector<Crossing> crossings_;
   std::vector<std::uint32_t> order_;
   std::vector<cInt> scanLines_;
+  std::vector<std::uint64_t> lineBits_;
   // The sweep's edges within the heights it checks: the sloping ones by their boxes (clipped to
-  // those heights), the horizontal ones apart.
+  // those heights), the shape's and the cut's apart, each by left end; the horizontal ones apart.
   struct Box {
     cInt minX, maxX, top, bot;
     std::uint32_t edge;
   };
-  std::vector<Box> boxes_;
+  std::vector<Box> boxes_, cutBoxes_;
   std::vector<std::uint32_t> levels_;
   // The beam each swept crossing is found in, and its two edges.
   struct Beam {
