@@ -706,22 +706,17 @@ bool DirectCut::roundCrossings() {
     const std::uint32_t gs = loopStart_[x.loop] + x.edge, gc = cutBase + x.cutEdge;
     std::uint32_t g1 = shapeLeft ? gs : gc, g2 = shapeLeft ? gc : gs;
     if (!sweptCrossing(g1, g2, line, x.at, true)) return false;
-    // Found on the edge after the shape's or the cut's: the crossing lies just past that corner.
+    // Found on the edge after the shape's or the cut's: the crossing lies just past that corner,
+    // at the start of that edge or the end, as it follows or comes before in its loop.
+    auto moveTo = [&](const Edge& was, std::uint32_t now, std::uint32_t& edge, std::int64_t& num, std::int64_t& den) {
+      const Edge& moved = edges_[now];
+      edge = moved.index;
+      num = moved.index == (was.index + 1 == was.size ? 0 : was.index + 1) ? 0 : 1;
+      den = 1;
+    };
     const std::uint32_t ns = shapeLeft ? g1 : g2, nc = shapeLeft ? g2 : g1;
-    if (ns != gs) {
-      const Edge& moved = edges_[ns];
-      const bool follows = moved.index == (s.index + 1 == s.size ? 0 : s.index + 1);
-      x.edge = moved.index;
-      x.tNum = follows ? 0 : 1;
-      x.tDen = 1;
-    }
-    if (nc != gc) {
-      const Edge& moved = edges_[nc];
-      const bool follows = moved.index == (c.index + 1 == c.size ? 0 : c.index + 1);
-      x.cutEdge = moved.index;
-      x.uNum = follows ? 0 : 1;
-      x.uDen = 1;
-    }
+    if (ns != gs) moveTo(s, ns, x.edge, x.tNum, x.tDen);
+    if (nc != gc) moveTo(c, nc, x.cutEdge, x.uNum, x.uDen);
   }
   // Several crossings in one beam are each found between their own two edges, at the same points;
   // where two share an edge, the order the clipper takes them in is its own, and left to it.

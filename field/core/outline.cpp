@@ -50,6 +50,18 @@ bool sameCycle(const Path& a, const Path& b) {
   return false;
 }
 
+bool sameCycles(const Paths& a, const Paths& b) {
+  if (a.size() != b.size()) return false;
+  std::vector<bool> used(b.size(), false);
+  for (const Path& p : a) {
+    bool found = false;
+    for (size_t k = 0; k < b.size() && !found; ++k)
+      if (!used[k] && sameCycle(p, b[k])) used[k] = found = true;
+    if (!found) return false;
+  }
+  return true;
+}
+
 OutlineBox boundsOf(const Path& path) {
   OutlineBox b;
   if (path.empty()) return b;

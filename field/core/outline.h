@@ -40,6 +40,8 @@ double signedAreaTwice(const Path& path);
 
 // The same closed polygon: equal point lists up to the start point.
 bool sameCycle(const Path& a, const Path& b);
+// The same closed polygons, in any order, each up to its start point.
+bool sameCycles(const Paths& a, const Paths& b);
 
 struct OutlineBox {
   std::int64_t minX = 0, minY = 0, maxX = -1, maxY = -1;

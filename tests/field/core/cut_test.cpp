@@ -375,19 +375,6 @@ TEST(Difference, CutsThatMissGiveThePlainPathsShapeToo) {
 
 namespace {
 
-// The same closed paths, in any order and from any start point.
-bool sameCycles(const Paths& a, const Paths& b) {
-  if (a.size() != b.size()) return false;
-  std::vector<bool> used(b.size(), false);
-  for (const Path& p : a) {
-    bool found = false;
-    for (size_t k = 0; k < b.size() && !found; ++k)
-      if (!used[k] && sameCycle(p, b[k])) used[k] = found = true;
-    if (!found) return false;
-  }
-  return true;
-}
-
 Path square(ClipperLib::cInt x, ClipperLib::cInt y, ClipperLib::cInt side) {
   return {{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}};
 }

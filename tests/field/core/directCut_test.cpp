@@ -30,19 +30,6 @@ Paths clipperDifference(const Path& outline, const Paths& holes, const Path& cut
   return out;
 }
 
-// The same closed paths, in any order and from any start point.
-bool sameCycles(const Paths& a, const Paths& b) {
-  if (a.size() != b.size()) return false;
-  std::vector<bool> used(b.size(), false);
-  for (const Path& p : a) {
-    bool found = false;
-    for (size_t k = 0; k < b.size() && !found; ++k)
-      if (!used[k] && sameCycle(p, b[k])) used[k] = found = true;
-    if (!found) return false;
-  }
-  return true;
-}
-
 std::string describe(const Paths& paths) {
   std::string s;
   for (const Path& p : paths) {
