@@ -255,8 +255,16 @@ bool DirectCut::findCrossings() {
       const bool shapeStartOn = o1 == 0 && onSegment(ca, cb, sa), shapeEndOn = o2 == 0 && onSegment(ca, cb, sb);
       const bool cutStartOn = o3 == 0 && onSegment(sa, sb, ca), cutEndOn = o4 == 0 && onSegment(sa, sb, cb);
       if (shapeStartOn || shapeEndOn || cutStartOn || cutEndOn) {
-        // Corner on corner, or edges in line.
-        if ((shapeStartOn || shapeEndOn) && (cutStartOn || cutEndOn)) return false;
+        // A corner both share, taken once, at the edges that start there; edges in line are a
+        // touch the sweep treats its own way.
+        if (sa == ca) {
+          if (!findSharedCorner(g, static_cast<std::uint32_t>(k))) return false;
+          continue;
+        }
+        if ((shapeStartOn || shapeEndOn) && (cutStartOn || cutEndOn)) {
+          if ((o1 == 0 && o2 == 0) || !(sa == cb || sb == ca || sb == cb)) return false;
+          continue;
+        }
         if (shapeStartOn && !findCornerCrossing(g, static_cast<std::uint32_t>(k), false)) return false;
         if (cutStartOn && !findCornerCrossing(g, static_cast<std::uint32_t>(k), true)) return false;
         continue;
@@ -320,6 +328,53 @@ bool DirectCut::findCornerCrossing(std::uint32_t shapeEdge, std::uint32_t cutEdg
   return true;
 }
 
+void DirectCut::edgesAt(std::uint32_t after, std::uint32_t& in, std::uint32_t& out) const {
+  const Edge& a = edges_[after];
+  const std::uint32_t base = a.loop == kCutLoop ? loopStart_[shapeLoops_] : loopStart_[a.loop];
+  const std::uint32_t before = base + (a.index == 0 ? a.size - 1 : a.index - 1);
+  const bool afterRisesTo = a.b.Y < a.a.Y;
+  out = afterRisesTo ? after : before;
+  in = afterRisesTo ? before : after;
+}
+
+bool DirectCut::findSharedCorner(std::uint32_t shapeEdge, std::uint32_t cutEdge) {
+  const std::uint32_t cutBase = loopStart_[shapeLoops_];
+  const Edge& s = edges_[shapeEdge];
+  const Edge& c = edges_[cutBase + cutEdge];
+  const Edge& sBefore = edges_[loopStart_[s.loop] + (s.index == 0 ? s.size - 1 : s.index - 1)];
+  const Edge& cBefore = edges_[cutBase + (cutEdge == 0 ? c.size - 1 : cutEdge - 1)];
+  const IntPoint& v = s.a;
+  const IntPoint &sp = sBefore.a, &sn = s.b, &cp = cBefore.a, &cn = c.b;
+  // Both run on through the corner in y (no turn there, where the sweep starts or ends edges
+  // against each other)...
+  if (!((sp.Y < v.Y && sn.Y > v.Y) || (sp.Y > v.Y && sn.Y < v.Y))) return false;
+  if (!((cp.Y < v.Y && cn.Y > v.Y) || (cp.Y > v.Y && cn.Y < v.Y))) return false;
+  // ...and the shape's boundary passes from outside the cut's corner to inside or back, clear of
+  // the cut's edges.
+  auto cross = [](const IntPoint& a, const IntPoint& b, const IntPoint& d) {
+    return (b.X - a.X) * (d.Y - b.Y) - (b.Y - a.Y) * (d.X - b.X);
+  };
+  auto inside = [&](const IntPoint& q, int& side) {
+    const std::int64_t afterBefore = cross(cp, v, q), afterCorner = cross(v, cn, q);
+    if (afterBefore == 0 || afterCorner == 0) return false;
+    const bool l1 = afterBefore > 0, l2 = afterCorner > 0;
+    side = (orient(cp, v, cn) > 0 ? l1 && l2 : l1 || l2) ? 1 : 0;
+    return true;
+  };
+  int nextInside = 0, prevInside = 0;
+  if (!inside(sn, nextInside) || !inside(sp, prevInside) || nextInside == prevInside) return false;
+  Crossing x;
+  x.loop = s.loop;
+  x.edge = s.index;
+  x.cutEdge = cutEdge;
+  x.kind = Crossing::SharedCorner;
+  x.at = v;
+  x.tNum = 0, x.tDen = 1, x.uNum = 0, x.uDen = 1;
+  x.entering = nextInside == 1;
+  crossings_.push_back(x);
+  return true;
+}
+
 void DirectCut::cornerEdges(const Crossing& x, std::uint32_t& on, std::uint32_t& in, std::uint32_t& out) const {
   const std::uint32_t cutBase = loopStart_[shapeLoops_];
   const std::uint32_t shapeEdge = loopStart_[x.loop] + x.edge, cutEdge = cutBase + x.cutEdge;
@@ -342,6 +397,15 @@ void DirectCut::cornerEdges(const Crossing& x, std::uint32_t& on, std::uint32_t&
 bool DirectCut::cornerPair(std::uint32_t f, std::uint32_t g, cInt y) const {
   for (const Crossing& x : crossings_) {
     if (x.kind == Crossing::Proper || x.at.Y != y) continue;
+    if (x.kind == Crossing::SharedCorner) {
+      std::uint32_t sIn, sOut, cIn, cOut;
+      edgesAt(loopStart_[x.loop] + x.edge, sIn, sOut);
+      edgesAt(loopStart_[shapeLoops_] + x.cutEdge, cIn, cOut);
+      const bool fShape = f == sIn || f == sOut, gShape = g == sIn || g == sOut;
+      const bool fCut = f == cIn || f == cOut, gCut = g == cIn || g == cOut;
+      if ((fShape && gCut) || (fCut && gShape)) return true;
+      continue;
+    }
     std::uint32_t on, in, out;
     cornerEdges(x, on, in, out);
     if ((f == on && (g == in || g == out)) || (g == on && (f == in || f == out))) return true;
@@ -362,7 +426,8 @@ bool DirectCut::sweepIsClean() {
   for (const Crossing& x : crossings_) {
     const Edge& s = edges_[loopStart_[x.loop] + x.edge];
     spanOf(s);
-    if (x.kind == Crossing::ShapeCorner) spanOf(edges_[loopStart_[x.loop] + (x.edge + s.size - 1) % s.size]);
+    if (x.kind == Crossing::ShapeCorner || x.kind == Crossing::SharedCorner)
+      spanOf(edges_[loopStart_[x.loop] + (x.edge + s.size - 1) % s.size]);
   }
   scanLines_.clear();
   boxes_.clear();
@@ -657,6 +722,26 @@ bool DirectCut::roundCrossings() {
     return Wide{e.botX} * (e.botY - e.topY) + Wide{e.topX - e.botX} * (e.botY - y);
   };
   for (Crossing& x : crossings_) {
+    if (x.kind == Crossing::SharedCorner) {
+      // Through a shared corner: the sweep brings both edges in to the corner and carries on with
+      // the two that leave it, in the slots of the two that came in; they are then found
+      // crossing, mostly at the corner again.
+      std::uint32_t sIn, sOut, cIn, cOut;
+      edgesAt(loopStart_[x.loop] + x.edge, sIn, sOut);
+      edgesAt(cutBase + x.cutEdge, cIn, cOut);
+      const Edge& si = edges_[sIn];
+      const Edge& ci = edges_[cIn];
+      const IntPoint& qs = si.a == x.at ? si.b : si.a;
+      const IntPoint& qc = ci.a == x.at ? ci.b : ci.a;
+      const bool shapeLeft = fractionLess(Wide{qs.X - x.at.X}, qs.Y - x.at.Y, Wide{qc.X - x.at.X}, qc.Y - x.at.Y);
+      const auto corner = std::lower_bound(scanLines_.begin(), scanLines_.end(), x.at.Y);
+      if (corner == scanLines_.begin() || corner == scanLines_.end() || *corner != x.at.Y) return false;
+      const size_t line = static_cast<size_t>(corner - scanLines_.begin()) - 1;
+      IntPoint swept;
+      std::uint32_t g1 = shapeLeft ? sOut : cOut, g2 = shapeLeft ? cOut : sOut;
+      if (!sweptCrossing(g1, g2, line, swept, false) || !(swept == x.at)) return false;
+      continue;
+    }
     if (x.kind != Crossing::Proper) {
       // Through a corner: on a horizontal edge, met at the corner itself; otherwise the edge it
       // lies on is found crossing the corner's far edge in the sweep's own way, mostly at the

@@ -70,8 +70,9 @@ class DirectCut {
     std::int64_t tNum, tDen, uNum, uDen;
     bool entering;  // the shape's boundary runs into the cut here
     // Proper, or through a corner of the cut (its edge cutEdge starts there) lying on the shape's
-    // edge, or through a corner of the shape (its edge `edge` starts there) on the cut's edge.
-    enum Kind : std::uint8_t { Proper, CutCorner, ShapeCorner } kind = Proper;
+    // edge, or through a corner of the shape (its edge `edge` starts there) on the cut's edge, or
+    // through a corner the two share (where both those edges start).
+    enum Kind : std::uint8_t { Proper, CutCorner, ShapeCorner, SharedCorner } kind = Proper;
     IntPoint at;    // the clipper's rounded point
     std::uint32_t nextOnLoop = 0, prevOnCut = 0;
     bool visited = false;
@@ -95,6 +96,10 @@ class DirectCut {
   // after the corner) and the other.
   void cornerEdges(const Crossing& x, std::uint32_t& on, std::uint32_t& in, std::uint32_t& out) const;
   bool findCornerCrossing(std::uint32_t shapeEdge, std::uint32_t cutEdge, bool cutCorner);
+  bool findSharedCorner(std::uint32_t shapeEdge, std::uint32_t cutEdge);
+  // The edges at a corner: the one that starts there (after), the one that ends there (before),
+  // and which of them reaches to smaller y (out) and larger (in).
+  void edgesAt(std::uint32_t after, std::uint32_t& in, std::uint32_t& out) const;
   bool sweepIsClean();
   bool buildLoops(Paths& loops);
   // Whether e and f meet at a shared corner at height y.
