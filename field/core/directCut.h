@@ -11,12 +11,15 @@
 //
 // The clipper sweeps along y. At every vertex height it puts each edge at a whole unit (its TopX
 // rounding), and it finds crossings where those positions swap, giving each its own rounded
-// intersection point. Where, within the heights the cut and the edges it crosses span, every edge
-// keeps a distinct rounded position in its true order at every such height, no vertex touches
-// another edge and horizontal edges are crossed clear of their ends, nothing in the sweep joins,
-// trims or reorders: its difference is the exact one with every crossing put where the clipper
-// rounds it. DirectCut checks exactly that and builds the loops itself, walking the shape's
-// boundary outside the cut and the cut's boundary inside the shape.
+// intersection point. Within the heights the cut and the edges it crosses span, DirectCut checks
+// that the sweep sees nothing but what the true geometry has: every pair of edges keeps its true
+// order in the rounded positions (two that pass a line at one place keep their order anyway; a
+// corner rounded onto may take part only in ways the sweep's tie rules settle as the truth does),
+// no corner touches another edge unless the boundaries plainly cross there, and horizontal edges
+// are crossed clear of their ends. It then follows each crossing to the scan line where the sweep
+// finds it (past a corner, onto the next edge, as the sweep does) and works out its point as the
+// clipper would, and builds the loops by walking the shape's boundary outside the cut and the
+// cut's boundary inside the shape, dropping repeated and in-line points as the clipper does.
 //
 // Outside those heights the sweep meets only the shape's own edges, which come through unchanged.
 // The loops of a Cut are the clipper's when its rounding keeps those in order there too, which is
