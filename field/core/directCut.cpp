@@ -235,16 +235,20 @@ void DirectCut::collectEdges() {
 
 bool DirectCut::findCrossings() {
   crossings_.clear();
-  const size_t m = cut_.size();
   const std::uint32_t shapeEdges = loopStart_[shapeLoops_];
   for (std::uint32_t g = 0; g < shapeEdges; ++g) {
     const Edge& s = edges_[g];
     if (s.maxX < cutMinX_ || s.minX > cutMaxX_ || s.botY < cutMinY_ || s.topY > cutMaxY_) continue;
     const IntPoint& sa = s.a;
     const IntPoint& sb = s.b;
-    for (size_t k = 0; k < m; ++k) {
+    // The cut's edges by their left ends: none further left than its widest can reach this one.
+    const cInt from = s.minX - cutWidest_;
+    auto first = std::lower_bound(cutByX_.begin(), cutByX_.end(), from,
+                                  [&](std::uint32_t k, cInt v) { return cutEdges_[k].minX < v; });
+    for (auto it = first; it != cutByX_.end() && cutEdges_[*it].minX <= s.maxX; ++it) {
+      const size_t k = *it;
       const Edge& c = cutEdges_[k];
-      if (c.maxX < s.minX || c.minX > s.maxX || c.botY < s.topY || c.topY > s.botY) continue;
+      if (c.maxX < s.minX || c.botY < s.topY || c.topY > s.botY) continue;
       const IntPoint& ca = c.a;
       const IntPoint& cb = c.b;
       const std::int64_t o1 = orient(ca, cb, sa), o2 = orient(ca, cb, sb);
