@@ -207,6 +207,48 @@ bool nearContact(const IntPoint& a, const IntPoint& b, const IntPoint& c, const 
   return gapAt(lo + 1) < kEdgeReach || gapAt(hi - 1) < kEdgeReach;
 }
 
+// The same answer as nearContact(a, b, c, d, lo, hi, false, false) or the edges lying on swapped
+// sides at lo and at hi (they cross in between), with each span worked out once. `small` says every
+// coordinate lies within 2^32 units, where the doubles are good to far better than a thousandth
+// of a unit: then the gap, linear in y, cannot drop below a unit inside when it is at least 1.5 at
+// both ends on the same side, and the heights next to the ends need no look.
+bool apartEdgesMeet(const IntPoint& a, const IntPoint& b, const IntPoint& c, const IntPoint& d, double lo,
+                    double hi, bool small) {
+  const Span abLo = spanAt(a, b, lo), cdLo = spanAt(c, d, lo);
+  const double gapLo = gap(abLo, cdLo);
+  if (gapLo <= kVertexReach) return true;
+  const Span abHi = spanAt(a, b, hi), cdHi = spanAt(c, d, hi);
+  const double gapHi = gap(abHi, cdHi);
+  if (gapHi <= kVertexReach) return true;
+  const bool swapped = (abLo.lo < cdLo.lo) != (abHi.lo < cdHi.lo);
+  if (swapped) return true;
+  if (hi - lo < 2 || (small && gapLo >= 1.5 && gapHi >= 1.5)) return false;
+  auto gapAt = [&](double y) { return gap(spanAt(a, b, y), spanAt(c, d, y)); };
+  return gapAt(lo + 1) < kEdgeReach || gapAt(hi - 1) < kEdgeReach;
+}
+
+}  // namespace
+
+namespace {
+
+// Whether neighbours e (a-b) and f (c-d) of one path, meeting at a joint, come near each other
+// anywhere but at that joint. `fAfterE` says f follows e, so the joint is b = c; otherwise d = a.
+bool neighboursNear(const IntPoint& a, const IntPoint& b, const IntPoint& c, const IntPoint& d, bool fAfterE) {
+  // They meet at their joint, which is no contact; elsewhere they come close only as a sharp
+  // spike. At a right or wider angle they cannot: going h away from the joint in y, their x differ
+  // by at least 2h (the product of their run-to-rise ratios is at least 1), and a shared span of
+  // heights is a whole unit at least.
+  const IntPoint& j = fAfterE ? b : a;
+  const IntPoint& p = fAfterE ? a : b;
+  const IntPoint& q = fAfterE ? d : c;
+  using Wide = __int128;  // exact over the clipper's whole range
+  if (Wide{p.X - j.X} * (q.X - j.X) + Wide{p.Y - j.Y} * (q.Y - j.Y) <= 0) return false;
+  const double lo = static_cast<double>(std::max(std::min(a.Y, b.Y), std::min(c.Y, d.Y)));
+  const double hi = static_cast<double>(std::min(std::max(a.Y, b.Y), std::max(c.Y, d.Y)));
+  const double joint = static_cast<double>(j.Y);
+  return hi > lo && nearContact(a, b, c, d, lo, hi, joint == lo, joint == hi);
+}
+
 }  // namespace
 
 bool ShapeCutter::needsSecondPass(const Paths& paths) {
@@ -218,19 +260,42 @@ bool ShapeCutter::needsSecondPass(const Paths& paths) {
   // height, within a path or across paths, is checked for such a near contact.
   if (paths.empty()) return false;
   boxes_.clear();
+  cInt lowY = 0, highY = 0, farthest = 0;
   for (size_t p = 0; p < paths.size(); ++p) {
     const Path& path = paths[p];
     const size_t n = path.size();
     if (n < 3) return true;
+    if (p == 0) lowY = highY = path[0].Y;
     for (size_t e = 0; e < n; ++e) {
       const IntPoint& a = path[e];
       const IntPoint& b = path[e + 1 == n ? 0 : e + 1];
+      const IntPoint& c = path[e + 2 >= n ? e + 2 - n : e + 2];
+      // Neighbours always share a height and lie within reach in x: they are settled here, path by
+      // path, and passed over in the sweep below.
+      if (neighboursNear(a, b, b, c, true)) return true;
+      lowY = std::min(lowY, a.Y);
+      highY = std::max(highY, a.Y);
+      farthest = std::max({farthest, a.X < 0 ? -a.X : a.X, a.Y < 0 ? -a.Y : a.Y});
       boxes_.push_back({std::min(a.Y, b.Y), std::max(a.Y, b.Y), std::min(a.X, b.X), std::max(a.X, b.X),
                         static_cast<std::uint32_t>(p), static_cast<std::uint32_t>(e)});
     }
   }
-  std::sort(boxes_.begin(), boxes_.end(), [](const EdgeBox& a, const EdgeBox& b) { return a.minY < b.minY; });
+  // In the order of the lowest points. The heights of a cut's pieces mostly span a few hundred
+  // units, and counting them into place beats a comparison sort, whose branches the processor
+  // cannot foresee; few edges or wide spans sort the boxes themselves.
   const size_t count = boxes_.size();
+  const auto span = static_cast<std::uint64_t>(highY) - static_cast<std::uint64_t>(lowY);
+  if (count > 16 && span < 8 * count + 256) {
+    starts_.assign(span + 2, 0);
+    for (const EdgeBox& box : boxes_) ++starts_[static_cast<std::uint64_t>(box.minY - lowY) + 1];
+    for (size_t k = 1; k < starts_.size(); ++k) starts_[k] += starts_[k - 1];
+    sortedBoxes_.resize(count);
+    for (const EdgeBox& box : boxes_) sortedBoxes_[starts_[static_cast<std::uint64_t>(box.minY - lowY)]++] = box;
+    boxes_.swap(sortedBoxes_);
+  } else {
+    std::sort(boxes_.begin(), boxes_.end(), [](const EdgeBox& a, const EdgeBox& b) { return a.minY < b.minY; });
+  }
+  const bool small = farthest < (cInt{1} << 32);
   // Sweep along y: each edge meets only edges that start below its top.
   for (size_t i = 0; i < count; ++i) {
     const EdgeBox& be = boxes_[i];
@@ -242,35 +307,20 @@ bool ShapeCutter::needsSecondPass(const Paths& paths) {
     for (size_t j = i + 1; j < count && boxes_[j].minY <= be.maxY; ++j) {
       const EdgeBox& bf = boxes_[j];
       // Edges whose x ranges lie two units apart or more are farther apart than any rounding
-      // reaches at every height, and cannot cross: most pairs end here.
-      if (bf.minX - be.maxX >= 2 || be.minX - bf.maxX >= 2) continue;
-      const Path& pf = paths[bf.path];
-      const size_t nf = pf.size();
+      // reaches at every height, and cannot cross: most pairs end here, and neighbours were
+      // settled above. The tests are combined without branching: which pairs pass follows no
+      // pattern the processor could learn, and few do.
       const size_t f = bf.edge;
-      const IntPoint& c = pf[f];
-      const IntPoint& d = pf[f + 1 == nf ? 0 : f + 1];
-      const double lo = static_cast<double>(std::max(be.minY, bf.minY));
-      const double hi = static_cast<double>(std::min(be.maxY, bf.maxY));
-      if (lo > hi) continue;
-      if (be.path == bf.path && (f == (e + 1) % ne || e == (f + 1) % ne)) {
-        // Neighbours meet at their joint, which is no contact; elsewhere they come close only as a
-        // sharp spike. At a right or wider angle they cannot: going h away from the joint in y,
-        // their x differ by at least 2h (the product of their run-to-rise ratios is at least 1),
-        // and a shared span of heights is a whole unit at least.
-        const bool afterE = f == (e + 1) % ne;
-        const IntPoint& j = afterE ? b : a;
-        const IntPoint& p = afterE ? a : b;
-        const IntPoint& q = afterE ? d : c;
-        using Wide = __int128;  // exact over the clipper's whole range
-        if (Wide{p.X - j.X} * (q.X - j.X) + Wide{p.Y - j.Y} * (q.Y - j.Y) <= 0) continue;
-        const double joint = static_cast<double>(j.Y);
-        if (hi > lo && nearContact(a, b, c, d, lo, hi, joint == lo, joint == hi)) return true;
-        continue;
-      }
-      if (nearContact(a, b, c, d, lo, hi, false, false)) return true;
-      // Apart at both ends but on swapped sides: they cross in between.
-      if ((spanAt(a, b, lo).lo < spanAt(c, d, lo).lo) != (spanAt(a, b, hi).lo < spanAt(c, d, hi).lo)) {
-        return true;
+      const size_t apart = e > f ? e - f : f - e;
+      const bool neighbours = (be.path == bf.path) & ((apart == 1) | (apart + 1 == ne));
+      if (((bf.minX - be.maxX < 2) & (be.minX - bf.maxX < 2)) & !neighbours) {
+        const Path& pf = paths[bf.path];
+        const size_t nf = pf.size();
+        const IntPoint& c = pf[f];
+        const IntPoint& d = pf[f + 1 == nf ? 0 : f + 1];
+        const double lo = static_cast<double>(std::max(be.minY, bf.minY));
+        const double hi = static_cast<double>(std::min(be.maxY, bf.maxY));
+        if (apartEdgesMeet(a, b, c, d, lo, hi, small)) return true;
       }
     }
   }
