@@ -1,6 +1,7 @@
 #include "field/core/shapeDifference.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "platform/core/log.h"
@@ -340,17 +341,21 @@ bool ShapeCutter::sweepSeesContact(const Paths& paths) {
   sweepEdges_.clear();
   horizontals_.clear();
   scanLines_.clear();
+  cInt lowY = 0, highY = 0, farthest = 0;
   for (size_t p = 0; p < paths.size(); ++p) {
     const Path& path = paths[p];
     const size_t n = path.size();
     if (n < 3) return true;
+    if (p == 0) lowY = highY = path[0].Y;
     for (size_t e = 0; e < n; ++e) {
       const IntPoint& a = path[e];
       const IntPoint& b = path[e + 1 == n ? 0 : e + 1];
       const IntPoint& c = path[e + 2 >= n ? e + 2 - n : e + 2];
       // A repeated or collinear point the sweep would drop changes the outline by itself.
       if (a == b || Wide{b.X - a.X} * (c.Y - a.Y) == Wide{b.Y - a.Y} * (c.X - a.X)) return true;
-      scanLines_.push_back(a.Y);
+      lowY = std::min(lowY, a.Y);
+      highY = std::max(highY, a.Y);
+      farthest = std::max({farthest, a.X < 0 ? -a.X : a.X, a.Y < 0 ? -a.Y : a.Y});
       const auto path32 = static_cast<std::uint32_t>(p), edge32 = static_cast<std::uint32_t>(e);
       if (a.Y == b.Y) {
         horizontals_.push_back({a.Y, std::min(a.X, b.X), std::max(a.X, b.X), path32, edge32});
@@ -363,26 +368,65 @@ bool ShapeCutter::sweepSeesContact(const Paths& paths) {
       sweepEdges_.push_back({bot.X, bot.Y, top.X, top.Y, dx, path32, edge32, b.Y > a.Y ? 1 : -1});
     }
   }
-  std::sort(scanLines_.begin(), scanLines_.end());
-  scanLines_.erase(std::unique(scanLines_.begin(), scanLines_.end()), scanLines_.end());
-  std::sort(sweepEdges_.begin(), sweepEdges_.end(),
-            [](const SweepEdge& a, const SweepEdge& b) { return a.topY < b.topY; });
+  // The scan lines, each vertex height once, and the edges in the order they enter. A cut's pieces
+  // mostly span a few hundred units of height: marking the heights in a bit set and counting the
+  // edges into place then beats comparison sorts, whose branches the processor cannot foresee.
+  // Which of the edges entering at one height goes first plays no part: the sweep places each by
+  // its position and heading, and two it cannot tell apart are a contact whatever their order.
+  const auto span = static_cast<std::uint64_t>(highY) - static_cast<std::uint64_t>(lowY);
+  const size_t points = sweepEdges_.size() + horizontals_.size();
+  if (span < 64 * points + 4096) {
+    heights_.assign(span / 64 + 1, 0);
+    for (const SweepEdge& e : sweepEdges_) {
+      const auto at = static_cast<std::uint64_t>(e.topY - lowY);
+      heights_[at / 64] |= std::uint64_t{1} << (at % 64);
+      const auto bot = static_cast<std::uint64_t>(e.botY - lowY);
+      heights_[bot / 64] |= std::uint64_t{1} << (bot % 64);
+    }
+    for (const Level& l : horizontals_) {
+      const auto at = static_cast<std::uint64_t>(l.y - lowY);
+      heights_[at / 64] |= std::uint64_t{1} << (at % 64);
+    }
+    for (size_t w = 0; w < heights_.size(); ++w) {
+      for (std::uint64_t bits = heights_[w]; bits; bits &= bits - 1)
+        scanLines_.push_back(lowY + static_cast<cInt>(w * 64 + static_cast<size_t>(std::countr_zero(bits))));
+    }
+    starts_.assign(span + 2, 0);
+    for (const SweepEdge& e : sweepEdges_) ++starts_[static_cast<std::uint64_t>(e.topY - lowY) + 1];
+    for (size_t k = 1; k < starts_.size(); ++k) starts_[k] += starts_[k - 1];
+    sortedEdges_.resize(sweepEdges_.size());
+    for (const SweepEdge& e : sweepEdges_) sortedEdges_[starts_[static_cast<std::uint64_t>(e.topY - lowY)]++] = e;
+    sweepEdges_.swap(sortedEdges_);
+  } else {
+    for (const SweepEdge& e : sweepEdges_) scanLines_.push_back(e.topY);
+    for (const SweepEdge& e : sweepEdges_) scanLines_.push_back(e.botY);
+    for (const Level& l : horizontals_) scanLines_.push_back(l.y);
+    std::sort(scanLines_.begin(), scanLines_.end());
+    scanLines_.erase(std::unique(scanLines_.begin(), scanLines_.end()), scanLines_.end());
+    std::sort(sweepEdges_.begin(), sweepEdges_.end(),
+              [](const SweepEdge& a, const SweepEdge& b) { return a.topY < b.topY; });
+  }
   std::sort(horizontals_.begin(), horizontals_.end(),
             [](const Level& a, const Level& b) { return a.y != b.y ? a.y < b.y : a.minX < b.minX; });
 
-  // Where an edge lies at height y, exactly: num / den.
-  auto num = [](const SweepEdge& e, cInt y) {
+  // Where an edge lies at height y, exactly: num / den. Each active edge's is worked out once per
+  // scan line and kept in at_, beside active_. Within 2^30 units of the origin, as the field is,
+  // num fits 64 bits and each product below is a single multiplication.
+  const bool small = farthest < (cInt{1} << 30);
+  auto num = [small](const SweepEdge& e, cInt y) -> Wide {
+    if (small) return e.botX * (e.botY - e.topY) + (e.topX - e.botX) * (e.botY - y);
     return Wide{e.botX} * (e.botY - e.topY) + Wide{e.topX - e.botX} * (e.botY - y);
   };
-  // The order along a scan line; edges level there (leaving one corner) by where they head next.
-  auto compare = [&](std::uint32_t i, std::uint32_t j, cInt y) {
-    const SweepEdge& a = sweepEdges_[i];
-    const SweepEdge& b = sweepEdges_[j];
-    const Wide l = num(a, y) * (b.botY - b.topY), r = num(b, y) * (a.botY - a.topY);
+  auto times = [small](const Wide& n, cInt d) { return small ? Wide{static_cast<cInt>(n)} * d : n * d; };
+  // The order along a scan line of edges i and j at positions ni and nj there.
+  auto compare = [&](std::uint32_t i, const Wide& ni, std::uint32_t j, const Wide& nj) {
+    const Wide l = times(ni, sweepEdges_[j].botY - sweepEdges_[j].topY);
+    const Wide r = times(nj, sweepEdges_[i].botY - sweepEdges_[i].topY);
     return l < r ? -1 : (l > r ? 1 : 0);
   };
-  auto less = [&](std::uint32_t i, std::uint32_t j, cInt y) {
-    if (const int c = compare(i, j, y)) return c < 0;
+  // Edges level there (leaving one corner) go by where they head next.
+  auto less = [&](std::uint32_t i, const Wide& ni, std::uint32_t j, const Wide& nj) {
+    if (const int c = compare(i, ni, j, nj)) return c < 0;
     const SweepEdge& a = sweepEdges_[i];
     const SweepEdge& b = sweepEdges_[j];
     return Wide{a.botX - a.topX} * (b.botY - b.topY) < Wide{b.botX - b.topX} * (a.botY - a.topY);
@@ -392,8 +436,8 @@ bool ShapeCutter::sweepSeesContact(const Paths& paths) {
     if (pa != pb) return false;
     const Path& path = paths[pa];
     const size_t n = path.size();
-    if (eb == (ea + 1) % n) return path[eb].Y == y;
-    if (ea == (eb + 1) % n) return path[ea].Y == y;
+    if (eb == (ea + 1 == n ? 0 : ea + 1)) return path[eb].Y == y;
+    if (ea == (eb + 1 == n ? 0 : eb + 1)) return path[ea].Y == y;
     return false;
   };
   // Where the sweep puts an edge at height y (the clipper's TopX).
@@ -402,27 +446,43 @@ bool ShapeCutter::sweepSeesContact(const Paths& paths) {
   };
 
   active_.clear();
+  at_.clear();
   size_t nextEdge = 0, nextLevel = 0;
   for (const cInt y : scanLines_) {
     // Edges that ended above this line leave; those still there must keep their order, or two of
     // them crossed in between.
-    active_.erase(std::remove_if(active_.begin(), active_.end(),
-                                 [&](std::uint32_t i) { return sweepEdges_[i].botY < y; }),
-                  active_.end());
+    size_t kept = 0;
+    for (size_t k = 0; k < active_.size(); ++k) {
+      if (sweepEdges_[active_[k]].botY < y) continue;
+      active_[kept] = active_[k];
+      at_[kept++] = num(sweepEdges_[active_[k]], y);
+    }
+    active_.resize(kept);
+    at_.resize(kept);
     for (size_t k = 1; k < active_.size(); ++k)
-      if (compare(active_[k], active_[k - 1], y) < 0) return true;
+      if (compare(active_[k], at_[k], active_[k - 1], at_[k - 1]) < 0) return true;
     for (; nextEdge < sweepEdges_.size() && sweepEdges_[nextEdge].topY <= y; ++nextEdge) {
       const auto i = static_cast<std::uint32_t>(nextEdge);
-      active_.insert(std::upper_bound(active_.begin(), active_.end(), i,
-                                      [&](std::uint32_t a, std::uint32_t b) { return less(a, b, y); }),
-                     i);
+      const Wide ni = num(sweepEdges_[i], y);
+      size_t k = active_.size();
+      // The first place whose edge goes after the new one; few edges are active at a time.
+      for (size_t lo = 0; lo < k;) {
+        const size_t mid = (lo + k) / 2;
+        if (less(i, ni, active_[mid], at_[mid])) {
+          k = mid;
+        } else {
+          lo = mid + 1;
+        }
+      }
+      active_.insert(active_.begin() + static_cast<std::ptrdiff_t>(k), i);
+      at_.insert(at_.begin() + static_cast<std::ptrdiff_t>(k), ni);
     }
     rounded_.resize(active_.size());
     for (size_t k = 0; k < active_.size(); ++k) rounded_[k] = rounded(sweepEdges_[active_[k]], y);
     for (size_t k = 1; k < active_.size(); ++k) {
       const SweepEdge& a = sweepEdges_[active_[k - 1]];
       const SweepEdge& b = sweepEdges_[active_[k]];
-      if (compare(active_[k - 1], active_[k], y) == 0) {
+      if (compare(active_[k - 1], at_[k - 1], active_[k], at_[k]) == 0) {
         // Level here: only a corner's two edges may be.
         if (!joint(a.path, a.edge, b.path, b.edge, y)) return true;
       } else if (rounded_[k - 1] >= rounded_[k]) {
@@ -449,8 +509,9 @@ bool ShapeCutter::sweepSeesContact(const Paths& paths) {
       for (size_t k = 0; k < active_.size(); ++k) {
         const SweepEdge& e = sweepEdges_[active_[k]];
         if (joint(level.path, level.edge, e.path, e.edge, y)) continue;
-        const Wide den = e.botY - e.topY, at = num(e, y);
-        const bool exactlyOn = at >= Wide{level.minX} * den && at <= Wide{level.maxX} * den;
+        const cInt den = e.botY - e.topY;
+        const Wide& at = at_[k];
+        const bool exactlyOn = at >= times(Wide{level.minX}, den) && at <= times(Wide{level.maxX}, den);
         if (exactlyOn || (rounded_[k] >= level.minX && rounded_[k] <= level.maxX)) return true;
       }
     }

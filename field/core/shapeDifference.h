@@ -94,7 +94,9 @@ class ShapeCutter {
     ClipperLib::cInt y, minX, maxX;
     std::uint32_t path, edge;
   };
-  std::vector<SweepEdge> sweepEdges_;
+  std::vector<SweepEdge> sweepEdges_, sortedEdges_;
+  std::vector<std::uint64_t> heights_;
+  std::vector<__int128> at_;
   std::vector<Level> horizontals_;
   std::vector<ClipperLib::cInt> scanLines_;
   std::vector<std::uint32_t> active_;
