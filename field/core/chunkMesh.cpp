@@ -1,8 +1,6 @@
 #include "field/core/chunkMesh.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstdint>
 
 #include "platform/core/mathf.h"
 
@@ -127,53 +125,42 @@ void ChunkMeshBuilder::buildWalls(const std::vector<std::vector<Vector2>>& loops
   for (size_t i = 0; i < out.vertices.size(); ++i) shadeWall(out.vertices[i], out.normals[i], out.uv[i]);
 }
 
-namespace {
-
-// A world point's bits, for finding the same point again exactly.
-std::uint64_t pointKey(Vector2 p) {
-  return std::uint64_t{std::bit_cast<std::uint32_t>(p.x)} << 32 | std::bit_cast<std::uint32_t>(p.y);
-}
-
-}  // namespace
-
 void ChunkMeshBuilder::rebuildWalls(const std::vector<std::vector<Vector2>>& previous, float chunkDepth,
                                     platform::Mesh& walls) {
-  // A wall vertex's shading depends on nothing but where it stands, and a cut moves only the few
-  // points near it: every point that was there before, in any loop and at any place, keeps its
-  // shading, found by its bits in a small hash table, and only the new points are worked out.
+  // Where each previous loop's walls start, to find a loop that is still there.
   int previousTotal = 0;
   for (const auto& loop : previous) previousTotal += static_cast<int>(loop.size());
-  const bool comparable = previousTotal > 0 && walls.vertexCount() == 2 * previousTotal &&
+  const bool comparable = walls.vertexCount() == 2 * previousTotal &&
                           walls.normals().size() == walls.uv().size() &&
                           static_cast<int>(walls.normals().size()) == 2 * previousTotal;
+  std::vector<int>& keptFrom = keptFrom_;
+  keptFrom.assign(loops_.size(), -1);
   keptNormals_.clear();
   keptUv_.clear();
-  keptAt_.clear();
-  std::uint64_t mask = 0;
   if (comparable) {
-    keptNormals_.assign(walls.normals().begin(), walls.normals().end());
-    keptUv_.assign(walls.uv().begin(), walls.uv().end());
-    keptAt_.assign(std::bit_ceil(2 * static_cast<std::size_t>(previousTotal)), KeptSlot{0, -1});
-    mask = keptAt_.size() - 1;
-    int index = 0;
-    for (const auto& loop : previous) {
-      for (Vector2 p : loop) {
-        const std::uint64_t key = pointKey(p);
-        std::uint64_t at = (key * 0x9E3779B97F4A7C15ull) >> 32 & mask;
-        while (keptAt_[at].index >= 0 && keptAt_[at].key != key) at = (at + 1) & mask;
-        if (keptAt_[at].index < 0) keptAt_[at] = {key, index};
-        ++index;
+    std::vector<char>& taken = taken_;
+    taken.assign(previous.size(), 0);
+    for (size_t i = 0; i < loops_.size(); ++i) {
+      int offset = 0;
+      for (size_t j = 0; j < previous.size(); offset += static_cast<int>(previous[j].size()), ++j) {
+        if (taken[j] || previous[j].size() != loops_[i].size() || previous[j] != loops_[i]) continue;
+        taken[j] = 1;
+        keptFrom[i] = offset;
+        break;
+      }
+    }
+    // The kept shading, tops then bottoms per loop, copied out before the channels are overwritten.
+    for (size_t i = 0; i < loops_.size(); ++i) {
+      if (keptFrom[i] < 0) continue;
+      const size_t n = loops_[i].size();
+      for (int half : {0, previousTotal}) {
+        const size_t from = static_cast<size_t>(half + keptFrom[i]);
+        keptNormals_.insert(keptNormals_.end(), walls.normals().begin() + from,
+                            walls.normals().begin() + from + n);
+        keptUv_.insert(keptUv_.end(), walls.uv().begin() + from, walls.uv().begin() + from + n);
       }
     }
   }
-  auto keptIndexOf = [&](Vector2 p) {
-    if (keptAt_.empty()) return -1;
-    const std::uint64_t key = pointKey(p);
-    for (std::uint64_t at = (key * 0x9E3779B97F4A7C15ull) >> 32 & mask;; at = (at + 1) & mask) {
-      if (keptAt_[at].index < 0) return -1;
-      if (keptAt_[at].key == key) return keptAt_[at].index;
-    }
-  };
   walls.rebuild([&](platform::Mesh::Channels& c) {
     int total = 0;
     for (const auto& loop : loops_) total += static_cast<int>(loop.size());
@@ -185,20 +172,23 @@ void ChunkMeshBuilder::rebuildWalls(const std::vector<std::vector<Vector2>>& pre
     c.colors.clear();
     int* tri = c.triangles.data();
     int offset = 0;
-    for (const auto& loop : loops_) {
+    size_t kept = 0;
+    for (size_t l = 0; l < loops_.size(); ++l) {
+      const auto& loop = loops_[l];
       const int n = static_cast<int>(loop.size());
       for (int i = 0; i < n; ++i) {
-        const int top = offset + i, bottom = total + offset + i;
-        c.vertices[top] = {loop[i].x, 1.0f, loop[i].y};
-        c.vertices[bottom] = {loop[i].x, -chunkDepth, loop[i].y};
-        if (const int from = keptIndexOf(loop[i]); from >= 0) {
-          c.normals[top] = keptNormals_[from];
-          c.uv[top] = keptUv_[from];
-          c.normals[bottom] = keptNormals_[previousTotal + from];
-          c.uv[bottom] = keptUv_[previousTotal + from];
+        c.vertices[offset + i] = {loop[i].x, 1.0f, loop[i].y};
+        c.vertices[total + offset + i] = {loop[i].x, -chunkDepth, loop[i].y};
+      }
+      for (int half : {0, total}) {
+        if (keptFrom[l] >= 0) {
+          std::copy(keptNormals_.begin() + kept, keptNormals_.begin() + kept + n,
+                    c.normals.begin() + half + offset);
+          std::copy(keptUv_.begin() + kept, keptUv_.begin() + kept + n, c.uv.begin() + half + offset);
+          kept += n;
         } else {
-          shadeWall(c.vertices[top], c.normals[top], c.uv[top]);
-          shadeWall(c.vertices[bottom], c.normals[bottom], c.uv[bottom]);
+          for (int i = 0; i < n; ++i)
+            shadeWall(c.vertices[half + offset + i], c.normals[half + offset + i], c.uv[half + offset + i]);
         }
       }
       // Two triangles per edge; each loop closes on itself.

@@ -2,7 +2,6 @@
 // Mesh data of a chunk: the grass surface at height 1 filled from the shape, and the wall band that
 // drops from every edge of the outline (and of each hole) to the chunk's depth. Pure data; the
 // chunk behaviour hands it to its meshes and collider.
-#include <cstdint>
 #include <vector>
 
 #include "field/core/outline.h"
@@ -52,8 +51,8 @@ class ChunkMeshBuilder {
   static void buildWalls(const std::vector<platform::Vector2>& poly, float chunkDepth, WallMeshData& out);
   // The walls of the last surface build straight into `walls`, in place, laid out as buildWalls
   // lays them out. `previous` are the loops the walls were built from last time (for the same
-  // depth): every point that is still there (most of an outline a cut bit into, all of a hole it
-  // did not reach) keeps its walls' shading, which is only moved to its new place.
+  // depth): a loop that is still there, point for point (a hole the cut did not reach), keeps
+  // its walls, which are only moved to their new place.
   void rebuildWalls(const std::vector<std::vector<platform::Vector2>>& previous, float chunkDepth,
                     platform::Mesh& walls);
 
@@ -64,15 +63,12 @@ class ChunkMeshBuilder {
   Triangulator triangulator_;
   Triangulation triangulation_;
   std::vector<std::vector<platform::Vector2>> loops_;
-  // The walls' normals and coordinates before a rebuild, for the points that keep theirs, and
-  // where each previous point's are (a hash table by the point's bits).
+  // The walls' normals and coordinates before a rebuild, for the loops that keep theirs; where
+  // each new loop's walls come from (-1: worked out afresh), and which old loops are taken.
   std::vector<platform::Vector3> keptNormals_;
   std::vector<platform::Vector2> keptUv_;
-  struct KeptSlot {
-    std::uint64_t key;
-    int index;
-  };
-  std::vector<KeptSlot> keptAt_;
+  std::vector<int> keptFrom_;
+  std::vector<char> taken_;
 };
 
 SurfaceMeshData buildSurfaceMesh(const Shape& shape, float& size);

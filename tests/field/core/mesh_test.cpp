@@ -277,38 +277,3 @@ TEST(WallMesh, AKeptLoopsWallsAreCarriedOverNotWorkedOutAgain) {
   for (int i : {6, 7, 8, 9, 16, 17, 18, 19}) EXPECT_TRUE(walls.normals()[i].equals({0, 0, 7})) << i;
   for (int i : {0, 5, 10, 15}) EXPECT_FALSE(walls.normals()[i].equals({0, 0, 7})) << i;
 }
-
-TEST(WallMesh, PointsACutLeftInPlaceKeepTheirShadingAndOnlyNewOnesAreWorkedOut) {
-  // The square bitten at a corner and starting elsewhere: three of its corners stay, each at
-  // another place in the loop, and two points are new.
-  const Path square = cellOutline(0, 0, 1, 1);
-  const Path bitten{{100, 0}, {100, 100}, {50, 100}, {0, 50}, {0, 0}};
-  ChunkMeshBuilder builder;
-  platform::Mesh walls;
-  builder.triangulate(Shape{square, {}});
-  builder.rebuildWalls({}, 0.5f, walls);
-  const std::vector<std::vector<Vector2>> previous = builder.loops();
-  // Mark each old point's shading with its own index, tops and bottoms apart.
-  std::vector<Vector3> normals = walls.normals();
-  for (std::size_t i = 0; i < normals.size(); ++i) normals[i] = {0, 0, static_cast<float>(100 + i)};
-  walls.setNormals(normals);
-  builder.triangulate(Shape{bitten, {}});
-  builder.rebuildWalls(previous, 0.5f, walls);
-  ASSERT_EQ(walls.vertexCount(), 10);
-  // Old tops 0..3 at (0,0), (1,0), (1,1), (0,1), bottoms 4..7; new tops 0..4, bottoms 5..9.
-  struct Case {
-    int vertex;
-    float marker;  // 0: worked out afresh
-  };
-  for (const Case c : std::vector<Case>{{0, 101}, {1, 102}, {2, 0}, {3, 0}, {4, 100},
-                                        {5, 105}, {6, 106}, {7, 0}, {8, 0}, {9, 104}}) {
-    if (c.marker != 0) {
-      EXPECT_TRUE(walls.normals()[c.vertex].equals({0, 0, c.marker})) << "vertex " << c.vertex;
-    } else {
-      WallMeshData fresh;
-      ChunkMeshBuilder::buildWalls(builder.loops(), 0.5f, fresh);
-      EXPECT_EQ(walls.normals()[c.vertex], fresh.normals[c.vertex]) << "vertex " << c.vertex;
-      EXPECT_EQ(walls.uv()[c.vertex], fresh.uv[c.vertex]) << "vertex " << c.vertex;
-    }
-  }
-}
