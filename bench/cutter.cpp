@@ -332,11 +332,14 @@ void printRun(const char* label, const Run& run) {
       " | chunks at end %5d  grass area %8.3f | whole frames %.1f s\n",
       "", (long long)s.cuts, (long long)s.skipped, (long long)s.unchanged, (long long)s.rebuilds,
       (long long)s.splits, (long long)s.emptied, run.chunks, run.area, run.loopSeconds);
-  if (run.clipper.differences > 0) {
+  if (run.clipper.differences + run.clipper.direct > 0) {
+    const double all = double(run.clipper.differences + run.clipper.direct);
     std::printf(
-        "  %-16s clipper: %lld differences, %.1f points each, %lld (%.1f %%) needed the simplifying pass\n",
-        "", run.clipper.differences, double(run.clipper.points) / double(run.clipper.differences),
-        run.clipper.secondPasses, 100.0 * double(run.clipper.secondPasses) / double(run.clipper.differences));
+        "  %-16s %lld cuts worked out directly (%.1f %%); clipper: %lld differences, %.1f points each, %lld (%.1f %%)"
+        " needed the simplifying pass\n",
+        "", run.clipper.direct, 100.0 * double(run.clipper.direct) / all, run.clipper.differences,
+        double(run.clipper.points) / std::max(double(run.clipper.differences), 1.0), run.clipper.secondPasses,
+        100.0 * double(run.clipper.secondPasses) / std::max(double(run.clipper.differences), 1.0));
   }
 }
 

@@ -13,10 +13,14 @@
 //   builder.buildSurface(cut.shapes[0], size, surface);
 //   ChunkMeshBuilder::buildWalls(builder.loops(), /*chunkDepth*/ 0.5f, walls);
 //
+// ShapeCutter works most cuts out itself (directCut.h), the rest with the clipper; both give the
+// clipper's own result.
+//
 // Outline units are 100 per world unit; the outline point (X, Y) is the world point
 // (X / 100, 1, Y / 100). Outer outlines run counter-clockwise, holes clockwise.
 #include "field/core/chunkMesh.h"
 #include "field/core/cutPolygons.h"
+#include "field/core/directCut.h"
 #include "field/core/levelLayout.h"
 #include "field/core/outline.h"
 #include "field/core/shapeDifference.h"

@@ -536,6 +536,22 @@ void ShapeCutter::subtract(const Path& outline, const Paths& holes, const Path& 
   // A cut whose box stays clear of the outline's cannot change it; the sphere query often reports
   // chunks whose outline the circle does not reach.
   if (!shapeBox.overlaps(cutBox) || cut.size() < 3) return;
+  // Most cuts cross the shape's edges plainly; those are worked out without the clipper. Its
+  // answer is the clipper's as long as the loops are clean enough to skip the simplification
+  // (see directCut.h); otherwise the clipper does the whole cut as before.
+  switch (direct_.subtract(outline, holes, cut, first_)) {
+    case DirectCut::Cut:
+      if (!needsSecondPass(first_) || !sweepSeesContact(first_)) {
+        ++counters_.direct;
+        groupShapes(std::move(first_), r.shapes);
+        r.changed = !(r.shapes.size() == 1 && sameShape(r.shapes[0], outline, holes));
+        if (!r.changed) r.shapes.clear();
+        return;
+      }
+      break;
+    case DirectCut::Unsure:
+      break;
+  }
   try {
     clipper_.Clear();
     clipper_.StrictlySimple(false);

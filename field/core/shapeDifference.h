@@ -7,8 +7,9 @@
 //
 // `subtractStraight` is the plain form: a new clipper per call, the even-odd difference, then the
 // library's simplification under the positive fill rule. `ShapeCutter` gives the same result
-// with less work: it keeps one clipper, skips cuts that cannot change the shape, and runs the
-// simplifying sweep only when the difference left something for it to do. The sweep is not
+// with less work: it keeps one clipper, skips cuts that cannot change the shape, works out the
+// plain ones without the clipper (directCut.h), and runs the simplifying sweep only when the
+// difference left something for it to do. The sweep is not
 // optional in general: rounding the difference's intersection points can make edges cross by a
 // hair or touch, and the triangulator needs simple outlines. Where it is skipped, the outline
 // comes out the same up to its start point.
@@ -19,6 +20,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "field/core/directCut.h"
 #include "field/core/outline.h"
 
 namespace field {
@@ -53,6 +55,7 @@ class ShapeCutter {
     long long differences = 0;   // cuts that reached the clipper
     long long secondPasses = 0;  // of those, the ones that needed the simplifying sweep
     long long points = 0;        // outline and hole points handed to the clipper
+    long long direct = 0;        // cuts worked out without it
   };
   const Counters& counters() const { return counters_; }
 
@@ -79,6 +82,7 @@ class ShapeCutter {
     std::uint32_t path, edge;
   };
 
+  DirectCut direct_;
   ClipperLib::Clipper clipper_;
   Paths first_, second_;
   std::vector<EdgeBox> boxes_, sortedBoxes_;
