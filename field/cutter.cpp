@@ -28,13 +28,29 @@ Profiler::Phase& rebuildPhase = Profiler::phase("cutter.rebuild");
 Profiler::Phase& skippedCount = Profiler::phase("cutter.skipped");
 Profiler::Phase& missedCount = Profiler::phase("cutter.missed");
 
-// Chunks are on the chunk layer by template; this guards against a mask that selects more.
-soilChunk* chunkOf(platform::Collider* c) { return c ? c->gameObject()->getComponent<soilChunk>() : nullptr; }
-
 // The path and box cuts search layer 8 whatever layerMask says.
 constexpr int kCutLayerMask = 1 << 8;
 
 }  // namespace
+
+soilChunk* cutter::chunkOf(platform::Collider* c) {
+  // Chunks are on the chunk layer by template; this guards against a mask that selects more.
+  if (!c) return nullptr;
+  // Asking the object costs a type test per component, for every hit of every grazer in every
+  // frame. The answer is kept by the collider's handle slot for as long as the slot holds that
+  // very collider (its generation) and the chunk lives: the first soilChunk of an object stays
+  // the first until it goes, as components are only ever added after it.
+  const std::uint32_t slot = c->slotIndex();
+  if (slot >= chunkOfCollider_.size()) chunkOfCollider_.resize(slot + 1);
+  ColliderChunk& kept = chunkOfCollider_[slot];
+  if (kept.colliderGeneration == c->generation()) {
+    if (soilChunk* chunk = kept.chunk.get()) return chunk;
+  }
+  soilChunk* chunk = c->gameObject()->getComponent<soilChunk>();
+  kept.colliderGeneration = chunk ? c->generation() : 0;
+  kept.chunk = chunk;
+  return chunk;
+}
 
 void cutter::awake() {
   gameManagerScript = scene()->findObjectOfType<gameManager>();

@@ -105,6 +105,14 @@ class cutter : public platform::Behaviour {
     std::size_t components = 0;
   };
   const float* reachOf(std::size_t i, platform::Transform* t);
+  // The chunk a hit collider belongs to (see chunkOf in cutter.cpp), kept by the collider's
+  // handle slot.
+  struct ColliderChunk {
+    std::uint32_t colliderGeneration = 0;
+    platform::Ref<soilChunk> chunk;
+  };
+  soilChunk* chunkOf(platform::Collider* c);
+  std::vector<ColliderChunk> chunkOfCollider_;
 
   field::ShapeCutter shapeCutter_;
   std::vector<GrazerReach> reaches_;

@@ -133,16 +133,18 @@ void ChunkMeshBuilder::rebuildWalls(const std::vector<std::vector<Vector2>>& pre
   const bool comparable = walls.vertexCount() == 2 * previousTotal &&
                           walls.normals().size() == walls.uv().size() &&
                           static_cast<int>(walls.normals().size()) == 2 * previousTotal;
-  std::vector<int> keptFrom(loops_.size(), -1);
+  std::vector<int>& keptFrom = keptFrom_;
+  keptFrom.assign(loops_.size(), -1);
   keptNormals_.clear();
   keptUv_.clear();
   if (comparable) {
-    std::vector<bool> taken(previous.size(), false);
+    std::vector<char>& taken = taken_;
+    taken.assign(previous.size(), 0);
     for (size_t i = 0; i < loops_.size(); ++i) {
       int offset = 0;
       for (size_t j = 0; j < previous.size(); offset += static_cast<int>(previous[j].size()), ++j) {
         if (taken[j] || previous[j].size() != loops_[i].size() || previous[j] != loops_[i]) continue;
-        taken[j] = true;
+        taken[j] = 1;
         keptFrom[i] = offset;
         break;
       }

@@ -63,9 +63,12 @@ class ChunkMeshBuilder {
   Triangulator triangulator_;
   Triangulation triangulation_;
   std::vector<std::vector<platform::Vector2>> loops_;
-  // The walls' normals and coordinates before a rebuild, for the loops that keep theirs.
+  // The walls' normals and coordinates before a rebuild, for the loops that keep theirs; where
+  // each new loop's walls come from (-1: worked out afresh), and which old loops are taken.
   std::vector<platform::Vector3> keptNormals_;
   std::vector<platform::Vector2> keptUv_;
+  std::vector<int> keptFrom_;
+  std::vector<char> taken_;
 };
 
 SurfaceMeshData buildSurfaceMesh(const Shape& shape, float& size);

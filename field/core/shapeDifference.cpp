@@ -1,6 +1,7 @@
 #include "field/core/shapeDifference.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "platform/core/log.h"
@@ -207,6 +208,48 @@ bool nearContact(const IntPoint& a, const IntPoint& b, const IntPoint& c, const 
   return gapAt(lo + 1) < kEdgeReach || gapAt(hi - 1) < kEdgeReach;
 }
 
+// The same answer as nearContact(a, b, c, d, lo, hi, false, false) or the edges lying on swapped
+// sides at lo and at hi (they cross in between), with each span worked out once. `small` says every
+// coordinate lies within 2^32 units, where the doubles are good to far better than a thousandth
+// of a unit: then the gap, linear in y, cannot drop below a unit inside when it is at least 1.5 at
+// both ends on the same side, and the heights next to the ends need no look.
+bool apartEdgesMeet(const IntPoint& a, const IntPoint& b, const IntPoint& c, const IntPoint& d, double lo,
+                    double hi, bool small) {
+  const Span abLo = spanAt(a, b, lo), cdLo = spanAt(c, d, lo);
+  const double gapLo = gap(abLo, cdLo);
+  if (gapLo <= kVertexReach) return true;
+  const Span abHi = spanAt(a, b, hi), cdHi = spanAt(c, d, hi);
+  const double gapHi = gap(abHi, cdHi);
+  if (gapHi <= kVertexReach) return true;
+  const bool swapped = (abLo.lo < cdLo.lo) != (abHi.lo < cdHi.lo);
+  if (swapped) return true;
+  if (hi - lo < 2 || (small && gapLo >= 1.5 && gapHi >= 1.5)) return false;
+  auto gapAt = [&](double y) { return gap(spanAt(a, b, y), spanAt(c, d, y)); };
+  return gapAt(lo + 1) < kEdgeReach || gapAt(hi - 1) < kEdgeReach;
+}
+
+}  // namespace
+
+namespace {
+
+// Whether neighbours e (a-b) and f (c-d) of one path, meeting at a joint, come near each other
+// anywhere but at that joint. `fAfterE` says f follows e, so the joint is b = c; otherwise d = a.
+bool neighboursNear(const IntPoint& a, const IntPoint& b, const IntPoint& c, const IntPoint& d, bool fAfterE) {
+  // They meet at their joint, which is no contact; elsewhere they come close only as a sharp
+  // spike. At a right or wider angle they cannot: going h away from the joint in y, their x differ
+  // by at least 2h (the product of their run-to-rise ratios is at least 1), and a shared span of
+  // heights is a whole unit at least.
+  const IntPoint& j = fAfterE ? b : a;
+  const IntPoint& p = fAfterE ? a : b;
+  const IntPoint& q = fAfterE ? d : c;
+  using Wide = __int128;  // exact over the clipper's whole range
+  if (Wide{p.X - j.X} * (q.X - j.X) + Wide{p.Y - j.Y} * (q.Y - j.Y) <= 0) return false;
+  const double lo = static_cast<double>(std::max(std::min(a.Y, b.Y), std::min(c.Y, d.Y)));
+  const double hi = static_cast<double>(std::min(std::max(a.Y, b.Y), std::max(c.Y, d.Y)));
+  const double joint = static_cast<double>(j.Y);
+  return hi > lo && nearContact(a, b, c, d, lo, hi, joint == lo, joint == hi);
+}
+
 }  // namespace
 
 bool ShapeCutter::needsSecondPass(const Paths& paths) {
@@ -218,19 +261,42 @@ bool ShapeCutter::needsSecondPass(const Paths& paths) {
   // height, within a path or across paths, is checked for such a near contact.
   if (paths.empty()) return false;
   boxes_.clear();
+  cInt lowY = 0, highY = 0, farthest = 0;
   for (size_t p = 0; p < paths.size(); ++p) {
     const Path& path = paths[p];
     const size_t n = path.size();
     if (n < 3) return true;
+    if (p == 0) lowY = highY = path[0].Y;
     for (size_t e = 0; e < n; ++e) {
       const IntPoint& a = path[e];
       const IntPoint& b = path[e + 1 == n ? 0 : e + 1];
+      const IntPoint& c = path[e + 2 >= n ? e + 2 - n : e + 2];
+      // Neighbours always share a height and lie within reach in x: they are settled here, path by
+      // path, and passed over in the sweep below.
+      if (neighboursNear(a, b, b, c, true)) return true;
+      lowY = std::min(lowY, a.Y);
+      highY = std::max(highY, a.Y);
+      farthest = std::max({farthest, a.X < 0 ? -a.X : a.X, a.Y < 0 ? -a.Y : a.Y});
       boxes_.push_back({std::min(a.Y, b.Y), std::max(a.Y, b.Y), std::min(a.X, b.X), std::max(a.X, b.X),
                         static_cast<std::uint32_t>(p), static_cast<std::uint32_t>(e)});
     }
   }
-  std::sort(boxes_.begin(), boxes_.end(), [](const EdgeBox& a, const EdgeBox& b) { return a.minY < b.minY; });
+  // In the order of the lowest points. The heights of a cut's pieces mostly span a few hundred
+  // units, and counting them into place beats a comparison sort, whose branches the processor
+  // cannot foresee; few edges or wide spans sort the boxes themselves.
   const size_t count = boxes_.size();
+  const auto span = static_cast<std::uint64_t>(highY) - static_cast<std::uint64_t>(lowY);
+  if (count > 16 && span < 8 * count + 256) {
+    starts_.assign(span + 2, 0);
+    for (const EdgeBox& box : boxes_) ++starts_[static_cast<std::uint64_t>(box.minY - lowY) + 1];
+    for (size_t k = 1; k < starts_.size(); ++k) starts_[k] += starts_[k - 1];
+    sortedBoxes_.resize(count);
+    for (const EdgeBox& box : boxes_) sortedBoxes_[starts_[static_cast<std::uint64_t>(box.minY - lowY)]++] = box;
+    boxes_.swap(sortedBoxes_);
+  } else {
+    std::sort(boxes_.begin(), boxes_.end(), [](const EdgeBox& a, const EdgeBox& b) { return a.minY < b.minY; });
+  }
+  const bool small = farthest < (cInt{1} << 32);
   // Sweep along y: each edge meets only edges that start below its top.
   for (size_t i = 0; i < count; ++i) {
     const EdgeBox& be = boxes_[i];
@@ -242,35 +308,20 @@ bool ShapeCutter::needsSecondPass(const Paths& paths) {
     for (size_t j = i + 1; j < count && boxes_[j].minY <= be.maxY; ++j) {
       const EdgeBox& bf = boxes_[j];
       // Edges whose x ranges lie two units apart or more are farther apart than any rounding
-      // reaches at every height, and cannot cross: most pairs end here.
-      if (bf.minX - be.maxX >= 2 || be.minX - bf.maxX >= 2) continue;
-      const Path& pf = paths[bf.path];
-      const size_t nf = pf.size();
+      // reaches at every height, and cannot cross: most pairs end here, and neighbours were
+      // settled above. The tests are combined without branching: which pairs pass follows no
+      // pattern the processor could learn, and few do.
       const size_t f = bf.edge;
-      const IntPoint& c = pf[f];
-      const IntPoint& d = pf[f + 1 == nf ? 0 : f + 1];
-      const double lo = static_cast<double>(std::max(be.minY, bf.minY));
-      const double hi = static_cast<double>(std::min(be.maxY, bf.maxY));
-      if (lo > hi) continue;
-      if (be.path == bf.path && (f == (e + 1) % ne || e == (f + 1) % ne)) {
-        // Neighbours meet at their joint, which is no contact; elsewhere they come close only as a
-        // sharp spike. At a right or wider angle they cannot: going h away from the joint in y,
-        // their x differ by at least 2h (the product of their run-to-rise ratios is at least 1),
-        // and a shared span of heights is a whole unit at least.
-        const bool afterE = f == (e + 1) % ne;
-        const IntPoint& j = afterE ? b : a;
-        const IntPoint& p = afterE ? a : b;
-        const IntPoint& q = afterE ? d : c;
-        using Wide = __int128;  // exact over the clipper's whole range
-        if (Wide{p.X - j.X} * (q.X - j.X) + Wide{p.Y - j.Y} * (q.Y - j.Y) <= 0) continue;
-        const double joint = static_cast<double>(j.Y);
-        if (hi > lo && nearContact(a, b, c, d, lo, hi, joint == lo, joint == hi)) return true;
-        continue;
-      }
-      if (nearContact(a, b, c, d, lo, hi, false, false)) return true;
-      // Apart at both ends but on swapped sides: they cross in between.
-      if ((spanAt(a, b, lo).lo < spanAt(c, d, lo).lo) != (spanAt(a, b, hi).lo < spanAt(c, d, hi).lo)) {
-        return true;
+      const size_t apart = e > f ? e - f : f - e;
+      const bool neighbours = (be.path == bf.path) & ((apart == 1) | (apart + 1 == ne));
+      if (((bf.minX - be.maxX < 2) & (be.minX - bf.maxX < 2)) & !neighbours) {
+        const Path& pf = paths[bf.path];
+        const size_t nf = pf.size();
+        const IntPoint& c = pf[f];
+        const IntPoint& d = pf[f + 1 == nf ? 0 : f + 1];
+        const double lo = static_cast<double>(std::max(be.minY, bf.minY));
+        const double hi = static_cast<double>(std::min(be.maxY, bf.maxY));
+        if (apartEdgesMeet(a, b, c, d, lo, hi, small)) return true;
       }
     }
   }
@@ -290,17 +341,21 @@ bool ShapeCutter::sweepSeesContact(const Paths& paths) {
   sweepEdges_.clear();
   horizontals_.clear();
   scanLines_.clear();
+  cInt lowY = 0, highY = 0, farthest = 0;
   for (size_t p = 0; p < paths.size(); ++p) {
     const Path& path = paths[p];
     const size_t n = path.size();
     if (n < 3) return true;
+    if (p == 0) lowY = highY = path[0].Y;
     for (size_t e = 0; e < n; ++e) {
       const IntPoint& a = path[e];
       const IntPoint& b = path[e + 1 == n ? 0 : e + 1];
       const IntPoint& c = path[e + 2 >= n ? e + 2 - n : e + 2];
       // A repeated or collinear point the sweep would drop changes the outline by itself.
       if (a == b || Wide{b.X - a.X} * (c.Y - a.Y) == Wide{b.Y - a.Y} * (c.X - a.X)) return true;
-      scanLines_.push_back(a.Y);
+      lowY = std::min(lowY, a.Y);
+      highY = std::max(highY, a.Y);
+      farthest = std::max({farthest, a.X < 0 ? -a.X : a.X, a.Y < 0 ? -a.Y : a.Y});
       const auto path32 = static_cast<std::uint32_t>(p), edge32 = static_cast<std::uint32_t>(e);
       if (a.Y == b.Y) {
         horizontals_.push_back({a.Y, std::min(a.X, b.X), std::max(a.X, b.X), path32, edge32});
@@ -313,26 +368,65 @@ bool ShapeCutter::sweepSeesContact(const Paths& paths) {
       sweepEdges_.push_back({bot.X, bot.Y, top.X, top.Y, dx, path32, edge32, b.Y > a.Y ? 1 : -1});
     }
   }
-  std::sort(scanLines_.begin(), scanLines_.end());
-  scanLines_.erase(std::unique(scanLines_.begin(), scanLines_.end()), scanLines_.end());
-  std::sort(sweepEdges_.begin(), sweepEdges_.end(),
-            [](const SweepEdge& a, const SweepEdge& b) { return a.topY < b.topY; });
+  // The scan lines, each vertex height once, and the edges in the order they enter. A cut's pieces
+  // mostly span a few hundred units of height: marking the heights in a bit set and counting the
+  // edges into place then beats comparison sorts, whose branches the processor cannot foresee.
+  // Which of the edges entering at one height goes first plays no part: the sweep places each by
+  // its position and heading, and two it cannot tell apart are a contact whatever their order.
+  const auto span = static_cast<std::uint64_t>(highY) - static_cast<std::uint64_t>(lowY);
+  const size_t points = sweepEdges_.size() + horizontals_.size();
+  if (span < 64 * points + 4096) {
+    heights_.assign(span / 64 + 1, 0);
+    for (const SweepEdge& e : sweepEdges_) {
+      const auto at = static_cast<std::uint64_t>(e.topY - lowY);
+      heights_[at / 64] |= std::uint64_t{1} << (at % 64);
+      const auto bot = static_cast<std::uint64_t>(e.botY - lowY);
+      heights_[bot / 64] |= std::uint64_t{1} << (bot % 64);
+    }
+    for (const Level& l : horizontals_) {
+      const auto at = static_cast<std::uint64_t>(l.y - lowY);
+      heights_[at / 64] |= std::uint64_t{1} << (at % 64);
+    }
+    for (size_t w = 0; w < heights_.size(); ++w) {
+      for (std::uint64_t bits = heights_[w]; bits; bits &= bits - 1)
+        scanLines_.push_back(lowY + static_cast<cInt>(w * 64 + static_cast<size_t>(std::countr_zero(bits))));
+    }
+    starts_.assign(span + 2, 0);
+    for (const SweepEdge& e : sweepEdges_) ++starts_[static_cast<std::uint64_t>(e.topY - lowY) + 1];
+    for (size_t k = 1; k < starts_.size(); ++k) starts_[k] += starts_[k - 1];
+    sortedEdges_.resize(sweepEdges_.size());
+    for (const SweepEdge& e : sweepEdges_) sortedEdges_[starts_[static_cast<std::uint64_t>(e.topY - lowY)]++] = e;
+    sweepEdges_.swap(sortedEdges_);
+  } else {
+    for (const SweepEdge& e : sweepEdges_) scanLines_.push_back(e.topY);
+    for (const SweepEdge& e : sweepEdges_) scanLines_.push_back(e.botY);
+    for (const Level& l : horizontals_) scanLines_.push_back(l.y);
+    std::sort(scanLines_.begin(), scanLines_.end());
+    scanLines_.erase(std::unique(scanLines_.begin(), scanLines_.end()), scanLines_.end());
+    std::sort(sweepEdges_.begin(), sweepEdges_.end(),
+              [](const SweepEdge& a, const SweepEdge& b) { return a.topY < b.topY; });
+  }
   std::sort(horizontals_.begin(), horizontals_.end(),
             [](const Level& a, const Level& b) { return a.y != b.y ? a.y < b.y : a.minX < b.minX; });
 
-  // Where an edge lies at height y, exactly: num / den.
-  auto num = [](const SweepEdge& e, cInt y) {
+  // Where an edge lies at height y, exactly: num / den. Each active edge's is worked out once per
+  // scan line and kept in at_, beside active_. Within 2^30 units of the origin, as the field is,
+  // num fits 64 bits and each product below is a single multiplication.
+  const bool small = farthest < (cInt{1} << 30);
+  auto num = [small](const SweepEdge& e, cInt y) -> Wide {
+    if (small) return e.botX * (e.botY - e.topY) + (e.topX - e.botX) * (e.botY - y);
     return Wide{e.botX} * (e.botY - e.topY) + Wide{e.topX - e.botX} * (e.botY - y);
   };
-  // The order along a scan line; edges level there (leaving one corner) by where they head next.
-  auto compare = [&](std::uint32_t i, std::uint32_t j, cInt y) {
-    const SweepEdge& a = sweepEdges_[i];
-    const SweepEdge& b = sweepEdges_[j];
-    const Wide l = num(a, y) * (b.botY - b.topY), r = num(b, y) * (a.botY - a.topY);
+  auto times = [small](const Wide& n, cInt d) { return small ? Wide{static_cast<cInt>(n)} * d : n * d; };
+  // The order along a scan line of edges i and j at positions ni and nj there.
+  auto compare = [&](std::uint32_t i, const Wide& ni, std::uint32_t j, const Wide& nj) {
+    const Wide l = times(ni, sweepEdges_[j].botY - sweepEdges_[j].topY);
+    const Wide r = times(nj, sweepEdges_[i].botY - sweepEdges_[i].topY);
     return l < r ? -1 : (l > r ? 1 : 0);
   };
-  auto less = [&](std::uint32_t i, std::uint32_t j, cInt y) {
-    if (const int c = compare(i, j, y)) return c < 0;
+  // Edges level there (leaving one corner) go by where they head next.
+  auto less = [&](std::uint32_t i, const Wide& ni, std::uint32_t j, const Wide& nj) {
+    if (const int c = compare(i, ni, j, nj)) return c < 0;
     const SweepEdge& a = sweepEdges_[i];
     const SweepEdge& b = sweepEdges_[j];
     return Wide{a.botX - a.topX} * (b.botY - b.topY) < Wide{b.botX - b.topX} * (a.botY - a.topY);
@@ -342,8 +436,8 @@ bool ShapeCutter::sweepSeesContact(const Paths& paths) {
     if (pa != pb) return false;
     const Path& path = paths[pa];
     const size_t n = path.size();
-    if (eb == (ea + 1) % n) return path[eb].Y == y;
-    if (ea == (eb + 1) % n) return path[ea].Y == y;
+    if (eb == (ea + 1 == n ? 0 : ea + 1)) return path[eb].Y == y;
+    if (ea == (eb + 1 == n ? 0 : eb + 1)) return path[ea].Y == y;
     return false;
   };
   // Where the sweep puts an edge at height y (the clipper's TopX).
@@ -352,27 +446,43 @@ bool ShapeCutter::sweepSeesContact(const Paths& paths) {
   };
 
   active_.clear();
+  at_.clear();
   size_t nextEdge = 0, nextLevel = 0;
   for (const cInt y : scanLines_) {
     // Edges that ended above this line leave; those still there must keep their order, or two of
     // them crossed in between.
-    active_.erase(std::remove_if(active_.begin(), active_.end(),
-                                 [&](std::uint32_t i) { return sweepEdges_[i].botY < y; }),
-                  active_.end());
+    size_t kept = 0;
+    for (size_t k = 0; k < active_.size(); ++k) {
+      if (sweepEdges_[active_[k]].botY < y) continue;
+      active_[kept] = active_[k];
+      at_[kept++] = num(sweepEdges_[active_[k]], y);
+    }
+    active_.resize(kept);
+    at_.resize(kept);
     for (size_t k = 1; k < active_.size(); ++k)
-      if (compare(active_[k], active_[k - 1], y) < 0) return true;
+      if (compare(active_[k], at_[k], active_[k - 1], at_[k - 1]) < 0) return true;
     for (; nextEdge < sweepEdges_.size() && sweepEdges_[nextEdge].topY <= y; ++nextEdge) {
       const auto i = static_cast<std::uint32_t>(nextEdge);
-      active_.insert(std::upper_bound(active_.begin(), active_.end(), i,
-                                      [&](std::uint32_t a, std::uint32_t b) { return less(a, b, y); }),
-                     i);
+      const Wide ni = num(sweepEdges_[i], y);
+      size_t k = active_.size();
+      // The first place whose edge goes after the new one; few edges are active at a time.
+      for (size_t lo = 0; lo < k;) {
+        const size_t mid = (lo + k) / 2;
+        if (less(i, ni, active_[mid], at_[mid])) {
+          k = mid;
+        } else {
+          lo = mid + 1;
+        }
+      }
+      active_.insert(active_.begin() + static_cast<std::ptrdiff_t>(k), i);
+      at_.insert(at_.begin() + static_cast<std::ptrdiff_t>(k), ni);
     }
     rounded_.resize(active_.size());
     for (size_t k = 0; k < active_.size(); ++k) rounded_[k] = rounded(sweepEdges_[active_[k]], y);
     for (size_t k = 1; k < active_.size(); ++k) {
       const SweepEdge& a = sweepEdges_[active_[k - 1]];
       const SweepEdge& b = sweepEdges_[active_[k]];
-      if (compare(active_[k - 1], active_[k], y) == 0) {
+      if (compare(active_[k - 1], at_[k - 1], active_[k], at_[k]) == 0) {
         // Level here: only a corner's two edges may be.
         if (!joint(a.path, a.edge, b.path, b.edge, y)) return true;
       } else if (rounded_[k - 1] >= rounded_[k]) {
@@ -399,8 +509,9 @@ bool ShapeCutter::sweepSeesContact(const Paths& paths) {
       for (size_t k = 0; k < active_.size(); ++k) {
         const SweepEdge& e = sweepEdges_[active_[k]];
         if (joint(level.path, level.edge, e.path, e.edge, y)) continue;
-        const Wide den = e.botY - e.topY, at = num(e, y);
-        const bool exactlyOn = at >= Wide{level.minX} * den && at <= Wide{level.maxX} * den;
+        const cInt den = e.botY - e.topY;
+        const Wide& at = at_[k];
+        const bool exactlyOn = at >= times(Wide{level.minX}, den) && at <= times(Wide{level.maxX}, den);
         if (exactlyOn || (rounded_[k] >= level.minX && rounded_[k] <= level.maxX)) return true;
       }
     }

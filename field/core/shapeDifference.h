@@ -67,14 +67,15 @@ class ShapeCutter {
   // the paths back as they are, up to their start points. The cutter asks it only where the
   // quicker clearance check could not rule a contact out.
   bool sweepSeesContact(const Paths& paths);
+  // The quicker clearance check: false only where no pair of edges comes near enough for the
+  // sweep's rounding to make them meet, and no two cross. True says nothing either way.
+  bool needsSecondPass(const Paths& paths);
   // Never throws: a cut the clipper cannot handle leaves the shape unchanged.
   Result subtract(const Shape& shape, const Path& cut);
   void subtract(const Shape& shape, const Path& cut, Result& out);
   void subtract(const Path& outline, const Paths& holes, const Path& cut, Result& out);
 
  private:
-  bool needsSecondPass(const Paths& paths);
-
   // An edge's extent, in the order of its lowest point.
   struct EdgeBox {
     ClipperLib::cInt minY, maxY, minX, maxX;
@@ -84,7 +85,8 @@ class ShapeCutter {
   DirectCut direct_;
   ClipperLib::Clipper clipper_;
   Paths first_, second_;
-  std::vector<EdgeBox> boxes_;
+  std::vector<EdgeBox> boxes_, sortedBoxes_;
+  std::vector<std::uint32_t> starts_;
   // An edge as the sweep holds it: bot is the end with the larger y.
   struct SweepEdge {
     ClipperLib::cInt botX, botY, topX, topY;
@@ -96,7 +98,9 @@ class ShapeCutter {
     ClipperLib::cInt y, minX, maxX;
     std::uint32_t path, edge;
   };
-  std::vector<SweepEdge> sweepEdges_;
+  std::vector<SweepEdge> sweepEdges_, sortedEdges_;
+  std::vector<std::uint64_t> heights_;
+  std::vector<__int128> at_;
   std::vector<Level> horizontals_;
   std::vector<ClipperLib::cInt> scanLines_;
   std::vector<std::uint32_t> active_;

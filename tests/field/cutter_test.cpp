@@ -282,6 +282,26 @@ TEST(Cutter, DestroyedGrazerInTheListIsPassedOver) {
   EXPECT_EQ(f.claims("B"), 1);
 }
 
+TEST(Cutter, AChunkBehaviourReplacedOnItsObjectIsTheOneCutAndClaimed) {
+  // The cutter keeps each collider's chunk from hit to hit; a chunk that goes must not be cut
+  // through what was kept, and the one that takes its place must be found.
+  FieldScene f;
+  Transform* g = f.grazer("A", 0.5f, 0.0f, 0.2f);
+  f.frame();
+  soilChunk* first = f.chunks()[0];
+  GameObject* go = first->gameObject();
+  ASSERT_TRUE(first->claimed);
+  f.scene->destroy(first);
+  f.scene->flushDestroyed();
+  soilChunk* second = go->addComponent<soilChunk>();
+  ASSERT_EQ(second->path, field::cellOutline(0, 0, 1, 1));
+  g->setPosition({0.5f, 1, 1.0f});
+  f.frame();
+  EXPECT_TRUE(second->claimed);
+  EXPECT_EQ(f.claims("A"), 2);
+  EXPECT_LT(second->area, 1.0f);
+}
+
 TEST(Cutter, HolePolygonPointsFollowTheWholeRadius) {
   FieldScene f;
   const struct {
