@@ -332,9 +332,6 @@ namespace {
 
 using Wide = __int128;  // exact products over the clipper's whole range
 
-// The clipper's own rounding to whole units.
-cInt roundLikeClipper(double v) { return v < 0 ? static_cast<cInt>(v - 0.5) : static_cast<cInt>(v + 0.5); }
-
 }  // namespace
 
 bool ShapeCutter::sweepSeesContact(const Paths& paths) {
@@ -442,7 +439,7 @@ bool ShapeCutter::sweepSeesContact(const Paths& paths) {
   };
   // Where the sweep puts an edge at height y (the clipper's TopX).
   auto rounded = [](const SweepEdge& e, cInt y) {
-    return y == e.topY ? e.topX : e.botX + roundLikeClipper(e.dx * static_cast<double>(y - e.botY));
+    return y == e.topY ? e.topX : e.botX + clipperRound(e.dx * static_cast<double>(y - e.botY));
   };
 
   active_.clear();
