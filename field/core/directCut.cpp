@@ -286,6 +286,9 @@ bool DirectCut::findCrossings() {
       if (x.uDen < 0) x.uNum = -x.uNum, x.uDen = -x.uDen;
       // The cut runs counter-clockwise, so its inside is to the left of each of its edges.
       x.entering = o2 > 0;
+      const double t = static_cast<double>(x.tNum) / static_cast<double>(x.tDen);
+      x.exactX = static_cast<double>(sa.X) + t * static_cast<double>(sb.X - sa.X);
+      x.exactY = static_cast<double>(sa.Y) + t * static_cast<double>(sb.Y - sa.Y);
       crossings_.push_back(x);
     }
   }
@@ -315,6 +318,7 @@ bool DirectCut::findCornerCrossing(std::uint32_t shapeEdge, std::uint32_t cutEdg
   x.cutEdge = cutEdge;
   x.kind = cutCorner ? Crossing::CutCorner : Crossing::ShapeCorner;
   x.at = v;
+  x.exactX = static_cast<double>(v.X), x.exactY = static_cast<double>(v.Y);
   const IntPoint d{on.b.X - on.a.X, on.b.Y - on.a.Y};
   const std::int64_t along = (v.X - on.a.X) * d.X + (v.Y - on.a.Y) * d.Y, length = d.X * d.X + d.Y * d.Y;
   if (cutCorner) {
@@ -373,6 +377,7 @@ bool DirectCut::findSharedCorner(std::uint32_t shapeEdge, std::uint32_t cutEdge)
   x.cutEdge = cutEdge;
   x.kind = Crossing::SharedCorner;
   x.at = v;
+  x.exactX = static_cast<double>(v.X), x.exactY = static_cast<double>(v.Y);
   x.tNum = 0, x.tDen = 1, x.uNum = 0, x.uDen = 1;
   x.entering = nextInside == 1;
   crossings_.push_back(x);
@@ -877,12 +882,21 @@ bool DirectCut::buildLoops(Paths& loops) {
     for (std::uint32_t start = 0; start < count; ++start) {
       if (crossings_[start].entering || crossings_[start].visited) continue;
       Path loop;
+      exact_.clear();
+      auto take = [&](const IntPoint& q) {
+        loop.push_back(q);
+        exact_.push_back({static_cast<double>(q.X), static_cast<double>(q.Y)});
+      };
+      auto takeCrossing = [&](const Crossing& x) {
+        loop.push_back(x.at);
+        exact_.push_back({x.exactX, x.exactY});
+      };
       std::uint32_t at = start;
       do {
         Crossing& out = crossings_[at];
         if (out.visited || out.entering || ++walked > count) return false;
         out.visited = true;
-        loop.push_back(out.at);
+        takeCrossing(out);
         Crossing& in = crossings_[out.nextOnLoop];
         const Path& p = *loops_[out.loop];
         const auto n = static_cast<std::uint32_t>(p.size());
@@ -890,18 +904,18 @@ bool DirectCut::buildLoops(Paths& loops) {
           std::uint32_t i = out.edge;
           do {
             i = i + 1 == n ? 0 : i + 1;
-            loop.push_back(p[i]);
+            take(p[i]);
           } while (i != in.edge);
         }
         if (in.visited || ++walked > count) return false;
         in.visited = true;
-        loop.push_back(in.at);
+        takeCrossing(in);
         const Crossing& back = crossings_[in.prevOnCut];
         if (!(back.cutEdge == in.cutEdge && uLess(back, in))) {
           std::uint32_t j = in.cutEdge;
           const std::uint32_t last = back.cutEdge + 1 == m ? 0 : back.cutEdge + 1;
           for (;;) {
-            loop.push_back(cut_[j]);
+            take(cut_[j]);
             if (j == last) break;
             j = j == 0 ? m - 1 : j - 1;
           }
@@ -910,6 +924,14 @@ bool DirectCut::buildLoops(Paths& loops) {
       } while (at != start);
       // Rounded crossings can land on a neighbour or in line with two, which the clipper drops,
       // and a sliver can go altogether.
+      // The walk follows the true boundary, which runs counter-clockwise round grass and clockwise
+      // round a hole; the clipper turns each of its loops to match its role by the rounded area.
+      // Where rounding the crossings turns a sliver over (or flat), the two differ: left to it.
+      double trueArea = 0;
+      for (size_t k = 0, prev = exact_.size() - 1; k < exact_.size(); prev = k++)
+        trueArea += exact_[prev].x * exact_[k].y - exact_[k].x * exact_[prev].y;
+      const double roundedArea = signedAreaTwice(loop);
+      if (std::fabs(trueArea) < 1e-3 || (trueArea > 0) != (roundedArea > 0)) return false;
       if (!dropInLine(loop)) return false;
       if (loop.size() >= 3) loops.push_back(std::move(loop));
     }

@@ -77,6 +77,7 @@ class DirectCut {
     // through a corner the two share (where both those edges start).
     enum Kind : std::uint8_t { Proper, CutCorner, ShapeCorner, SharedCorner } kind = Proper;
     IntPoint at;    // the clipper's rounded point
+    double exactX = 0, exactY = 0;  // and the true one, near enough
     std::uint32_t nextOnLoop = 0, prevOnCut = 0;
     bool visited = false;
   };
@@ -145,6 +146,10 @@ class DirectCut {
   };
   std::vector<Beam> beams_;
   std::vector<std::uint8_t> loopCrossed_;
+  struct Point {
+    double x, y;
+  };
+  std::vector<Point> exact_;  // the loop being walked, with its crossings where they truly are
   bool changed_ = false;
 };
 

@@ -66,6 +66,11 @@ TEST(DirectCut, WorksOutPlainCutsAsTheClipperDoesAndLeavesTheRestToIt) {
        false},
       {"a corner of the cut touching a side from outside", unitSquare, {{100, 40}, {110, 30}, {120, 40}, {110, 50}},
        false},
+      {"a sliver the rounding turns over is left to the clipper",
+       {{134, 166}, {160, 176}, {158, 179}},
+       {{101, 77}, {100, 71}, {102, 66}, {105, 61}, {110, 58}, {116, 57}, {121, 58}, {126, 61}, {208, 269},
+        {209, 275}, {208, 280}, {204, 285}, {199, 288}, {194, 289}, {188, 288}, {183, 285}},
+       false},
       {"a cut that misses the grass", unitSquare, circleAt(1.5f, 0.5f, 0.12f), false},
       {"a cut along a side, edges in line", unitSquare, {{100, 10}, {120, 10}, {120, 60}, {100, 60}}, false},
   };
@@ -89,8 +94,7 @@ TEST(DirectCut, WorksOutPlainCutsAsTheClipperDoesAndLeavesTheRestToIt) {
 TEST(DirectCut, AgreesWithTheClipperOverGrazingSessions) {
   // Grazing sessions on a 3 x 3 block of chunks: walks of the usual reach, now and then another
   // radius, a small bite somewhere else or a stroke between two random points. Wherever the direct
-  // path vouches for a cut (and the result's own sweep sees no contact, as the cutter requires),
-  // its loops must be exactly the clipper's.
+  // path vouches for a cut and the cutter would take its loops, they must be exactly the clipper's.
   ShapeCutter cutter;
   DirectCut direct;
   long long reaching = 0, vouched = 0, mismatches = 0;
@@ -118,7 +122,9 @@ TEST(DirectCut, AgreesWithTheClipperOverGrazingSessions) {
         if (boundsOf(s.outline).overlaps(boundsOf(cut))) {
           ++reaching;
           Paths loops;
-          if (direct.subtract(s.outline, s.holes, cut, loops) == DirectCut::Cut && !cutter.sweepSeesContact(loops)) {
+          // Accepted as the cutter accepts it: the clearance check or the exact sweep sees no contact.
+          if (direct.subtract(s.outline, s.holes, cut, loops) == DirectCut::Cut &&
+              (!cutter.needsSecondPass(loops) || !cutter.sweepSeesContact(loops))) {
             ++vouched;
             const Paths plain = clipperDifference(s.outline, s.holes, cut);
             if (!sameCycles(loops, plain) && mismatches++ < 3) {
