@@ -720,12 +720,10 @@ bool DirectCut::sweptCrossing(std::uint32_t& g1, std::uint32_t& g2, size_t line,
     ip.X = std::fabs(d1) > std::fabs(d2) ? at(e2, ip.Y) : at(e1, ip.Y);
   }
   if (ip.Y < topY) ip = {at(e1, topY), topY};
-  beams_.push_back({static_cast<std::uint32_t>(line), e1.loop, e1.index, e2.loop, e2.index});
   return true;
 }
 
 bool DirectCut::roundCrossings() {
-  beams_.clear();
   const std::uint32_t cutBase = loopStart_[shapeLoops_];
   auto numAt = [](const Edge& e, cInt y) {
     return Wide{e.botX} * (e.botY - e.topY) + Wide{e.topX - e.botX} * (e.botY - y);
@@ -812,21 +810,9 @@ bool DirectCut::roundCrossings() {
     if (ns != gs) moveTo(s, ns, x.edge, x.tNum, x.tDen);
     if (nc != gc) moveTo(c, nc, x.cutEdge, x.uNum, x.uDen);
   }
-  // Several crossings in one beam are each found between their own two edges, at the same points;
-  // where two share an edge, the order the clipper takes them in is its own, and left to it.
-  std::sort(beams_.begin(), beams_.end(), [](const Beam& a, const Beam& b) { return a.line < b.line; });
-  for (size_t i = 0; i < beams_.size(); ++i) {
-    for (size_t j = i + 1; j < beams_.size() && beams_[j].line == beams_[i].line; ++j) {
-      const Beam& a = beams_[i];
-      const Beam& b = beams_[j];
-      auto same = [](std::uint32_t l1, std::uint32_t i1, std::uint32_t l2, std::uint32_t i2) {
-        return l1 == l2 && i1 == i2;
-      };
-      if (same(a.loop1, a.edge1, b.loop1, b.edge1) || same(a.loop1, a.edge1, b.loop2, b.edge2) ||
-          same(a.loop2, a.edge2, b.loop1, b.edge1) || same(a.loop2, a.edge2, b.loop2, b.edge2))
-        return false;
-    }
-  }
+  // Several crossings in one beam are each found between their own two edges, at the same points.
+  // Where two share an edge, the sweep takes them in the order that edge passes the others (it
+  // swaps only neighbours), which is the order along the edge the loops are walked in.
   return true;
 }
 

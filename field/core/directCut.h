@@ -140,11 +140,6 @@ class DirectCut {
   };
   std::vector<Box> boxes_, cutBoxes_;
   std::vector<std::uint32_t> levels_;
-  // The beam each swept crossing is found in, and its two edges.
-  struct Beam {
-    std::uint32_t line, loop1, edge1, loop2, edge2;
-  };
-  std::vector<Beam> beams_;
   std::vector<std::uint8_t> loopCrossed_;
   struct Point {
     double x, y;
