@@ -9,10 +9,10 @@
 // library's simplification under the positive fill rule. `ShapeCutter` gives the same result
 // with less work: it keeps one clipper, skips cuts that cannot change the shape, works out the
 // plain ones without the clipper (directCut.h), and runs the simplifying sweep only when the
-// difference left something for it to do. The sweep is not
-// optional in general: rounding the difference's intersection points can make edges cross by a
-// hair or touch, and the triangulator needs simple outlines. Where it is skipped, the outline
-// comes out the same up to its start point.
+// difference left something for it to do. The sweep is not optional in general: rounding the
+// difference's intersection points can make edges cross by a hair or touch, and the triangulator
+// needs simple outlines. Where it is skipped, the outline comes out the same up to its start
+// point.
 // Both leave the shape exactly as it was when the cut cannot reach it (their boxes do not meet)
 // or takes nothing (the difference gives back the shape's own loops): the library is not
 // idempotent on the outlines it made, and running a miss through it again would move them by a
