@@ -302,8 +302,7 @@ bool DirectCut::findCornerCrossing(std::uint32_t shapeEdge, std::uint32_t cutEdg
   // The corner, its neighbours before and after, and the edge it lies on.
   const Edge& on = cutCorner ? s : c;
   const Edge& after = cutCorner ? c : s;
-  const Edge& before = cutCorner ? edges_[cutBase + (cutEdge + c.size - 1) % c.size]
-                                 : edges_[loopStart_[s.loop] + (s.index + s.size - 1) % s.size];
+  const Edge& before = edges_[otherAt(after, after.a)];
   const IntPoint& v = after.a;
   const IntPoint& p = before.a;
   const IntPoint& n = after.b;
@@ -336,10 +335,14 @@ bool DirectCut::findCornerCrossing(std::uint32_t shapeEdge, std::uint32_t cutEdg
   return true;
 }
 
+std::uint32_t DirectCut::otherAt(const Edge& e, const IntPoint& corner) const {
+  const std::uint32_t base = e.loop == kCutLoop ? loopStart_[shapeLoops_] : loopStart_[e.loop];
+  return base + (e.a == corner ? (e.index == 0 ? e.size - 1 : e.index - 1) : (e.index + 1 == e.size ? 0 : e.index + 1));
+}
+
 void DirectCut::edgesAt(std::uint32_t after, std::uint32_t& in, std::uint32_t& out) const {
   const Edge& a = edges_[after];
-  const std::uint32_t base = a.loop == kCutLoop ? loopStart_[shapeLoops_] : loopStart_[a.loop];
-  const std::uint32_t before = base + (a.index == 0 ? a.size - 1 : a.index - 1);
+  const std::uint32_t before = otherAt(a, a.a);
   const bool afterRisesTo = a.b.Y < a.a.Y;
   out = afterRisesTo ? after : before;
   in = afterRisesTo ? before : after;
@@ -349,8 +352,8 @@ bool DirectCut::findSharedCorner(std::uint32_t shapeEdge, std::uint32_t cutEdge)
   const std::uint32_t cutBase = loopStart_[shapeLoops_];
   const Edge& s = edges_[shapeEdge];
   const Edge& c = edges_[cutBase + cutEdge];
-  const Edge& sBefore = edges_[loopStart_[s.loop] + (s.index == 0 ? s.size - 1 : s.index - 1)];
-  const Edge& cBefore = edges_[cutBase + (cutEdge == 0 ? c.size - 1 : cutEdge - 1)];
+  const Edge& sBefore = edges_[otherAt(s, s.a)];
+  const Edge& cBefore = edges_[otherAt(c, c.a)];
   const IntPoint& v = s.a;
   const IntPoint &sp = sBefore.a, &sn = s.b, &cp = cBefore.a, &cn = c.b;
   // Both run on through the corner in y (no turn there, where the sweep starts or ends edges
@@ -385,22 +388,11 @@ bool DirectCut::findSharedCorner(std::uint32_t shapeEdge, std::uint32_t cutEdge)
 }
 
 void DirectCut::cornerEdges(const Crossing& x, std::uint32_t& on, std::uint32_t& in, std::uint32_t& out) const {
-  const std::uint32_t cutBase = loopStart_[shapeLoops_];
-  const std::uint32_t shapeEdge = loopStart_[x.loop] + x.edge, cutEdge = cutBase + x.cutEdge;
-  std::uint32_t after, before;
-  if (x.kind == Crossing::CutCorner) {
-    on = shapeEdge;
-    after = cutEdge;
-    before = cutBase + (x.cutEdge + edges_[cutEdge].size - 1) % edges_[cutEdge].size;
-  } else {
-    on = cutEdge;
-    after = shapeEdge;
-    before = loopStart_[x.loop] + (x.edge + edges_[shapeEdge].size - 1) % edges_[shapeEdge].size;
-  }
-  // The corner is after's first point; out is the edge whose other end lies at smaller y.
-  const bool afterRisesTo = edges_[after].b.Y < edges_[after].a.Y;
-  out = afterRisesTo ? after : before;
-  in = afterRisesTo ? before : after;
+  const std::uint32_t shapeEdge = loopStart_[x.loop] + x.edge, cutEdge = loopStart_[shapeLoops_] + x.cutEdge;
+  // The corner is the first point of the cut's edge or the shape's; the other one's edge is `on`.
+  const bool cutCorner = x.kind == Crossing::CutCorner;
+  on = cutCorner ? shapeEdge : cutEdge;
+  edgesAt(cutCorner ? cutEdge : shapeEdge, in, out);
 }
 
 bool DirectCut::cornerPair(std::uint32_t f, std::uint32_t g, cInt y) const {
@@ -436,7 +428,7 @@ bool DirectCut::sweepIsClean() {
     const Edge& s = edges_[loopStart_[x.loop] + x.edge];
     spanOf(s);
     if (x.kind == Crossing::ShapeCorner || x.kind == Crossing::SharedCorner)
-      spanOf(edges_[loopStart_[x.loop] + (x.edge + s.size - 1) % s.size]);
+      spanOf(edges_[otherAt(s, s.a)]);
   }
   scanLines_.clear();
   boxes_.clear();
@@ -631,11 +623,7 @@ bool DirectCut::cornerTieAllowed(std::uint32_t f, std::uint32_t g, cInt y, bool 
   const Edge& p = aOn ? b : a;
   const bool cornerLeft = aOn == fLeft;  // the corner's edge lies left of the passing one
   const IntPoint corner = v.topY == y ? IntPoint{v.topX, v.topY} : IntPoint{v.botX, v.botY};
-  // The corner's other edge.
-  const std::uint32_t base = v.loop == kCutLoop ? loopStart_[shapeLoops_] : loopStart_[v.loop];
-  const std::uint32_t other = v.a == corner ? (v.index == 0 ? v.size - 1 : v.index - 1)
-                                            : (v.index + 1 == v.size ? 0 : v.index + 1);
-  const Edge& w = edges_[base + other];
+  const Edge& w = edges_[otherAt(v, corner)];  // the corner's other edge
   if (w.horizontal) return false;
   const IntPoint pTop{p.topX, p.topY};
   const bool vEnds = v.topY == y, wEnds = w.topY == y;
@@ -676,16 +664,14 @@ bool DirectCut::sweptCrossing(std::uint32_t& g1, std::uint32_t& g2, size_t line,
       const Edge& e = edges_[ending];
       const Edge& other = ends1 ? e2 : e1;
       const IntPoint corner{e.topX, e.topY};
-      const std::uint32_t base = e.loop == kCutLoop ? loopStart_[shapeLoops_] : loopStart_[e.loop];
-      const std::uint32_t next = e.a == corner ? (e.index == 0 ? e.size - 1 : e.index - 1)
-                                               : (e.index + 1 == e.size ? 0 : e.index + 1);
-      const Edge& after = edges_[base + next];
+      const std::uint32_t next = otherAt(e, corner);
+      const Edge& after = edges_[next];
       // On through the corner, within the heights checked (or upright, keeping its place), and not
       // in line with the other edge's top, where the sweep would join the two.
       if (after.horizontal || after.botY != y || after.botX != corner.X) return false;
       if (after.a.X != after.b.X && (after.topY < scanLines_.front() || after.botY > scanLines_.back())) return false;
       if (orient(corner, IntPoint{after.topX, after.topY}, IntPoint{other.topX, other.topY}) == 0) return false;
-      ending = base + next;
+      ending = next;
       moved = true;
     }
     --line;
@@ -723,6 +709,16 @@ bool DirectCut::sweptCrossing(std::uint32_t& g1, std::uint32_t& g2, size_t line,
   return true;
 }
 
+bool DirectCut::sweptAtCorner(const IntPoint& corner, std::uint32_t g1, std::uint32_t g2) {
+  // Found from the scan line after the corner's. Where the sweep's point is not the corner, the
+  // output holds both or only the swept one, as the corner's edges happen to be part of the
+  // result; that is left to the clipper.
+  const auto at = std::lower_bound(scanLines_.begin(), scanLines_.end(), corner.Y);
+  if (at == scanLines_.begin() || at == scanLines_.end() || *at != corner.Y) return false;
+  IntPoint swept;
+  return sweptCrossing(g1, g2, static_cast<size_t>(at - scanLines_.begin()) - 1, swept, false) && swept == corner;
+}
+
 bool DirectCut::roundCrossings() {
   const std::uint32_t cutBase = loopStart_[shapeLoops_];
   auto numAt = [](const Edge& e, cInt y) {
@@ -741,12 +737,7 @@ bool DirectCut::roundCrossings() {
       const IntPoint& qs = si.a == x.at ? si.b : si.a;
       const IntPoint& qc = ci.a == x.at ? ci.b : ci.a;
       const bool shapeLeft = fractionLess(Wide{qs.X - x.at.X}, qs.Y - x.at.Y, Wide{qc.X - x.at.X}, qc.Y - x.at.Y);
-      const auto corner = std::lower_bound(scanLines_.begin(), scanLines_.end(), x.at.Y);
-      if (corner == scanLines_.begin() || corner == scanLines_.end() || *corner != x.at.Y) return false;
-      const size_t line = static_cast<size_t>(corner - scanLines_.begin()) - 1;
-      IntPoint swept;
-      std::uint32_t g1 = shapeLeft ? sOut : cOut, g2 = shapeLeft ? cOut : sOut;
-      if (!sweptCrossing(g1, g2, line, swept, false) || !(swept == x.at)) return false;
+      if (!sweptAtCorner(x.at, shapeLeft ? sOut : cOut, shapeLeft ? cOut : sOut)) return false;
       continue;
     }
     if (x.kind != Crossing::Proper) {
@@ -762,14 +753,7 @@ bool DirectCut::roundCrossings() {
       // the smaller.
       const IntPoint& q = ein.a == x.at ? ein.b : ein.a;
       const bool inLeft = fractionLess(Wide{q.X - x.at.X}, q.Y - x.at.Y, Wide{o.botX - o.topX}, o.botY - o.topY);
-      const auto corner = std::lower_bound(scanLines_.begin(), scanLines_.end(), x.at.Y);
-      if (corner == scanLines_.begin() || corner == scanLines_.end() || *corner != x.at.Y) return false;
-      const size_t line = static_cast<size_t>(corner - scanLines_.begin()) - 1;
-      // Where the sweep's point is not the corner, the output holds both or only the swept one,
-      // as the corner's edges happen to be part of the result; that is left to the clipper.
-      IntPoint swept;
-      std::uint32_t g1 = inLeft ? out : on, g2 = inLeft ? on : out;
-      if (!sweptCrossing(g1, g2, line, swept, false) || !(swept == x.at)) return false;
+      if (!sweptAtCorner(x.at, inLeft ? out : on, inLeft ? on : out)) return false;
       continue;
     }
     const Edge& s = edges_[loopStart_[x.loop] + x.edge];
@@ -924,14 +908,14 @@ bool DirectCut::buildLoops(Paths& loops) {
     if (walked != count) return false;
   }
   // Loops the cut does not cross stay, unless they lie inside it.
-  bool dropped = false;
+  bool grassChanged = false;
   for (std::uint32_t l = 0; l < shapeLoops_; ++l) {
     if (loopCrossed_[l]) continue;
     const Path& p = *loops_[l];
     const int inside = insideCut(p[0]);
     if (inside < 0) return false;
     if (inside > 0) {
-      dropped = true;
+      grassChanged = true;
       continue;
     }
     loops.push_back(p);
@@ -946,10 +930,10 @@ bool DirectCut::buildLoops(Paths& loops) {
     if (in < 0) return false;
     if (in == 1) {
       loops.emplace_back(cut_.rbegin(), cut_.rend());
-      dropped = true;  // the grass, not the loop: a new hole counts as a change all the same
+      grassChanged = true;
     }
   }
-  changed_ = count > 0 || dropped || cleanedShape_;
+  changed_ = count > 0 || grassChanged || cleanedShape_;
   return true;
 }
 

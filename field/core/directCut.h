@@ -104,6 +104,10 @@ class DirectCut {
   // The edges at a corner: the one that starts there (after), the one that ends there (before),
   // and which of them reaches to smaller y (out) and larger (in).
   void edgesAt(std::uint32_t after, std::uint32_t& in, std::uint32_t& out) const;
+  // The other edge of e's loop at its end `corner`.
+  std::uint32_t otherAt(const Edge& e, const IntPoint& corner) const;
+  // Whether the sweep finds g1 (left before) and g2 crossing exactly at `corner`.
+  bool sweptAtCorner(const IntPoint& corner, std::uint32_t g1, std::uint32_t g2);
   bool sweepIsClean();
   bool buildLoops(Paths& loops);
   // Whether e and f meet at a shared corner at height y.
