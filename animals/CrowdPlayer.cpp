@@ -6,7 +6,7 @@
 #include "platform/physics/physics.h"
 #include "platform/render/animator.h"
 #include "platform/render/camera.h"
-#include "platform/runtime/time.h"
+#include "platform/core/time.h"
 #include "platform/scene/scene.h"
 #include "platform/tween/tween.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/core/vector.h"
-#include "platform/runtime/routine.h"
+#include "platform/scene/routine.h"
 #include "platform/scene/behaviour.h"
 #include "platform/scene/ref.h"
 

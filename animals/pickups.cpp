@@ -1,6 +1,6 @@
 #include "animals/pickups.h"
 
-#include "platform/runtime/time.h"
+#include "platform/core/time.h"
 #include "platform/scene/scene.h"
 
 using namespace platform;

@@ -3,7 +3,7 @@
 //
 // Workload: the shipped content's match scene (start menu, match controller, match screen, every
 // level) on a fresh in-memory store that has every level unlocked, so the menu plays the last one,
-// the environment with the most chunks. The autopilot (game/autopilot.h) plays as a finger would:
+// the environment with the most chunks. The autopilot (game/app/autopilot.h) plays as a finger would:
 // it presses play, taps to start, steers the user's animal with the on-screen joystick towards
 // standing grass and away from stronger crowds. The rivals, followers, cutter, scoreboard, UI and
 // effects run as in play. Frames of 1/60 s are recorded from the frame after the menu's play
@@ -29,9 +29,9 @@
 #include "bench/benchMain.h"
 #include "field/cutter.h"
 #include "field/soilChunk.h"
-#include "game/autopilot.h"
-#include "game/content.h"
-#include "game/matchScene.h"
+#include "game/app/autopilot.h"
+#include "game/content/content.h"
+#include "game/scenes/matchScene.h"
 #include "match/gameManager.h"
 #include "menu/StartMenu.h"
 #include "platform/core/core.h"

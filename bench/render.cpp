@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
-#include "game/fieldShaders.h"
-#include "platform/runtime/time.h"
+#include "game/looks/fieldShaders.h"
+#include "platform/core/time.h"
 #include "platform/scene/scene.h"
 
 using namespace platform;

@@ -23,7 +23,7 @@
 
 #include "animals/player.h"
 #include "field/cutter.h"
-#include "game/fieldSandbox.h"
+#include "game/sandboxes/fieldSandbox.h"
 #include "platform/core/core.h"
 #include "platform/render/render.h"
 #include "platform/runtime/runtime.h"

@@ -22,7 +22,7 @@
 #include "platform/render/animator.h"
 #include "platform/render/camera.h"
 #include "platform/render/particleSystem.h"
-#include "platform/runtime/time.h"
+#include "platform/core/time.h"
 #include "platform/services/haptics.h"
 #include "platform/storage/storage.h"
 #include "platform/tween/tween.h"

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "platform/core/vector.h"
-#include "platform/runtime/routine.h"
+#include "platform/scene/routine.h"
 #include "platform/scene/behaviour.h"
 #include "platform/scene/ref.h"
 #include "platform/scene/scene.h"

@@ -28,7 +28,7 @@
 #include <array>
 #include <string>
 
-#include "platform/runtime/callbacks.h"
+#include "platform/core/callbacks.h"
 #include "platform/scene/behaviour.h"
 #include "platform/scene/ref.h"
 

@@ -1,6 +1,6 @@
 #include "menu/followPlayer.h"
 
-#include "platform/runtime/time.h"
+#include "platform/core/time.h"
 #include "platform/scene/gameObject.h"
 
 using namespace platform;

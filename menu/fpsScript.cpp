@@ -4,7 +4,7 @@
 
 #include "platform/core/format.h"
 #include "platform/core/mathf.h"
-#include "platform/runtime/time.h"
+#include "platform/core/time.h"
 #include "platform/ui/graphic.h"
 
 using namespace platform;

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/runtime/time.h"
+#include "platform/core/time.h"
 #include "platform/scene/gameObject.h"
 
 using namespace platform;

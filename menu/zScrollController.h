@@ -14,7 +14,7 @@
 
 #include "platform/core/vector.h"
 #include "platform/input/pointerHandler.h"
-#include "platform/runtime/callbacks.h"
+#include "platform/core/callbacks.h"
 #include "platform/scene/behaviour.h"
 #include "platform/scene/ref.h"
 #include "platform/tween/tweenHandle.h"

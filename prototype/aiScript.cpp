@@ -2,7 +2,7 @@
 
 #include "platform/core/random.h"
 #include "platform/nav/navMeshWorld.h"
-#include "platform/runtime/time.h"
+#include "platform/core/time.h"
 #include "platform/scene/gameObject.h"
 
 using namespace platform;

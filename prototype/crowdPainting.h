@@ -9,7 +9,7 @@
 //   label->addComponent<crowdPainting::fpsScript>()->FPSLabel = text;   // a platform/ui Text
 //
 // The floor under them is a paint canvas (field/PaintManager.h) whose brushes are the
-// characters; the scene is put together in game/prototypeScene.cpp.
+// characters; the scene is put together in game/sandboxes/prototypeScene.cpp.
 #include "prototype/aiScript.h"
 #include "prototype/camFollow.h"
 #include "prototype/fpsScript.h"

@@ -4,7 +4,7 @@
 
 #include "platform/core/mathf.h"
 #include "platform/input/input.h"
-#include "platform/runtime/time.h"
+#include "platform/core/time.h"
 #include "platform/scene/gameObject.h"
 
 using namespace platform;

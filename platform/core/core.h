@@ -10,14 +10,19 @@
 //   { ProfileScope t(Profiler::phase("load")); ... }   // timed when a benchmark enables it
 //   auto text = readWholeFile(path, &error, limit);  // files.h: every file the program reads
 //   double m = median(frameTimes), p99 = percentile(frameTimes, 99);   // orderStats.h
+//   float dt = Time::deltaTime();   // time.h: the frame loop (platform/runtime) sets these
+//   CallbackList<int> changed; auto sub = changed.subscribe(f); changed(3);   // callbacks.h
+//   FrameSystem: what a scene's engine systems implement for the loop's phases (frameSystem.h)
 //
 // Conventions: left-handed axes (+x right, +y up, +z forward), angles in degrees, column-vector
 // matrices stored column-major. Vector equality is approximate (squared distance < 1e-10),
 // quaternion equality tests the dot product; `equals` is exact.
+#include "platform/core/callbacks.h"
 #include "platform/core/changeJournal.h"
 #include "platform/core/color.h"
 #include "platform/core/files.h"
 #include "platform/core/format.h"
+#include "platform/core/frameSystem.h"
 #include "platform/core/log.h"
 #include "platform/core/mathf.h"
 #include "platform/core/orderStats.h"
@@ -25,4 +30,5 @@
 #include "platform/core/matrix.h"
 #include "platform/core/quaternion.h"
 #include "platform/core/random.h"
+#include "platform/core/time.h"
 #include "platform/core/vector.h"

@@ -7,7 +7,7 @@
 #include "platform/input/pointerHandler.h"
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
-#include "platform/runtime/time.h"
+#include "platform/core/time.h"
 #include "platform/scene/scene.h"
 #include "platform/window/screen.h"
 

@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "platform/input/scriptedInput.h"
-#include "platform/runtime/callbacks.h"
-#include "platform/runtime/frameSystem.h"
+#include "platform/core/callbacks.h"
+#include "platform/core/frameSystem.h"
 #include "platform/scene/ref.h"
 #include "platform/window/window.h"
 

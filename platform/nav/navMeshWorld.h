@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/nav/navMeshData.h"
-#include "platform/runtime/frameSystem.h"
+#include "platform/core/frameSystem.h"
 
 class dtCrowd;
 

@@ -16,7 +16,7 @@
 #include "platform/physics/hits.h"
 #include "platform/physics/layers.h"
 #include "platform/physics/spatialGrid.h"
-#include "platform/runtime/frameSystem.h"
+#include "platform/core/frameSystem.h"
 #include "platform/scene/ref.h"
 
 namespace platform {

@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "platform/core/quaternion.h"
-#include "platform/runtime/frameSystem.h"
+#include "platform/core/frameSystem.h"
 #include "platform/scene/component.h"
 #include "platform/scene/ref.h"
 

@@ -6,7 +6,7 @@
 
 #include "platform/core/log.h"
 #include "platform/window/window.h"
-#include "platform/runtime/callbacks.h"
+#include "platform/core/callbacks.h"
 
 namespace platform {
 

@@ -2,7 +2,7 @@
 
 #include "platform/core/log.h"
 #include "platform/render/renderer.h"
-#include "platform/runtime/time.h"
+#include "platform/core/time.h"
 #include "platform/scene/scene.h"
 #include "platform/window/screen.h"
 

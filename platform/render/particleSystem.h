@@ -20,8 +20,8 @@
 #include "platform/core/random.h"
 #include "platform/render/backend.h"
 #include "platform/render/material.h"
-#include "platform/runtime/callbacks.h"
-#include "platform/runtime/frameSystem.h"
+#include "platform/core/callbacks.h"
+#include "platform/core/frameSystem.h"
 #include "platform/scene/component.h"
 #include "platform/scene/ref.h"
 

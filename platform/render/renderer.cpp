@@ -5,7 +5,7 @@
 #include "platform/core/log.h"
 #include "platform/render/glBackend.h"
 #include "platform/render/nullBackend.h"
-#include "platform/runtime/time.h"
+#include "platform/core/time.h"
 #include "platform/scene/scene.h"
 #include "platform/window/screen.h"
 #include "platform/window/window.h"

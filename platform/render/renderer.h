@@ -35,8 +35,8 @@
 #include "platform/render/material.h"
 #include "platform/render/meshRenderer.h"
 #include "platform/render/rect.h"
-#include "platform/runtime/callbacks.h"
-#include "platform/runtime/frameSystem.h"
+#include "platform/core/callbacks.h"
+#include "platform/core/frameSystem.h"
 
 namespace platform {
 

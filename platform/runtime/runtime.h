@@ -1,5 +1,6 @@
 #pragma once
-// platform/runtime: the frame loop, time values, step routines, delayed calls, callback lists.
+// platform/runtime: the frame loop, which stands above the scene tree (time values and callback
+// lists are in platform/core, step routines and delayed calls in platform/scene).
 //
 //   Scene scene;  Runtime loop(scene);
 //   loop.frame(1.0f / 60);            // one frame of the given real duration
@@ -17,15 +18,15 @@
 //   6. systems' agents and animation, then every lateUpdate(), then the destroy flush
 //   7. a pending scene load; then systems render (unless headless)
 // Behaviours are called in creation order. Time values: see time.h.
-// This folder and platform/scene are one module (one library): the loop walks the scene's
-// behaviours and systems, and the scene owns the scheduler of routines and delayed calls.
+// The loop walks the scene's behaviours and systems and resumes the scene's scheduler of
+// routines and delayed calls; the scene knows nothing of the loop.
 #include <chrono>
 
 #include "platform/core/profiler.h"
-#include "platform/runtime/callbacks.h"
-#include "platform/runtime/frameSystem.h"
-#include "platform/runtime/routine.h"
-#include "platform/runtime/time.h"
+#include "platform/core/callbacks.h"
+#include "platform/core/frameSystem.h"
+#include "platform/scene/routine.h"
+#include "platform/core/time.h"
 
 namespace platform {
 

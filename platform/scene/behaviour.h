@@ -16,7 +16,7 @@
 #include <type_traits>
 #include <unordered_map>
 
-#include "platform/runtime/routine.h"
+#include "platform/scene/routine.h"
 #include "platform/scene/component.h"
 
 namespace platform {

@@ -4,7 +4,7 @@
 #include <unordered_set>
 
 #include "platform/core/log.h"
-#include "platform/runtime/time.h"
+#include "platform/core/time.h"
 #include "platform/scene/guarded.h"
 
 namespace platform {

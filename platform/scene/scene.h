@@ -20,9 +20,9 @@
 //   A system that keeps copies of world poses watches the transforms (Transform::addWatcher):
 //   a move notes the system's item in its ChangeJournal (platform/core), once until it looks,
 //   so a frame's work follows what changed, not how many objects there are.
-// - platform/scene and platform/runtime are one module (one library, platform_scene): the scene
-//   owns the routine scheduler and the frame systems that the loop drives, and the loop walks
-//   the scene's behaviours. They are two folders so that each reads on its own.
+// - The scene owns the scheduler of step routines and delayed calls (routine.h) and the frame
+//   systems; the frame loop (platform/runtime) stands above it, walks its behaviours and drives
+//   them. Nothing here knows the loop.
 #include <functional>
 #include <map>
 #include <memory>
@@ -31,8 +31,8 @@
 #include <typeindex>
 #include <vector>
 
-#include "platform/runtime/frameSystem.h"
-#include "platform/runtime/routine.h"
+#include "platform/core/frameSystem.h"
+#include "platform/scene/routine.h"
 #include "platform/scene/behaviour.h"
 #include "platform/scene/component.h"
 #include "platform/scene/gameObject.h"

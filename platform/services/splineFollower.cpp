@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "platform/core/quaternion.h"
-#include "platform/runtime/time.h"
+#include "platform/core/time.h"
 #include "platform/scene/gameObject.h"
 
 namespace platform {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/core/vector.h"
-#include "platform/runtime/callbacks.h"
+#include "platform/core/callbacks.h"
 #include "platform/scene/behaviour.h"
 
 namespace platform {

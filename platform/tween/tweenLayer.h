@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/runtime/frameSystem.h"
+#include "platform/core/frameSystem.h"
 #include "platform/tween/tweenCore.h"
 
 namespace platform {

@@ -21,8 +21,8 @@
 #include "platform/core/matrix.h"
 #include "platform/render/backend.h"
 #include "platform/render/material.h"
-#include "platform/runtime/callbacks.h"
-#include "platform/runtime/frameSystem.h"
+#include "platform/core/callbacks.h"
+#include "platform/core/frameSystem.h"
 #include "platform/scene/ref.h"
 
 namespace platform {

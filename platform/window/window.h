@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "platform/core/vector.h"
-#include "platform/runtime/callbacks.h"
+#include "platform/core/callbacks.h"
 #include "platform/window/app.h"
 #include "platform/window/keyCode.h"
 #include "platform/window/screen.h"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/random.h"
-#include "platform/runtime/time.h"
+#include "platform/core/time.h"
 #include "platform/window/screen.h"
 
 namespace test {

@@ -1,0 +1,233 @@
+#include "game/scenes/matchScene.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "analytics/analytics.h"
+#include "animals/AiScript.h"
+#include "animals/minion.h"
+#include "animals/pickups.h"
+#include "animals/player.h"
+#include "field/cutter.h"
+#include "game/looks/animalModels.h"
+#include "game/looks/decorations.h"
+#include "game/looks/effects.h"
+#include "game/scenes/fieldFence.h"
+#include "game/looks/fieldLooks.h"
+#include "game/scenes/matchScreen.h"
+#include "game/looks/shapes.h"
+#include "game/scenes/startMenuScreen.h"
+#include "match/gameManager.h"
+#include "menu/BuildNavMeshDynamically.h"
+#include "menu/camFollow.h"
+#include "platform/nav/nav.h"
+#include "platform/physics/physics.h"
+#include "platform/render/render.h"
+#include "platform/ui/graphic.h"
+
+namespace grazers {
+
+using namespace platform;
+
+namespace {
+
+// The animals' reach for contacts: a trigger sphere a little under their body's size.
+constexpr float kBodyRadius = 0.4f;
+
+void addBody(GameObject& go, int layer) {
+  go.tag = "crowdPlayer";
+  go.setLayer(layer);
+  go.addComponent<Rigidbody>()->setIsKinematic(true);
+  auto* c = go.addComponent<SphereCollider>();
+  c->setRadius(kBodyRadius);
+  c->setIsTrigger(true);
+}
+
+// Effects that play during the match draw from streams of their own, so that showing them
+// leaves the match's random sequence (rivals' targets, diamonds) as it is.
+GameObject* ownRandom(GameObject* effect, std::uint32_t seed) {
+  for (ParticleSystem* p : effect->getComponentsInChildren<ParticleSystem>(true)) p->seed = seed * 7919 + 1;
+  return effect;
+}
+
+GameObject* child(Scene& s, const char* name, Transform* parent, Vector3 at = {}) {
+  GameObject* c = s.createObject(name, parent);
+  c->transform()->setPosition(at);
+  return c;
+}
+
+Template followerTemplate() {
+  return Template("crowedPlayer", [](GameObject& root) {
+    addBody(root, 0);
+    root.scene()->createObject("AnimalRef", root.transform());
+    root.addComponent<minion>();
+  });
+}
+
+Template diamondTemplate() {
+  Template look = diamondLookTemplate();
+  return Template("diamond", [look](GameObject& root) {
+    root.tag = "diamond";
+    root.setLayer(kPickupLayer);
+    auto* c = root.addComponent<SphereCollider>();
+    c->setRadius(0.35f);
+    c->setCenter({0, 0.5f, 0});
+    c->setIsTrigger(true);
+    root.addComponent<DiamondScript>();
+    root.scene()->instantiate(look, root.transform());
+  });
+}
+
+Template deathTemplate() {
+  Template puff = deathEffectTemplate();
+  return Template("dieEffect", [puff](GameObject& root) {
+    root.scene()->instantiate(puff, root.transform());
+    root.addComponent<DestroyDeathEffect>();
+  });
+}
+
+void buildLevel(Scene& s, gameManager& gm, const Environment& env, int index, const Template& diamond) {
+  GameObject* level = s.createObject("Level" + std::to_string(index));
+  level->setActive(false);
+  auto* rows = level->addComponent<boardRowNames>();
+  rows->board = gm.scoreBoardUI;
+  for (const RivalStart& r : env.rivals) rows->rivals.push_back(r.name);
+  gm.levels.push_back(level);
+  gm.levelTime.push_back(static_cast<int>(std::lround(env.levelTime)));
+  Transform* lt = level->transform();
+  const float width = env.columns * env.chunkWidth, depth = env.rows * env.chunkHeight;
+  const Vector3 centre = env.centre();
+
+  GameObject* ways = s.createObject("wayPoints", lt);
+  for (std::size_t i = 0; i < env.wayPoints.size(); ++i)
+    child(s, ("wayPoint" + std::to_string(i)).c_str(), ways->transform(), env.wayPoints[i].at(1));
+
+  FieldLooks looks = fieldLooks(env);
+  // What the animals walk on: the field's ground at grass height, with a margin around it.
+  GameObject* walkable = child(s, "Ground", lt, {centre.x, 0.5f, centre.z});
+  walkable->setLayer(kGroundLayer);
+  walkable->addComponent<BoxCollider>()->setSize({width + 4, 1, depth + 4});
+  auto* surface = walkable->addComponent<NavMeshSurface>();
+  surface->useGeometry = NavMeshSurface::Geometry::PhysicsColliders;
+  surface->layerMask = 1 << kGroundLayer;
+  surface->agentRadius = 0.3f;
+  // Built when the level first becomes active (LoadGame), so only the played level's ground.
+  walkable->addComponent<BuildNavMeshDynamically>();
+  // What shows under and around it, and the field.
+  addFloor(s, lt, env, looks);
+  cutter* field = addField(s, lt, env, looks);
+
+  GameObject* p = child(s, "Player", lt, env.player.position.at(1));
+  p->transform()->setRotation(Quaternion::euler(0, env.player.yaw, 0));
+  addBody(*p, env.player.layer);
+  s.createObject("AnimalRef", p->transform());
+  auto* user = p->addComponent<player>();
+  user->speed = env.player.speed;
+  user->grazzingRadius = env.player.grazzingRadius;
+  user->grassLayer = 1 << kChunkLayer;
+  user->playerLevelProgress = addProgressBar(s, p->transform(), crowdColour(0));
+  // Blades of the field's own grass thrown up ahead of the user's animal while it grazes.
+  const ChunkLook& grass = env.chunkLooks.empty() ? ChunkLook{} : env.chunkLooks[0];
+  if (GameObject* spray = s.instantiate(grassSprayTemplate(grass.grass, grass.tip), lt))
+    user->grassParticle = ownRandom(spray, 3)->getComponent<ParticleSystem>();
+  field->cutters.push_back(p->transform());
+  // A unit of ground beyond the field's edge: enough to graze its last cells whole.
+  auto* fence = p->addComponent<FieldFence>();
+  fence->min = {-1, -1};
+  fence->max = {width + 1, depth + 1};
+
+  GameObject* enemies = s.createObject("enemies", lt);
+  enemies->setActive(false);  // the match controller lets them out once the mesh is built
+  for (std::size_t i = 0; i < env.rivals.size(); ++i) {
+    const RivalStart& r = env.rivals[i];
+    GameObject* e = child(s, r.name.c_str(), enemies->transform(), r.position.at(1));
+    e->transform()->setRotation(Quaternion::euler(0, r.yaw, 0));
+    addBody(*e, r.layer);
+    s.createObject("AnimalRef", e->transform());
+    // The user's animal registers first, then the rivals in this order: each bar takes its row's colour.
+    addProgressBar(s, e->transform(), crowdColour(1 + static_cast<int>(i)));
+    auto* agent = e->addComponent<NavMeshAgent>();
+    agent->setEnabled(false);  // the rival enables it once it stands on the mesh
+    agent->speed = r.speed;
+    agent->radius = 0.3f;
+    auto* ai = e->addComponent<AiScript>();
+    ai->playerName = r.name;
+    ai->grazzingRadius = r.grazzingRadius;
+    field->cutters.push_back(e->transform());
+  }
+
+  Template marker = shareMarkerLookTemplate();
+  for (std::size_t i = 0; i < env.shareMarkers.size(); ++i) {
+    GameObject* m = child(s, ("shareMarker" + std::to_string(i)).c_str(), lt, env.shareMarkers[i].at(1));
+    m->setLayer(kShareMarkerLayer);
+    m->addComponent<BoxCollider>()->setSize({0.5f, 0.1f, 0.5f});
+    s.instantiate(marker, m->transform());
+  }
+  for (const FieldPoint& d : env.diamonds) {
+    GameObject* g = s.instantiate(diamond, lt);
+    g->transform()->setPosition(d.at(1));
+    g->getComponent<DiamondScript>()->diamondTarget = gm.diamondTarget;
+  }
+  int variant = 0;
+  for (const FlowerTrail& t : env.flowerTrails) {
+    for (const FieldPoint& f : t.flowers) {
+      GameObject* flower = child(s, "flower", lt, f.at(1));
+      flower->tag = "flowers";
+      flower->setLayer(kPickupLayer);
+      auto* c = flower->addComponent<SphereCollider>();
+      c->setRadius(0.25f);
+      c->setIsTrigger(true);
+      s.instantiate(flowerLookTemplate(variant++), flower->transform());
+    }
+  }
+  for (const Decoration& d : env.decoration)
+    if (GameObject* o =
+            s.instantiate(decorationTemplate(d.kind), d.position.at(0), Quaternion::euler(0, d.yaw, 0))) {
+      o->transform()->setParent(lt);
+      o->transform()->setLocalScale({d.scale, d.scale, d.scale});
+    }
+}
+
+}  // namespace
+
+void buildMatchScene(Scene& s, const Content& content) {
+  const Environment& first = content.environments.at(0);
+  // The rig carries the view's angle; the camera sits in it at (0, 0, 0), where its shake
+  // returns to. The menu sees the field straight; the match turns it (matchView).
+  GameObject* rig = s.createObject("CameraRig");
+  rig->transform()->setRotation(Quaternion::euler(55, 0, 0));
+  rig->transform()->setPosition(first.player.position.at(1) - rig->transform()->forward() * 40);
+  rig->addComponent<camFollow>()->speed = 5;
+  rig->addComponent<matchView>()->distance = 40;
+  GameObject* camObj = s.createObject("Main Camera", rig->transform());
+  camObj->tag = "MainCamera";
+  auto* cam = camObj->addComponent<Camera>();
+  cam->orthographic = true;
+  cam->orthographicSize = 7.5f;
+  cam->backgroundColor = first.background;
+
+  s.createObject("Analytics")->addComponent<analytics>();
+
+  GameObject* managerObj = s.createObject("GameManager");
+  auto* gm = managerObj->addComponent<gameManager>();
+  gm->animals = animalModels(content.motions);
+  gm->crowedPlayer = followerTemplate();
+  gm->diamondPrefabe = diamondTemplate();
+  gm->dieEffect = deathTemplate();
+  gm->levelCompleteFx = levelCompleteFxTemplate();
+  gm->percentageCountLayer = 1 << kShareMarkerLayer;
+  gm->borderCubesLayer = 1 << kBorderLayer;
+  // The shared effects, played where the match controller puts them.
+  gm->bodySlam = ownRandom(s.instantiate(bodySlamTemplate()), 1)->getComponent<ParticleSystem>();
+  gm->addCrowdEffect = ownRandom(s.instantiate(crowdJoinEffectTemplate()), 2)->getComponent<ParticleSystem>();
+
+  MatchScreen screen = buildMatchScreen(s, *gm, content, *cam);
+
+  Template diamond = gm->diamondPrefabe;
+  for (std::size_t i = 0; i < content.environments.size(); ++i)
+    buildLevel(s, *gm, content.environments[i], static_cast<int>(i), diamond);
+
+  buildStartMenu(s, *gm, content, screen.gamePlay);
+}
+
+}  // namespace grazers

@@ -1,0 +1,134 @@
+#pragma once
+// The match's screen: the camera-space canvas (reference 1080 x 1920, portrait) with the
+// in-match interface under its root "GamePlay", which the start menu shows when play is pressed:
+//   - the top bar: the level label, the timer (text and bar) and the coin counter (the element
+//     the coins fly to, with the user's animal in it, and its label);
+//   - the scoreboard, four rows named by the crowd identities of the level ("Player" and the
+//     rivals), each with its "MyAnimalIcon", "Death-Image", "Percentage-Text" and "Count-Text";
+//   - the tutorial panel with the figure-eight hand, which the first tap hides;
+//   - the joystick canvas with the floating on-screen joystick;
+//   - the level-complete panel (button "nextBtn") and the game-over panel (button "retryBtn"),
+//     whose buttons reload the scene for the next match.
+// It sets the match controller's fields that point at these, and the crown.
+//
+//   MatchScreen screen = buildMatchScreen(scene, *gm, content, *camera);   // before the levels
+//   buildLevel(...);  addProgressBar(scene, rival->transform(), rivalBarColour(0));
+//   screen.gamePlay->setActive(true);  gm->LoadGame(environment);          // the menu's play
+//
+// The rows carry the first environment's rival names; each level object gets a boardRowNames
+// that renames them to its own rivals when LoadGame activates it, before any leader looks for
+// its row.
+#include <string>
+#include <vector>
+
+#include "game/content/content.h"
+#include "platform/core/color.h"
+#include "platform/core/vector.h"
+#include "platform/core/callbacks.h"
+#include "platform/scene/behaviour.h"
+#include "platform/scene/ref.h"
+#include "platform/scene/scene.h"
+
+namespace platform {
+class Button;
+class Camera;
+class Canvas;
+class Text;
+class Transform;
+class UIImage;
+}  // namespace platform
+
+class gameManager;
+
+namespace grazers {
+
+struct MatchScreen {
+  // The camera-space canvas; the start menu may put its own elements on it.
+  platform::Canvas* canvas = nullptr;
+  // The in-match interface root; inactive until the start menu shows it.
+  platform::GameObject* gamePlay = nullptr;
+  platform::GameObject* joystick = nullptr;
+  // The end panels' buttons (hidden until the end routine reveals them).
+  platform::Button* nextButton = nullptr;
+  platform::Button* retryButton = nullptr;
+};
+
+MatchScreen buildMatchScreen(platform::Scene& scene, gameManager& gm, const Content& content,
+                             platform::Camera& camera);
+
+// The bar above an animal, "HelthBarCanvas/Progressbar/progress": a world-space canvas that
+// faces the camera, with the filled image that shows the way to the crowd's next follower.
+platform::UIImage* addProgressBar(platform::Scene& scene, platform::Transform* animal, platform::Color fill);
+
+// The scoreboard's outline colour of the crowd registered k-th (the user's animal registers
+// first, then the rivals in their order under "enemies"): their bars above the field match it.
+platform::Color crowdColour(int k);
+
+// On a level object: names the scoreboard's rows after the level's crowds when the level is
+// first activated (the user's row stays "Player").
+class boardRowNames : public platform::Behaviour {
+ public:
+  platform::Ref<platform::Transform> board;
+  std::vector<std::string> rivals;
+
+  void awake() override;
+};
+
+// On an end panel: fills in the result when the panel opens (the user's place and share, or
+// the knock-out).
+class endPanelSummary : public platform::Behaviour {
+ public:
+  platform::Ref<platform::Text> detail;
+
+  void onEnable() override;
+};
+
+// On the end panels' buttons: a press reloads the scene for the next match.
+class restartButton : public platform::Behaviour {
+ public:
+  void awake() override;
+
+ private:
+  platform::CallbackList<>::Subscription clicked_;
+};
+
+// On the camera rig: turns the view to the match's angle once the match controller has given
+// the rig its target, and sets it back from the target along that angle. The user's animal
+// heads 45 degrees right of the stick's direction, so the match looks along a yaw of 45 for the
+// stick's up to be the screen's up; the start menu, which moves its cards along world z, keeps
+// the straight view the scene starts with.
+class matchView : public platform::Behaviour {
+ public:
+  platform::Vector3 angles{55, 45, 0};
+  float distance = 40;
+
+  void lateUpdate() override;
+
+ private:
+  bool turned_ = false;
+};
+
+// On the coin counter: a short bounce whenever its number goes up (a diamond or a follower has
+// arrived), so the eye catches what a coin was worth.
+class coinPulse : public platform::Behaviour {
+ public:
+  platform::Ref<platform::Text> label;
+
+  void lateUpdate() override;
+
+ private:
+  bool seen_ = false;
+  std::string last_;
+};
+
+// Turns the timer bar warm in the last part of the match.
+class timerLook : public platform::Behaviour {
+ public:
+  platform::Ref<platform::UIImage> bar;
+  platform::Color calm, hurry;
+  float hurryBelow = 0.2f;
+
+  void lateUpdate() override;
+};
+
+}  // namespace grazers
