@@ -5,9 +5,9 @@
 // user's animal; knocked out, it comes back at a new way point 4 s later if the match still runs.
 #include <string>
 
-#include "platform/scene/routine.h"
 #include "platform/scene/behaviour.h"
 #include "platform/scene/ref.h"
+#include "platform/scene/routine.h"
 
 namespace platform {
 class Animator;

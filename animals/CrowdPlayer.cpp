@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "match/gameManager.h"
+#include "platform/core/time.h"
 #include "platform/physics/physics.h"
 #include "platform/render/animator.h"
 #include "platform/render/camera.h"
-#include "platform/core/time.h"
 #include "platform/scene/scene.h"
 #include "platform/tween/tween.h"
 

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "platform/core/vector.h"
-#include "platform/scene/routine.h"
 #include "platform/scene/behaviour.h"
 #include "platform/scene/ref.h"
+#include "platform/scene/routine.h"
 
 namespace platform {
 class Animator;

@@ -1,8 +1,8 @@
 // The cutter's contact checks on what a grazing session hands them (tests/support/
 // grazingDifferences.h: 8 sessions of 8 x 8 chunks, 16 grazers, 400 steps, mostly circles of radius 0.12), in
 // their quick forms (field::ShapeCutter) and their reference forms (tests/support/
-// referenceContact.h), on every tenth input. The clearance check runs on every raw difference; the exact sweep, as in
-// the cutter, only on those the clearance check could not clear. Times are per input checked.
+// referenceContact.h), on every tenth input. The clearance check runs on every raw difference; the exact
+// sweep, as in the cutter, only on those the clearance check could not clear. Times are per input checked.
 //
 //   ./build/<dir>/bench/bench_contact --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
@@ -57,7 +57,9 @@ void BM_Contact(benchmark::State& state) {
       static_cast<double>(yes) / static_cast<double>(state.iterations() * static_cast<long long>(set.size()));
 }
 
-BENCHMARK(BM_Contact<referenceContact::Checks, false>)->Name("clearance/reference")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Contact<referenceContact::Checks, false>)
+    ->Name("clearance/reference")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Contact<field::ShapeCutter, false>)->Name("clearance/quick")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Contact<referenceContact::Checks, true>)->Name("sweep/reference")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Contact<field::ShapeCutter, true>)->Name("sweep/quick")->Unit(benchmark::kMillisecond);

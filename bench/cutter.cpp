@@ -335,7 +335,8 @@ void printRun(const char* label, const Run& run) {
   if (run.clipper.differences + run.clipper.direct > 0) {
     const double all = double(run.clipper.differences + run.clipper.direct);
     std::printf(
-        "  %-16s %lld cuts worked out directly (%.1f %%); clipper: %lld differences, %.1f points each, %lld (%.1f %%)"
+        "  %-16s %lld cuts worked out directly (%.1f %%); clipper: %lld differences, %.1f points each, %lld "
+        "(%.1f %%)"
         " needed the simplifying pass\n",
         "", run.clipper.direct, 100.0 * double(run.clipper.direct) / all, run.clipper.differences,
         double(run.clipper.points) / std::max(double(run.clipper.differences), 1.0), run.clipper.secondPasses,

@@ -7,12 +7,13 @@
 // new one on arrival, timed per frame of 1/60 s after a second of warm-up.
 //
 //   taskset -c 10 ./build/release/bench/bench_nav --benchmark_repetitions=5
+#include "platform/nav/nav.h"
+
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
 #include "platform/core/random.h"
-#include "platform/nav/nav.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/scene.h"
 
@@ -60,8 +61,8 @@ void BM_AgentPass(benchmark::State& state) {
   Random::initState(11);
   auto randomPoint = [] {
     NavMeshHit hit;
-    while (!NavMesh::samplePosition({Random::range(1.0f, kSide - 1), 0, Random::range(1.0f, kSide - 1)}, hit, 2,
-                                    NavMesh::allAreas)) {
+    while (!NavMesh::samplePosition({Random::range(1.0f, kSide - 1), 0, Random::range(1.0f, kSide - 1)}, hit,
+                                    2, NavMesh::allAreas)) {
     }
     return hit.position;
   };
@@ -75,7 +76,8 @@ void BM_AgentPass(benchmark::State& state) {
   auto frame = [&] {
     world.agents(1.0f / 60);
     for (NavMeshAgent* a : agents)
-      if (!a->pathPending() && a->remainingDistance() <= a->stoppingDistance) a->setDestination(randomPoint());
+      if (!a->pathPending() && a->remainingDistance() <= a->stoppingDistance)
+        a->setDestination(randomPoint());
   };
   for (int i = 0; i < 60; ++i) frame();
   for (auto _ : state) frame();

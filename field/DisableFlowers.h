@@ -6,8 +6,8 @@
 //
 // Scene arrangement: cutter object > path object > trail object, and the trail object carries
 // this behaviour, a SplineFollower and a trigger collider (with a body, so contacts are made).
-#include "platform/physics/collider.h"
 #include "platform/core/callbacks.h"
+#include "platform/physics/collider.h"
 #include "platform/scene/behaviour.h"
 #include "platform/scene/ref.h"
 #include "platform/services/splineFollower.h"

@@ -43,9 +43,10 @@ void PaintManager::drawPaint(const RenderTexturePtr& rt, Vector2 point, const Te
   GL::pushMatrix();
   const float r = static_cast<float>(resolution);
   GL::loadPixelMatrix(0, r, r, 0);
-  Graphics::drawTexture(stampRect(point, static_cast<float>(PaintBrush->width()), static_cast<float>(PaintBrush->height()),
-                                  size, static_cast<float>(rt->height())),
-                        brush);
+  Graphics::drawTexture(
+      stampRect(point, static_cast<float>(PaintBrush->width()), static_cast<float>(PaintBrush->height()),
+                size, static_cast<float>(rt->height())),
+      brush);
   GL::popMatrix();
   RenderTexture::setActive(nullptr);
 }

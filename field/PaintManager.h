@@ -37,6 +37,6 @@ class PaintManager : public platform::Behaviour {
                                   float textureHeight);
 
  private:
-  void drawPaint(const platform::RenderTexturePtr& rt, platform::Vector2 point, const platform::TexturePtr& brush,
-                 float size);
+  void drawPaint(const platform::RenderTexturePtr& rt, platform::Vector2 point,
+                 const platform::TexturePtr& brush, float size);
 };

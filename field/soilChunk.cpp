@@ -29,8 +29,9 @@ void soilChunk::awake() {
   platform::GameObject* manager = scene()->findWithTag("manager");
   cutterScript = manager ? manager->getComponent<cutter>() : nullptr;
   if (!cutterScript)
-    scene()->warnOnce("soilChunk.noCutter",
-                      "soilChunk: no cutter on an object tagged \"manager\"; chunks use unit cells and unit wall depth");
+    scene()->warnOnce(
+        "soilChunk.noCutter",
+        "soilChunk: no cutter on an object tagged \"manager\"; chunks use unit cells and unit wall depth");
   mesh = std::make_shared<platform::Mesh>();
   if (auto* filter = getComponent<platform::MeshFilter>()) filter->setMesh(mesh);
   bevelMesh = std::make_shared<platform::Mesh>();

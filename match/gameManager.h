@@ -22,9 +22,9 @@
 #include <vector>
 
 #include "platform/core/vector.h"
-#include "platform/scene/routine.h"
 #include "platform/scene/behaviour.h"
 #include "platform/scene/ref.h"
+#include "platform/scene/routine.h"
 #include "platform/scene/scene.h"
 
 namespace platform {

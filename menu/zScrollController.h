@@ -12,9 +12,9 @@
 // so that the pointer's press and drag reach it.
 #include <functional>
 
+#include "platform/core/callbacks.h"
 #include "platform/core/vector.h"
 #include "platform/input/pointerHandler.h"
-#include "platform/core/callbacks.h"
 #include "platform/scene/behaviour.h"
 #include "platform/scene/ref.h"
 #include "platform/tween/tweenHandle.h"

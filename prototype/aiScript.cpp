@@ -1,8 +1,8 @@
 #include "prototype/aiScript.h"
 
 #include "platform/core/random.h"
-#include "platform/nav/navMeshWorld.h"
 #include "platform/core/time.h"
+#include "platform/nav/navMeshWorld.h"
 #include "platform/scene/gameObject.h"
 
 using namespace platform;
@@ -26,7 +26,8 @@ void aiScript::fixedUpdate() {
 
 Vector3 aiScript::RandomNavSphere() {
   if (wayPoints.empty()) return transform()->position();
-  const Ref<Transform>& wayPoint = wayPoints[static_cast<std::size_t>(Random::range(0, static_cast<int>(wayPoints.size())))];
+  const Ref<Transform>& wayPoint =
+      wayPoints[static_cast<std::size_t>(Random::range(0, static_cast<int>(wayPoints.size())))];
   if (!wayPoint) return transform()->position();
   const Vector3 around = wayPoint->position();
   NavMeshHit hit;

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "platform/core/mathf.h"
-#include "platform/input/input.h"
 #include "platform/core/time.h"
+#include "platform/input/input.h"
 #include "platform/scene/gameObject.h"
 
 using namespace platform;
@@ -23,8 +23,8 @@ void player::update() {
   if (direction.magnitude() > Mathf::epsilon) {
     // The joystick's up is the world's +z: its vertical axis plays the part of z here.
     const float yaw = std::atan2(direction.x, direction.y) * 57.29578f;
-    transform()->setRotation(
-        Quaternion::lerp(transform()->rotation(), Quaternion::euler(0, yaw, 0), Time::deltaTime() * rotationSpeed));
+    transform()->setRotation(Quaternion::lerp(transform()->rotation(), Quaternion::euler(0, yaw, 0),
+                                              Time::deltaTime() * rotationSpeed));
   }
 }
 

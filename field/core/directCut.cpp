@@ -25,11 +25,13 @@ bool within(cInt v, cInt lo, cInt hi) { return v >= lo && v <= hi; }
 
 // Whether p, on the line through a and b, lies on the segment between them.
 bool onSegment(const IntPoint& a, const IntPoint& b, const IntPoint& p) {
-  return within(p.X, std::min(a.X, b.X), std::max(a.X, b.X)) && within(p.Y, std::min(a.Y, b.Y), std::max(a.Y, b.Y));
+  return within(p.X, std::min(a.X, b.X), std::max(a.X, b.X)) &&
+         within(p.Y, std::min(a.Y, b.Y), std::max(a.Y, b.Y));
 }
 
 bool inRange(const IntPoint& p) {
-  return p.X < kCoordinateLimit && p.X > -kCoordinateLimit && p.Y < kCoordinateLimit && p.Y > -kCoordinateLimit;
+  return p.X < kCoordinateLimit && p.X > -kCoordinateLimit && p.Y < kCoordinateLimit &&
+         p.Y > -kCoordinateLimit;
 }
 
 // A loop the clipper takes as it is: three points or more, none repeated, no three in a line
@@ -165,7 +167,8 @@ bool DirectCut::prepareCut(const Path& cut) {
         const IntPoint& pf = f.a == jt ? f.b : f.a;
         cutClearOfItself_ = (pe.X - jt.X) * (pf.X - jt.X) + (pe.Y - jt.Y) * (pf.Y - jt.Y) <= 0;
       } else {
-        cutClearOfItself_ = f.minX - e.maxX >= 2 || e.minX - f.maxX >= 2 || f.topY > e.botY || e.topY > f.botY;
+        cutClearOfItself_ =
+            f.minX - e.maxX >= 2 || e.minX - f.maxX >= 2 || f.topY > e.botY || e.topY > f.botY;
       }
     }
   }
@@ -173,8 +176,8 @@ bool DirectCut::prepareCut(const Path& cut) {
   return true;
 }
 
-void DirectCut::setEdge(Edge& e, const IntPoint& a, const IntPoint& b, std::uint32_t loop, std::uint32_t index,
-                        std::uint32_t size) {
+void DirectCut::setEdge(Edge& e, const IntPoint& a, const IntPoint& b, std::uint32_t loop,
+                        std::uint32_t index, std::uint32_t size) {
   e.a = a;
   e.b = b;
   // As the clipper sets an edge up: bot is the end with the larger y, the first one on a level.
@@ -256,7 +259,8 @@ bool DirectCut::findCrossings() {
       // A corner on the other edge: a crossing through it where the boundary passes from one side
       // to the other, each corner taken once (at the edge it starts); a touch otherwise, which
       // the sweep treats its own way.
-      const bool shapeStartOn = o1 == 0 && onSegment(ca, cb, sa), shapeEndOn = o2 == 0 && onSegment(ca, cb, sb);
+      const bool shapeStartOn = o1 == 0 && onSegment(ca, cb, sa),
+                 shapeEndOn = o2 == 0 && onSegment(ca, cb, sb);
       const bool cutStartOn = o3 == 0 && onSegment(sa, sb, ca), cutEndOn = o4 == 0 && onSegment(sa, sb, cb);
       if (shapeStartOn || shapeEndOn || cutStartOn || cutEndOn) {
         // A corner both share, taken once, at the edges that start there; edges in line are a
@@ -273,7 +277,8 @@ bool DirectCut::findCrossings() {
         if (cutStartOn && !findCornerCrossing(g, static_cast<std::uint32_t>(k), true)) return false;
         continue;
       }
-      if (!((o1 < 0 && o2 > 0) || (o1 > 0 && o2 < 0)) || !((o3 < 0 && o4 > 0) || (o3 > 0 && o4 < 0))) continue;
+      if (!((o1 < 0 && o2 > 0) || (o1 > 0 && o2 < 0)) || !((o3 < 0 && o4 > 0) || (o3 > 0 && o4 < 0)))
+        continue;
       Crossing x;
       x.loop = s.loop;
       x.edge = s.index;
@@ -325,7 +330,8 @@ bool DirectCut::findCornerCrossing(std::uint32_t shapeEdge, std::uint32_t cutEdg
     // The shape's edge runs into the cut where it heads into the corner's wedge.
     const IntPoint ds{s.b.X - s.a.X, s.b.Y - s.a.Y};
     auto cross = [](std::int64_t ax, std::int64_t ay, const IntPoint& b) { return ax * b.Y - ay * b.X; };
-    const bool leftOfBefore = cross(v.X - p.X, v.Y - p.Y, ds) > 0, leftOfAfter = cross(n.X - v.X, n.Y - v.Y, ds) > 0;
+    const bool leftOfBefore = cross(v.X - p.X, v.Y - p.Y, ds) > 0,
+               leftOfAfter = cross(n.X - v.X, n.Y - v.Y, ds) > 0;
     x.entering = orient(p, v, n) > 0 ? leftOfBefore && leftOfAfter : leftOfBefore || leftOfAfter;
   } else {
     x.tNum = 0, x.tDen = 1, x.uNum = along, x.uDen = length;
@@ -337,7 +343,8 @@ bool DirectCut::findCornerCrossing(std::uint32_t shapeEdge, std::uint32_t cutEdg
 
 std::uint32_t DirectCut::otherAt(const Edge& e, const IntPoint& corner) const {
   const std::uint32_t base = e.loop == kCutLoop ? loopStart_[shapeLoops_] : loopStart_[e.loop];
-  return base + (e.a == corner ? (e.index == 0 ? e.size - 1 : e.index - 1) : (e.index + 1 == e.size ? 0 : e.index + 1));
+  return base + (e.a == corner ? (e.index == 0 ? e.size - 1 : e.index - 1)
+                               : (e.index + 1 == e.size ? 0 : e.index + 1));
 }
 
 void DirectCut::edgesAt(std::uint32_t after, std::uint32_t& in, std::uint32_t& out) const {
@@ -387,7 +394,8 @@ bool DirectCut::findSharedCorner(std::uint32_t shapeEdge, std::uint32_t cutEdge)
   return true;
 }
 
-void DirectCut::cornerEdges(const Crossing& x, std::uint32_t& on, std::uint32_t& in, std::uint32_t& out) const {
+void DirectCut::cornerEdges(const Crossing& x, std::uint32_t& on, std::uint32_t& in,
+                            std::uint32_t& out) const {
   const std::uint32_t shapeEdge = loopStart_[x.loop] + x.edge, cutEdge = loopStart_[shapeLoops_] + x.cutEdge;
   // The corner is the first point of the cut's edge or the shape's; the other one's edge is `on`.
   const bool cutCorner = x.kind == Crossing::CutCorner;
@@ -427,8 +435,7 @@ bool DirectCut::sweepIsClean() {
   for (const Crossing& x : crossings_) {
     const Edge& s = edges_[loopStart_[x.loop] + x.edge];
     spanOf(s);
-    if (x.kind == Crossing::ShapeCorner || x.kind == Crossing::SharedCorner)
-      spanOf(edges_[otherAt(s, s.a)]);
+    if (x.kind == Crossing::ShapeCorner || x.kind == Crossing::SharedCorner) spanOf(edges_[otherAt(s, s.a)]);
   }
   scanLines_.clear();
   boxes_.clear();
@@ -450,7 +457,8 @@ bool DirectCut::sweepIsClean() {
     lineBits_.assign(static_cast<size_t>((span + 63) / 64), 0);
     for (std::uint32_t g = 0; g < total; ++g) {
       const cInt y = edges_[g].a.Y;
-      if (within(y, lo, hi)) lineBits_[static_cast<size_t>((y - lo) >> 6)] |= std::uint64_t{1} << ((y - lo) & 63);
+      if (within(y, lo, hi))
+        lineBits_[static_cast<size_t>((y - lo) >> 6)] |= std::uint64_t{1} << ((y - lo) & 63);
     }
     for (size_t w = 0; w < lineBits_.size(); ++w) {
       for (std::uint64_t bits = lineBits_[w]; bits; bits &= bits - 1)
@@ -469,7 +477,8 @@ bool DirectCut::sweepIsClean() {
   cutBoxes_.clear();
   for (const std::uint32_t k : cutByX_) {
     const Edge& e = edges_[cutBase + k];
-    if (!e.horizontal) cutBoxes_.push_back({e.minX, e.maxX, std::max(e.topY, lo), std::min(e.botY, hi), cutBase + k});
+    if (!e.horizontal)
+      cutBoxes_.push_back({e.minX, e.maxX, std::max(e.topY, lo), std::min(e.botY, hi), cutBase + k});
   }
   for (size_t k = 1; k < boxes_.size(); ++k) {
     const Box b = boxes_[k];
@@ -477,7 +486,8 @@ bool DirectCut::sweepIsClean() {
     for (; j > 0 && boxes_[j - 1].minX > b.minX; --j) boxes_[j] = boxes_[j - 1];
     boxes_[j] = b;
   }
-  std::sort(levels_.begin(), levels_.end(), [&](std::uint32_t f, std::uint32_t g) { return edges_[f].botY < edges_[g].botY; });
+  std::sort(levels_.begin(), levels_.end(),
+            [&](std::uint32_t f, std::uint32_t g) { return edges_[f].botY < edges_[g].botY; });
 
   constexpr double kNear = 1e-6;
   struct At {
@@ -555,9 +565,9 @@ bool DirectCut::sweepIsClean() {
       if (!pairIsClean(bi, boxes_[j])) return false;
     // Cut edges are short: none that starts further left than its widest reaches this one.
     const cInt from = bi.minX - 2 - cutWidest_;
-    size_t j = static_cast<size_t>(
-        std::lower_bound(cutBoxes_.begin(), cutBoxes_.end(), from, [](const Box& b, cInt v) { return b.minX < v; }) -
-        cutBoxes_.begin());
+    size_t j = static_cast<size_t>(std::lower_bound(cutBoxes_.begin(), cutBoxes_.end(), from,
+                                                    [](const Box& b, cInt v) { return b.minX < v; }) -
+                                   cutBoxes_.begin());
     for (; j < cuts && cutBoxes_[j].minX < bi.maxX + 2; ++j) {
       if (bi.minX - cutBoxes_[j].maxX >= 2) continue;
       if (!pairIsClean(bi, cutBoxes_[j])) return false;
@@ -669,8 +679,10 @@ bool DirectCut::sweptCrossing(std::uint32_t& g1, std::uint32_t& g2, size_t line,
       // On through the corner, within the heights checked (or upright, keeping its place), and not
       // in line with the other edge's top, where the sweep would join the two.
       if (after.horizontal || after.botY != y || after.botX != corner.X) return false;
-      if (after.a.X != after.b.X && (after.topY < scanLines_.front() || after.botY > scanLines_.back())) return false;
-      if (orient(corner, IntPoint{after.topX, after.topY}, IntPoint{other.topX, other.topY}) == 0) return false;
+      if (after.a.X != after.b.X && (after.topY < scanLines_.front() || after.botY > scanLines_.back()))
+        return false;
+      if (orient(corner, IntPoint{after.topX, after.topY}, IntPoint{other.topX, other.topY}) == 0)
+        return false;
       ending = next;
       moved = true;
     }
@@ -716,7 +728,8 @@ bool DirectCut::sweptAtCorner(const IntPoint& corner, std::uint32_t g1, std::uin
   const auto at = std::lower_bound(scanLines_.begin(), scanLines_.end(), corner.Y);
   if (at == scanLines_.begin() || at == scanLines_.end() || *at != corner.Y) return false;
   IntPoint swept;
-  return sweptCrossing(g1, g2, static_cast<size_t>(at - scanLines_.begin()) - 1, swept, false) && swept == corner;
+  return sweptCrossing(g1, g2, static_cast<size_t>(at - scanLines_.begin()) - 1, swept, false) &&
+         swept == corner;
 }
 
 bool DirectCut::roundCrossings() {
@@ -736,7 +749,8 @@ bool DirectCut::roundCrossings() {
       const Edge& ci = edges_[cIn];
       const IntPoint& qs = si.a == x.at ? si.b : si.a;
       const IntPoint& qc = ci.a == x.at ? ci.b : ci.a;
-      const bool shapeLeft = fractionLess(Wide{qs.X - x.at.X}, qs.Y - x.at.Y, Wide{qc.X - x.at.X}, qc.Y - x.at.Y);
+      const bool shapeLeft =
+          fractionLess(Wide{qs.X - x.at.X}, qs.Y - x.at.Y, Wide{qc.X - x.at.X}, qc.Y - x.at.Y);
       if (!sweptAtCorner(x.at, shapeLeft ? sOut : cOut, shapeLeft ? cOut : sOut)) return false;
       continue;
     }
@@ -752,7 +766,8 @@ bool DirectCut::roundCrossings() {
       // Left of the other edge before the corner: in's slope (run per rise, toward larger y) is
       // the smaller.
       const IntPoint& q = ein.a == x.at ? ein.b : ein.a;
-      const bool inLeft = fractionLess(Wide{q.X - x.at.X}, q.Y - x.at.Y, Wide{o.botX - o.topX}, o.botY - o.topY);
+      const bool inLeft =
+          fractionLess(Wide{q.X - x.at.X}, q.Y - x.at.Y, Wide{o.botX - o.topX}, o.botY - o.topY);
       if (!sweptAtCorner(x.at, inLeft ? out : on, inLeft ? on : out)) return false;
       continue;
     }
@@ -784,7 +799,8 @@ bool DirectCut::roundCrossings() {
     if (!sweptCrossing(g1, g2, line, x.at, true)) return false;
     // Found on the edge after the shape's or the cut's: the crossing lies just past that corner,
     // at the start of that edge or the end, as it follows or comes before in its loop.
-    auto moveTo = [&](const Edge& was, std::uint32_t now, std::uint32_t& edge, std::int64_t& num, std::int64_t& den) {
+    auto moveTo = [&](const Edge& was, std::uint32_t now, std::uint32_t& edge, std::int64_t& num,
+                      std::int64_t& den) {
       const Edge& moved = edges_[now];
       edge = moved.index;
       num = moved.index == (was.index + 1 == was.size ? 0 : was.index + 1) ? 0 : 1;
@@ -937,7 +953,8 @@ bool DirectCut::buildLoops(Paths& loops) {
   return true;
 }
 
-DirectCut::Outcome DirectCut::subtract(const Path& outline, const Paths& holes, const Path& cut, Paths& loops) {
+DirectCut::Outcome DirectCut::subtract(const Path& outline, const Paths& holes, const Path& cut,
+                                       Paths& loops) {
   loops.clear();
   if (!prepareCut(cut) || !takeShape(outline, holes)) return Unsure;
   collectEdges();

@@ -57,7 +57,8 @@ class DirectCut {
     mutable double dx;  // the clipper's slope, run per rise, once worked out (NaN before)
     // The clipper's slope to the bit (its roundings depend on it); 0 for horizontals, unused.
     double slope() const {
-      if (dx != dx) dx = horizontal ? 0.0 : static_cast<double>(topX - botX) / static_cast<double>(topY - botY);
+      if (dx != dx)
+        dx = horizontal ? 0.0 : static_cast<double>(topX - botX) / static_cast<double>(topY - botY);
       return dx;
     }
     cInt minX, maxX;
@@ -76,7 +77,7 @@ class DirectCut {
     // edge, or through a corner of the shape (its edge `edge` starts there) on the cut's edge, or
     // through a corner the two share (where both those edges start).
     enum Kind : std::uint8_t { Proper, CutCorner, ShapeCorner, SharedCorner } kind = Proper;
-    IntPoint at;    // the clipper's rounded point
+    IntPoint at;                    // the clipper's rounded point
     double exactX = 0, exactY = 0;  // and the true one, near enough
     std::uint32_t nextOnLoop = 0, prevOnCut = 0;
     bool visited = false;

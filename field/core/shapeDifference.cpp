@@ -234,7 +234,8 @@ namespace {
 
 // Whether neighbours e (a-b) and f (c-d) of one path, meeting at a joint, come near each other
 // anywhere but at that joint. `fAfterE` says f follows e, so the joint is b = c; otherwise d = a.
-bool neighboursNear(const IntPoint& a, const IntPoint& b, const IntPoint& c, const IntPoint& d, bool fAfterE) {
+bool neighboursNear(const IntPoint& a, const IntPoint& b, const IntPoint& c, const IntPoint& d,
+                    bool fAfterE) {
   // They meet at their joint, which is no contact; elsewhere they come close only as a sharp
   // spike. At a right or wider angle they cannot: going h away from the joint in y, their x differ
   // by at least 2h (the product of their run-to-rise ratios is at least 1), and a shared span of
@@ -291,10 +292,12 @@ bool ShapeCutter::needsSecondPass(const Paths& paths) {
     for (const EdgeBox& box : boxes_) ++starts_[static_cast<std::uint64_t>(box.minY - lowY) + 1];
     for (size_t k = 1; k < starts_.size(); ++k) starts_[k] += starts_[k - 1];
     sortedBoxes_.resize(count);
-    for (const EdgeBox& box : boxes_) sortedBoxes_[starts_[static_cast<std::uint64_t>(box.minY - lowY)]++] = box;
+    for (const EdgeBox& box : boxes_)
+      sortedBoxes_[starts_[static_cast<std::uint64_t>(box.minY - lowY)]++] = box;
     boxes_.swap(sortedBoxes_);
   } else {
-    std::sort(boxes_.begin(), boxes_.end(), [](const EdgeBox& a, const EdgeBox& b) { return a.minY < b.minY; });
+    std::sort(boxes_.begin(), boxes_.end(),
+              [](const EdgeBox& a, const EdgeBox& b) { return a.minY < b.minY; });
   }
   const bool small = farthest < (cInt{1} << 32);
   // Sweep along y: each edge meets only edges that start below its top.
@@ -392,7 +395,8 @@ bool ShapeCutter::sweepSeesContact(const Paths& paths) {
     for (const SweepEdge& e : sweepEdges_) ++starts_[static_cast<std::uint64_t>(e.topY - lowY) + 1];
     for (size_t k = 1; k < starts_.size(); ++k) starts_[k] += starts_[k - 1];
     sortedEdges_.resize(sweepEdges_.size());
-    for (const SweepEdge& e : sweepEdges_) sortedEdges_[starts_[static_cast<std::uint64_t>(e.topY - lowY)]++] = e;
+    for (const SweepEdge& e : sweepEdges_)
+      sortedEdges_[starts_[static_cast<std::uint64_t>(e.topY - lowY)]++] = e;
     sweepEdges_.swap(sortedEdges_);
   } else {
     for (const SweepEdge& e : sweepEdges_) scanLines_.push_back(e.topY);

@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/vector.h"
-#include "platform/core/callbacks.h"
 #include "game/app/sceneLookup.h"
+#include "platform/core/callbacks.h"
+#include "platform/core/vector.h"
 #include "platform/scene/ref.h"
 
 namespace platform {

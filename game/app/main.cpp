@@ -6,18 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "game/sandboxes/animalSandbox.h"
-#include "game/app/autopilot.h"
-#include "game/content/content.h"
 #include "field/core/levelLayout.h"
+#include "game/app/autopilot.h"
+#include "game/app/matchRunner.h"
+#include "game/app/options.h"
+#include "game/content/content.h"
+#include "game/sandboxes/animalSandbox.h"
 #include "game/sandboxes/demoScene.h"
 #include "game/sandboxes/environmentView.h"
 #include "game/sandboxes/fieldSandbox.h"
-#include "game/app/matchRunner.h"
-#include "game/scenes/matchScene.h"
-#include "game/app/options.h"
 #include "game/sandboxes/prototypeScene.h"
 #include "game/sandboxes/uiSandbox.h"
+#include "game/scenes/matchScene.h"
 #include "platform/core/core.h"
 #include "platform/input/input.h"
 #include "platform/render/render.h"
@@ -199,7 +199,8 @@ int main(int argc, char** argv) {
   if (opt.autoplay || opt.matches > 0)
     runner = std::make_unique<MatchRunner>(
         scene, loop,
-        MatchRunner::Settings{.matches = opt.matches, .watchdog = headless || opt.autoplay, .bot = bot.get()});
+        MatchRunner::Settings{
+            .matches = opt.matches, .watchdog = headless || opt.autoplay, .bot = bot.get()});
 
   int limit = opt.frames;
   if (headless && limit == 0 && opt.dt == 0 && opt.matches == 0) {

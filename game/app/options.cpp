@@ -114,8 +114,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
       o.dataDir = v;
     } else if (a == "--scene") {
       if (!value(v)) return fail("--scene needs a name");
-      if (v != "game" && v != "demo" && v != "field" && v != "animals" && v != "environment" && v != "prototype" &&
-          v != "ui")
+      if (v != "game" && v != "demo" && v != "field" && v != "animals" && v != "environment" &&
+          v != "prototype" && v != "ui")
         return fail("unknown scene '" + platform::printable(v) +
                     "' (known: game, demo, field, animals, environment, prototype, ui)");
       o.scene = v;

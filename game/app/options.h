@@ -10,17 +10,17 @@ namespace grazers {
 
 struct Options {
   bool help = false;
-  bool headless = false;        // no window even when a display is there
-  int frames = 0;               // stop after this many frames; 0 runs until quit
-  float dt = 0;                 // fixed frame duration in seconds; 0 measures real time
+  bool headless = false;  // no window even when a display is there
+  int frames = 0;         // stop after this many frames; 0 runs until quit
+  float dt = 0;           // fixed frame duration in seconds; 0 measures real time
   std::optional<std::uint32_t> seed;
-  std::string dataDir;          // where saved progress and events go
-  std::string scene = "game";   // "game", "demo", "field", "animals", "environment", "prototype" or "ui"
-  int environment = 0;          // the environment view's level, 0 to 3
-  std::string levelFile;        // the field sandbox's level text
-  std::string assetsDir;        // the game's data, instead of the assets folder beside the program
-  std::string inputScript;      // scripted input to play from the first frame
-  std::string screenshot;       // PNG written at screenshotAt seconds, then the game ends
+  std::string dataDir;         // where saved progress and events go
+  std::string scene = "game";  // "game", "demo", "field", "animals", "environment", "prototype" or "ui"
+  int environment = 0;         // the environment view's level, 0 to 3
+  std::string levelFile;       // the field sandbox's level text
+  std::string assetsDir;       // the game's data, instead of the assets folder beside the program
+  std::string inputScript;     // scripted input to play from the first frame
+  std::string screenshot;      // PNG written at screenshotAt seconds, then the game ends
   float screenshotAt = 0;
   int width = 540, height = 960;  // window size in screen points
   bool fullscreen = false;

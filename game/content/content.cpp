@@ -23,7 +23,6 @@ const std::vector<std::string>& animalBonePaths() {
   return paths;
 }
 
-
 using platform::JsonError;
 using platform::json_detail::MemberError;
 

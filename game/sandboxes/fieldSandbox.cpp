@@ -11,17 +11,16 @@
 #include "game/looks/fieldShaders.h"
 #include "game/looks/shapes.h"
 #include "platform/core/core.h"
+#include "platform/core/time.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
-#include "platform/core/time.h"
 
 namespace grazers {
 
 using namespace platform;
 
 namespace {
-
 
 // Steers the grazer with the joystick axes, relative to the camera's yaw so that pushing up
 // walks away from the viewer, and lets the keys change its reach.
@@ -133,7 +132,8 @@ void buildFieldSandbox(Scene& scene, const FieldSandboxSettings& settings) {
   cutObj->tag = "manager";
   auto* c = cutObj->addComponent<cutter>();
   c->soilParent = soil->transform();
-  c->soilPrefab = {chunkTemplate(0, grass, wall), chunkTemplate(1, grassY, wall), chunkTemplate(2, grassZ, wall)};
+  c->soilPrefab = {chunkTemplate(0, grass, wall), chunkTemplate(1, grassY, wall),
+                   chunkTemplate(2, grassZ, wall)};
   c->chunkWidth = 1;
   c->chunkHeight = 1;
   c->chunkDepth = 1;

@@ -44,9 +44,9 @@ struct PrototypeSettings {
   HexColor obstacleColor{{0.62f, 0.58f, 0.66f, 1}};
   HexColor background{{0.20f, 0.22f, 0.27f, 1}};
   PLATFORM_JSON_RECORD_MEMBERS(PrototypeSettings, floorSize, obstacles, wayPoints, wanderers, wandererSpeed,
-                               wanderTimer, stopDistance, playerSpeed, rotationSpeed, cameraSpeed, cameraOffset,
-                               paintResolution, brushSize, floorColor, paintColor, playerColor, wandererColor,
-                               obstacleColor, background)
+                               wanderTimer, stopDistance, playerSpeed, rotationSpeed, cameraSpeed,
+                               cameraOffset, paintResolution, brushSize, floorColor, paintColor, playerColor,
+                               wandererColor, obstacleColor, background)
 };
 
 // Reads and checks the settings resource; nothing, with the reason (file and member), when it

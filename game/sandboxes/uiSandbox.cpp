@@ -5,8 +5,8 @@
 #include "game/looks/shapes.h"
 #include "game/scenes/uiParts.h"
 #include "platform/core/core.h"
-#include "platform/render/render.h"
 #include "platform/core/time.h"
+#include "platform/render/render.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/ui.h"
 

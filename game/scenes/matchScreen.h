@@ -22,9 +22,9 @@
 #include <vector>
 
 #include "game/content/content.h"
+#include "platform/core/callbacks.h"
 #include "platform/core/color.h"
 #include "platform/core/vector.h"
-#include "platform/core/callbacks.h"
 #include "platform/scene/behaviour.h"
 #include "platform/scene/ref.h"
 #include "platform/scene/scene.h"

@@ -10,9 +10,9 @@
 #include "menu/StartMenu.h"
 #include "menu/zScrollController.h"
 #include "platform/core/core.h"
+#include "platform/core/time.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
-#include "platform/core/time.h"
 #include "platform/ui/ui.h"
 
 namespace grazers {

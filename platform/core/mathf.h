@@ -31,9 +31,7 @@ inline float clamp01(float v) { return clamp(v, 0.0f, 1.0f); }
 
 inline float lerp(float a, float b, float t) { return a + (b - a) * clamp01(t); }
 inline float lerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
-inline float inverseLerp(float a, float b, float v) {
-  return a != b ? clamp01((v - a) / (b - a)) : 0.0f;
-}
+inline float inverseLerp(float a, float b, float v) { return a != b ? clamp01((v - a) / (b - a)) : 0.0f; }
 
 inline float moveTowards(float current, float target, float maxDelta) {
   if (abs(target - current) <= maxDelta) return target;

@@ -21,7 +21,8 @@ struct Matrix4x4 {
   static Matrix4x4 scale(Vector3 s);
   static Matrix4x4 trs(Vector3 t, Quaternion q, Vector3 s);
   static Matrix4x4 perspective(float fovYDegrees, float aspect, float zNear, float zFar);
-  // Maps x in [left, right], y in [bottom, top], z in [-zNear, -zFar] (view space looks down -z) to clip space.
+  // Maps x in [left, right], y in [bottom, top], z in [-zNear, -zFar] (view space looks down -z) to clip
+  // space.
   static Matrix4x4 ortho(float left, float right, float bottom, float top, float zNear, float zFar);
 
   float& m(int row, int col) { return v[col * 4 + row]; }

@@ -131,7 +131,8 @@ Quaternion Quaternion::slerpUnclamped(Quaternion a, Quaternion b, float t) {
 
 Quaternion Quaternion::lerpUnclamped(Quaternion a, Quaternion b, float t) {
   if (dot(a, b) < 0) b = {-b.x, -b.y, -b.z, -b.w};
-  return normalize({a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t});
+  return normalize(
+      {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t});
 }
 
 Quaternion Quaternion::rotateTowards(Quaternion from, Quaternion to, float maxDegrees) {

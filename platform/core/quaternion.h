@@ -24,9 +24,13 @@ struct Quaternion {
   static Quaternion inverse(Quaternion q) { return {-q.x, -q.y, -q.z, q.w}; }
   static float dot(Quaternion a, Quaternion b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
   static float angle(Quaternion a, Quaternion b);
-  static Quaternion slerp(Quaternion a, Quaternion b, float t) { return slerpUnclamped(a, b, Mathf::clamp01(t)); }
+  static Quaternion slerp(Quaternion a, Quaternion b, float t) {
+    return slerpUnclamped(a, b, Mathf::clamp01(t));
+  }
   static Quaternion slerpUnclamped(Quaternion a, Quaternion b, float t);
-  static Quaternion lerp(Quaternion a, Quaternion b, float t) { return lerpUnclamped(a, b, Mathf::clamp01(t)); }
+  static Quaternion lerp(Quaternion a, Quaternion b, float t) {
+    return lerpUnclamped(a, b, Mathf::clamp01(t));
+  }
   static Quaternion lerpUnclamped(Quaternion a, Quaternion b, float t);
   static Quaternion rotateTowards(Quaternion from, Quaternion to, float maxDegrees);
   static Quaternion normalize(Quaternion q);

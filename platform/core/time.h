@@ -8,8 +8,8 @@ struct TimeState {
   float deltaTime = 0;          // this frame's duration, clamped and scaled
   float unscaledDeltaTime = 0;  // real duration, not clamped
   float unscaledTime = 0;
-  float smoothDeltaTime = 0;    // low-pass filtered deltaTime; not for simulation
-  float fixedTime = 0;          // time of the current or last fixed step
+  float smoothDeltaTime = 0;  // low-pass filtered deltaTime; not for simulation
+  float fixedTime = 0;        // time of the current or last fixed step
   float fixedDeltaTime = 0.02f;
   float maximumDeltaTime = 0.3333333f;
   float timeScale = 1;

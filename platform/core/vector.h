@@ -104,8 +104,12 @@ struct Vector3 {
   static Vector3 scale(Vector3 a, Vector3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
   static Vector3 lerp(Vector3 a, Vector3 b, float t) { return a + (b - a) * Mathf::clamp01(t); }
   static Vector3 lerpUnclamped(Vector3 a, Vector3 b, float t) { return a + (b - a) * t; }
-  static Vector3 min(Vector3 a, Vector3 b) { return {std::fmin(a.x, b.x), std::fmin(a.y, b.y), std::fmin(a.z, b.z)}; }
-  static Vector3 max(Vector3 a, Vector3 b) { return {std::fmax(a.x, b.x), std::fmax(a.y, b.y), std::fmax(a.z, b.z)}; }
+  static Vector3 min(Vector3 a, Vector3 b) {
+    return {std::fmin(a.x, b.x), std::fmin(a.y, b.y), std::fmin(a.z, b.z)};
+  }
+  static Vector3 max(Vector3 a, Vector3 b) {
+    return {std::fmax(a.x, b.x), std::fmax(a.y, b.y), std::fmax(a.z, b.z)};
+  }
   static Vector3 moveTowards(Vector3 c, Vector3 t, float d) {
     Vector3 diff = t - c;
     float sq = diff.sqrMagnitude();

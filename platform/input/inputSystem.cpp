@@ -4,10 +4,10 @@
 #include <exception>
 
 #include "platform/core/log.h"
+#include "platform/core/time.h"
 #include "platform/input/pointerHandler.h"
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
-#include "platform/core/time.h"
 #include "platform/scene/scene.h"
 #include "platform/window/screen.h"
 

@@ -19,9 +19,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/input/scriptedInput.h"
 #include "platform/core/callbacks.h"
 #include "platform/core/frameSystem.h"
+#include "platform/input/scriptedInput.h"
 #include "platform/scene/ref.h"
 #include "platform/window/window.h"
 

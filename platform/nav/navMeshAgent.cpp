@@ -47,7 +47,8 @@ void NavMeshAgent::refresh() {
 bool NavMeshAgent::setDestination(Vector3 target) {
   dtCrowd* crowd = world_ ? world_->crowdOf(instance_) : nullptr;
   if (!crowd || slot_ < 0) {
-    Log::error("setDestination can only be called on an active agent that has been placed on a navigation mesh");
+    Log::error(
+        "setDestination can only be called on an active agent that has been placed on a navigation mesh");
     return false;
   }
   const dtCrowdAgent* ag = crowd->getAgent(slot_);
@@ -57,8 +58,8 @@ bool NavMeshAgent::setDestination(Vector3 target) {
   const float ext[3] = {reach, std::max(10.0f, height * 2.0f), reach};
   dtPolyRef ref = 0;
   float pt[3];
-  if (dtStatusFailed(world_->dataOf(instance_)->query()->findNearestPoly(pos, ext, crowd->getFilter(ag->params.queryFilterType),
-                                                        &ref, pt)) ||
+  if (dtStatusFailed(world_->dataOf(instance_)->query()->findNearestPoly(
+          pos, ext, crowd->getFilter(ag->params.queryFilterType), &ref, pt)) ||
       !ref)
     return false;
   if (!crowd->requestMoveTarget(slot_, ref, pt)) return false;

@@ -1,8 +1,8 @@
 #include "platform/nav/navMeshData.h"
 
+#include <DetourCommon.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshBuilder.h>
-#include <DetourCommon.h>
 #include <DetourNavMeshQuery.h>
 #include <Recast.h>
 
@@ -41,13 +41,15 @@ struct Owned {
 
 // Fills the columns of the heightfield inside a box: Recast sees only surfaces, and would leave
 // the ground under a box walkable wherever the box is taller than an agent.
-void fillBox(rcContext& ctx, rcHeightfield& hf, const NavMeshBuildSources::SolidBox& box, float slope, int mergeThreshold) {
+void fillBox(rcContext& ctx, rcHeightfield& hf, const NavMeshBuildSources::SolidBox& box, float slope,
+             int mergeThreshold) {
   const Matrix4x4& m = box.localToWorld;
   const Matrix4x4 inv = m.inverse();
   const Vector3 h = box.size * 0.5f;
   Vector3 mn, mx;
   for (int i = 0; i < 8; ++i) {
-    Vector3 c = m.multiplyPoint3x4(box.center + Vector3((i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z));
+    Vector3 c = m.multiplyPoint3x4(box.center +
+                                   Vector3((i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z));
     mn = i ? Vector3::min(mn, c) : c;
     mx = i ? Vector3::max(mx, c) : c;
   }
@@ -64,7 +66,8 @@ void fillBox(rcContext& ctx, rcHeightfield& hf, const NavMeshBuildSources::Solid
   const float top = mx.y + 1;
   for (int z = z0; z <= z1; ++z)
     for (int x = x0; x <= x1; ++x) {
-      const Vector3 o = inv.multiplyPoint3x4({hf.bmin[0] + (x + 0.5f) * hf.cs, top, hf.bmin[2] + (z + 0.5f) * hf.cs});
+      const Vector3 o =
+          inv.multiplyPoint3x4({hf.bmin[0] + (x + 0.5f) * hf.cs, top, hf.bmin[2] + (z + 0.5f) * hf.cs});
       float t0 = -std::numeric_limits<float>::infinity(), t1 = std::numeric_limits<float>::infinity();
       bool inside = true;
       for (int k = 0; k < 3 && inside; ++k) {
@@ -81,10 +84,13 @@ void fillBox(rcContext& ctx, rcHeightfield& hf, const NavMeshBuildSources::Solid
       }
       if (!inside) continue;
       const float yHigh = top - t0, yLow = top - t1;
-      const int smin = std::clamp(static_cast<int>(std::floor((yLow - hf.bmin[1]) / hf.ch)), 0, RC_SPAN_MAX_HEIGHT);
-      const int smax = std::clamp(static_cast<int>(std::ceil((yHigh - hf.bmin[1]) / hf.ch)), 0, RC_SPAN_MAX_HEIGHT);
+      const int smin =
+          std::clamp(static_cast<int>(std::floor((yLow - hf.bmin[1]) / hf.ch)), 0, RC_SPAN_MAX_HEIGHT);
+      const int smax =
+          std::clamp(static_cast<int>(std::ceil((yHigh - hf.bmin[1]) / hf.ch)), 0, RC_SPAN_MAX_HEIGHT);
       if (smax <= smin || yHigh < hf.bmin[1] || yLow > hf.bmax[1]) continue;
-      rcAddSpan(&ctx, hf, x, z, static_cast<unsigned short>(smin), static_cast<unsigned short>(smax), area, mergeThreshold);
+      rcAddSpan(&ctx, hf, x, z, static_cast<unsigned short>(smin), static_cast<unsigned short>(smax), area,
+                mergeThreshold);
     }
 }
 
@@ -98,8 +104,8 @@ bool fail(std::string* why, std::string text, const BuildContext& ctx) {
 
 }  // namespace
 
-void NavMeshBuildSources::addTriangles(const std::vector<Vector3>& vertices, const std::vector<int>& triangles,
-                                       const Matrix4x4& m) {
+void NavMeshBuildSources::addTriangles(const std::vector<Vector3>& vertices,
+                                       const std::vector<int>& triangles, const Matrix4x4& m) {
   const int base = static_cast<int>(verts_.size() / 3);
   const int n = static_cast<int>(vertices.size());
   verts_.reserve(verts_.size() + vertices.size() * 3);
@@ -253,7 +259,8 @@ std::shared_ptr<NavMeshData> NavMeshData::build(const NavMeshBuildSources& sourc
     return nullptr;
   }
   Owned<rcPolyMeshDetail, rcFreePolyMeshDetail> dmesh(rcAllocPolyMeshDetail());
-  if (!dmesh || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh)) {
+  if (!dmesh ||
+      !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh)) {
     fail(why, "cannot build the detail mesh", ctx);
     return nullptr;
   }
@@ -342,7 +349,8 @@ class NearestCollector final : public dtPolyQuery {
 
 bool NavMeshData::samplePosition(Vector3 position, NavMeshHit& hit, float maxDistance, int areaMask) const {
   hit = NavMeshHit{};
-  if (!(maxDistance >= 0) || !std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z))
+  if (!(maxDistance >= 0) || !std::isfinite(position.x) || !std::isfinite(position.y) ||
+      !std::isfinite(position.z))
     return false;
   dtQueryFilter filter;
   filter.setIncludeFlags(static_cast<unsigned short>(areaMask & 0xffff));
@@ -378,8 +386,9 @@ void NavMeshData::triangulate(std::vector<Vector3>& vertices, std::vector<int>& 
       for (int j = 0; j < pd.triCount; ++j) {
         const unsigned char* tri = &tile->detailTris[(pd.triBase + j) * 4];
         for (int k = 0; k < 3; ++k) {
-          const float* v = tri[k] < p.vertCount ? &tile->verts[p.verts[tri[k]] * 3]
-                                                : &tile->detailVerts[(pd.vertBase + tri[k] - p.vertCount) * 3];
+          const float* v = tri[k] < p.vertCount
+                               ? &tile->verts[p.verts[tri[k]] * 3]
+                               : &tile->detailVerts[(pd.vertBase + tri[k] - p.vertCount) * 3];
           triangles.push_back(static_cast<int>(vertices.size()));
           vertices.push_back({v[0], v[1], v[2]});
         }

@@ -13,18 +13,19 @@ namespace {
 
 ShaderPtr overlayShader() {
   static const ShaderPtr s = [] {
-    auto sh = std::make_shared<Shader>("Hidden/NavMeshOverlay", R"(
+    auto sh = std::make_shared<Shader>(
+        "Hidden/NavMeshOverlay", R"(
 layout(location = 0) in vec3 a_position;
 uniform mat4 u_viewProj;
 uniform mat4 u_model;
 void main() { gl_Position = u_viewProj * (u_model * vec4(a_position, 1.0)); }
 )",
-                                       R"(
+        R"(
 uniform vec4 _Color;
 layout(location = 0) out vec4 o_color;
 void main() { o_color = _Color; }
 )",
-                                       std::vector<ShaderProperty>{{"_Color", PropertyType::Color, 0, Color::white()}});
+        std::vector<ShaderProperty>{{"_Color", PropertyType::Color, 0, Color::white()}});
     sh->cull = CullMode::Off;
     sh->blend = BlendMode::Alpha;
     sh->depthWrite = false;

@@ -89,7 +89,8 @@ bool NavMeshSurface::buildNavMesh() {
     const Matrix4x4& m = transform()->localToWorldMatrix();
     Vector3 h = size * 0.5f;
     for (int i = 0; i < 8; ++i) {
-      Vector3 c = m.multiplyPoint3x4(center + Vector3((i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z));
+      Vector3 c = m.multiplyPoint3x4(
+          center + Vector3((i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z));
       if (i == 0)
         volume = {c, Vector3::zero()};
       else
@@ -107,7 +108,8 @@ bool NavMeshSurface::buildNavMesh() {
   }
   data_ = built;
   error_ = built ? std::string() : why;
-  if (!built) Log::warning("navigation surface '" + gameObject()->name + "' built no navigation mesh: " + why);
+  if (!built)
+    Log::warning("navigation surface '" + gameObject()->name + "' built no navigation mesh: " + why);
   refresh();
   return built != nullptr;
 }

@@ -31,9 +31,9 @@ class NavMeshSurface final : public Component {
 
   float agentRadius = 0.5f;
   float agentHeight = 2.0f;
-  float agentSlope = 45.0f;   // degrees
-  float agentClimb = 0.75f;   // step height
-  float voxelSize = 0;        // 0: half the agent radius
+  float agentSlope = 45.0f;  // degrees
+  float agentClimb = 0.75f;  // step height
+  float voxelSize = 0;       // 0: half the agent radius
   float minRegionArea = 2.0f;
   int defaultArea = 0;
   Collect collectObjects = Collect::Children;

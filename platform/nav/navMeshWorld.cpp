@@ -1,8 +1,8 @@
 #include "platform/nav/navMeshWorld.h"
 
+#include <DetourCommon.h>
 #include <DetourCrowd.h>
 #include <DetourNavMesh.h>
-#include <DetourCommon.h>
 #include <DetourNavMeshQuery.h>
 
 #include <algorithm>
@@ -41,7 +41,8 @@ float remainingOf(const dtCrowdAgent& ag) {
   if (ag.state != DT_CROWDAGENT_STATE_WALKING || ag.targetState != DT_CROWDAGENT_TARGET_VALID) return 0;
   if (ag.ncorners == 0) return Vector3::distance(vec(ag.npos), vec(ag.corridor.getTarget()));
   float sum = Vector3::distance(vec(ag.npos), vec(&ag.cornerVerts[0]));
-  for (int i = 1; i < ag.ncorners; ++i) sum += Vector3::distance(vec(&ag.cornerVerts[(i - 1) * 3]), vec(&ag.cornerVerts[i * 3]));
+  for (int i = 1; i < ag.ncorners; ++i)
+    sum += Vector3::distance(vec(&ag.cornerVerts[(i - 1) * 3]), vec(&ag.cornerVerts[i * 3]));
   if (!(ag.cornerFlags[ag.ncorners - 1] & DT_STRAIGHTPATH_END)) return NavMeshAgent::infinity;
   return sum;
 }
@@ -77,7 +78,8 @@ struct NavMeshWorld::Instance {
       c->setObstacleAvoidanceParams(i, &p);
     }
     for (std::size_t i = 0; i < filterMasks.size(); ++i)
-      c->getEditableFilter(static_cast<int>(i))->setIncludeFlags(static_cast<unsigned short>(filterMasks[i] & 0xffff));
+      c->getEditableFilter(static_cast<int>(i))
+          ->setIncludeFlags(static_cast<unsigned short>(filterMasks[i] & 0xffff));
     crowd = std::move(c);
     capacity = cap;
     slots.assign(static_cast<std::size_t>(cap), nullptr);
@@ -183,7 +185,8 @@ bool NavMeshWorld::samplePosition(Vector3 position, NavMeshHit& hit, float maxDi
   bool found = false;
   for (auto& in : instances_) {
     NavMeshHit h;
-    if (in->data->samplePosition(position, h, maxDistance, areaMask) && (!found || h.distance < hit.distance)) {
+    if (in->data->samplePosition(position, h, maxDistance, areaMask) &&
+        (!found || h.distance < hit.distance)) {
       hit = h;
       found = true;
     }
@@ -324,7 +327,8 @@ void NavMeshWorld::beforeStep(Instance& in, NavMeshAgent& a, int slot, float /*d
       dtPolyRef ref = 0;
       float pt[3];
       if (dtStatusFailed(in.data->query()->findNearestPoly(pos, ext, filter, &ref, pt)) || !ref) {
-        Log::error("the navigation agent of '" + a.gameObject()->name + "' was moved off the navigation mesh");
+        Log::error("the navigation agent of '" + a.gameObject()->name +
+                   "' was moved off the navigation mesh");
         unbind(a);
         waiting_.push_back(&a);
         return;
@@ -349,13 +353,14 @@ void NavMeshWorld::beforeStep(Instance& in, NavMeshAgent& a, int slot, float /*d
     dtVset(ag->vel, 0, 0, 0);
     dtVset(ag->nvel, 0, 0, 0);
     dtVcopy(&in.held[static_cast<std::size_t>(slot) * 3], ag->npos);
-  } else if (ag->targetState == DT_CROWDAGENT_TARGET_VALID && std::isfinite(a.remaining_) && ag->ncorners > 0 &&
-             (ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END)) {
+  } else if (ag->targetState == DT_CROWDAGENT_TARGET_VALID && std::isfinite(a.remaining_) &&
+             ag->ncorners > 0 && (ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END)) {
     // Brake with the agent's acceleration to stop at the stopping distance, and undo the crowd's
     // own slow-down near the end, which would let the agent creep towards it for ever.
     float want = p.maxSpeed;
     if (a.autoBraking)
-      want = std::min(want, std::sqrt(2.0f * p.maxAcceleration * std::max(0.0f, a.remaining_ - a.stoppingDistance)));
+      want = std::min(
+          want, std::sqrt(2.0f * p.maxAcceleration * std::max(0.0f, a.remaining_ - a.stoppingDistance)));
     const float* end = &ag->cornerVerts[(ag->ncorners - 1) * 3];
     const float slowDown = p.radius * 2.0f;
     const float toEnd = dtVdist2D(ag->npos, end);
@@ -407,7 +412,8 @@ void NavMeshWorld::afterStep(Instance& in, NavMeshAgent& a, int slot, float dt) 
     Vector3 v(ag->vel[0], 0, ag->vel[2]);
     if (v.sqrMagnitude() > 1e-4f) {
       float yaw = std::atan2(v.x, v.z) * 57.29578f;
-      t->setRotation(Quaternion::rotateTowards(t->rotation(), Quaternion::euler(0, yaw, 0), a.angularSpeed * dt));
+      t->setRotation(
+          Quaternion::rotateTowards(t->rotation(), Quaternion::euler(0, yaw, 0), a.angularSpeed * dt));
     }
   }
 }

@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/nav/navMeshData.h"
 #include "platform/core/frameSystem.h"
+#include "platform/nav/navMeshData.h"
 
 class dtCrowd;
 

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "platform/core/changeJournal.h"
+#include "platform/core/frameSystem.h"
 #include "platform/core/vector.h"
 #include "platform/physics/geometry.h"
 #include "platform/physics/hits.h"
 #include "platform/physics/layers.h"
 #include "platform/physics/spatialGrid.h"
-#include "platform/core/frameSystem.h"
 #include "platform/scene/ref.h"
 
 namespace platform {

@@ -25,8 +25,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/quaternion.h"
 #include "platform/core/frameSystem.h"
+#include "platform/core/quaternion.h"
 #include "platform/scene/component.h"
 #include "platform/scene/ref.h"
 

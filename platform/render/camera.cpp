@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "platform/render/renderer.h"
-#include "platform/window/screen.h"
 #include "platform/scene/scene.h"
+#include "platform/window/screen.h"
 
 namespace platform {
 

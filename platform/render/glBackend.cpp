@@ -4,9 +4,9 @@
 
 #include <unordered_map>
 
+#include "platform/core/callbacks.h"
 #include "platform/core/log.h"
 #include "platform/window/window.h"
-#include "platform/core/callbacks.h"
 
 namespace platform {
 

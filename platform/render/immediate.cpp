@@ -1,8 +1,8 @@
 #include "platform/render/immediate.h"
 
 #include "platform/core/log.h"
-#include "platform/render/renderer.h"
 #include "platform/core/time.h"
+#include "platform/render/renderer.h"
 #include "platform/scene/scene.h"
 #include "platform/window/screen.h"
 

@@ -16,12 +16,12 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core/callbacks.h"
 #include "platform/core/color.h"
+#include "platform/core/frameSystem.h"
 #include "platform/core/random.h"
 #include "platform/render/backend.h"
 #include "platform/render/material.h"
-#include "platform/core/callbacks.h"
-#include "platform/core/frameSystem.h"
 #include "platform/scene/component.h"
 #include "platform/scene/ref.h"
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "platform/core/log.h"
+#include "platform/core/time.h"
 #include "platform/render/glBackend.h"
 #include "platform/render/nullBackend.h"
-#include "platform/core/time.h"
 #include "platform/scene/scene.h"
 #include "platform/window/screen.h"
 #include "platform/window/window.h"

@@ -28,15 +28,15 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/callbacks.h"
 #include "platform/core/changeJournal.h"
+#include "platform/core/frameSystem.h"
 #include "platform/render/backend.h"
 #include "platform/render/batcher.h"
 #include "platform/render/camera.h"
 #include "platform/render/material.h"
 #include "platform/render/meshRenderer.h"
 #include "platform/render/rect.h"
-#include "platform/core/callbacks.h"
-#include "platform/core/frameSystem.h"
 
 namespace platform {
 

@@ -22,11 +22,11 @@
 // routines and delayed calls; the scene knows nothing of the loop.
 #include <chrono>
 
-#include "platform/core/profiler.h"
 #include "platform/core/callbacks.h"
 #include "platform/core/frameSystem.h"
-#include "platform/scene/routine.h"
+#include "platform/core/profiler.h"
 #include "platform/core/time.h"
+#include "platform/scene/routine.h"
 
 namespace platform {
 

@@ -39,9 +39,7 @@ void Behaviour::stopAllCoroutines() {
   if (scene()) scene()->scheduler().stopAll(*this);
 }
 
-void Behaviour::invoke(const std::string& method, float delay) {
-  invokeRepeating(method, delay, 0);
-}
+void Behaviour::invoke(const std::string& method, float delay) { invokeRepeating(method, delay, 0); }
 
 void Behaviour::invokeRepeating(const std::string& method, float delay, float repeatRate) {
   if (!methods_.count(method)) {

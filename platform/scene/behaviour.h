@@ -16,8 +16,8 @@
 #include <type_traits>
 #include <unordered_map>
 
-#include "platform/scene/routine.h"
 #include "platform/scene/component.h"
+#include "platform/scene/routine.h"
 
 namespace platform {
 

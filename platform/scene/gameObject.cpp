@@ -6,7 +6,6 @@
 
 namespace platform {
 
-
 GameObject::GameObject(Scene& scene, std::string n) : name(std::move(n)), scene_(&scene) {
   auto t = std::make_unique<Transform>();
   transform_ = t.get();

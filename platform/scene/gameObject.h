@@ -40,7 +40,8 @@ class GameObject final : public Object {
     static_assert(std::is_base_of_v<Component, T> && !std::is_same_v<T, Transform>);
     auto c = std::make_unique<T>(std::forward<A>(args)...);
     T* raw = c.get();
-    if constexpr (std::is_base_of_v<Behaviour, T>) static_cast<Behaviour*>(raw)->phases_ = detail::phaseMask<T>();
+    if constexpr (std::is_base_of_v<Behaviour, T>)
+      static_cast<Behaviour*>(raw)->phases_ = detail::phaseMask<T>();
     attach(std::move(c));
     return raw;
   }

@@ -14,7 +14,8 @@ void guarded(const char* hook, Behaviour* b, F&& f) {
   try {
     f();
   } catch (const std::exception& e) {
-    Log::error(std::string("Exception in ") + hook + " of " + (b->gameObject() ? b->name() : "?") + ": " + e.what());
+    Log::error(std::string("Exception in ") + hook + " of " + (b->gameObject() ? b->name() : "?") + ": " +
+               e.what());
   } catch (...) {
     Log::error(std::string("Exception in ") + hook + " of " + (b->gameObject() ? b->name() : "?"));
   }

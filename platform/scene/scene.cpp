@@ -91,7 +91,8 @@ void Scene::finishConstruction(GameObject*) {
     if (r) r->refreshActivation(true);
 }
 
-GameObject* Scene::instantiateImpl(const Template& t, Transform* parent, const Vector3* pos, const Quaternion* rot) {
+GameObject* Scene::instantiateImpl(const Template& t, Transform* parent, const Vector3* pos,
+                                   const Quaternion* rot) {
   if (!t) {
     Log::error("The object you want to instantiate is null.");
     return nullptr;
@@ -357,7 +358,8 @@ void Scene::applicationQuit() {
   ++iterating_;
   std::size_t n = behaviours_.size();
   for (std::size_t i = 0; i < n; ++i)
-    if (Behaviour* b = behaviours_[i]) detail::guarded("onApplicationQuit", b, [&] { b->onApplicationQuit(); });
+    if (Behaviour* b = behaviours_[i])
+      detail::guarded("onApplicationQuit", b, [&] { b->onApplicationQuit(); });
   --iterating_;
 }
 
@@ -372,7 +374,9 @@ void Scene::shutdown() {
 }
 
 GameObject* instantiate(const Template& t) { return Scene::current()->instantiate(t); }
-GameObject* instantiate(const Template& t, Transform* parent) { return Scene::current()->instantiate(t, parent); }
+GameObject* instantiate(const Template& t, Transform* parent) {
+  return Scene::current()->instantiate(t, parent);
+}
 GameObject* instantiate(const Template& t, Vector3 position, Quaternion rotation) {
   return Scene::current()->instantiate(t, position, rotation);
 }

@@ -32,11 +32,11 @@
 #include <vector>
 
 #include "platform/core/frameSystem.h"
-#include "platform/scene/routine.h"
 #include "platform/scene/behaviour.h"
 #include "platform/scene/component.h"
 #include "platform/scene/gameObject.h"
 #include "platform/scene/ref.h"
+#include "platform/scene/routine.h"
 #include "platform/scene/transform.h"
 
 namespace platform {
@@ -169,7 +169,8 @@ class Scene {
   void leaveLiveWorld(Component* c);
   void finishConstruction(GameObject* root);
   bool constructing() const { return constructionDepth_ > 0; }
-  GameObject* instantiateImpl(const Template& t, Transform* parent, const Vector3* pos, const Quaternion* rot);
+  GameObject* instantiateImpl(const Template& t, Transform* parent, const Vector3* pos,
+                              const Quaternion* rot);
   void compact();
 
   std::vector<std::unique_ptr<GameObject>> objects_;  // creation order; null where destroyed

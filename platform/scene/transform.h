@@ -43,7 +43,9 @@ class Transform final : public Component {
   // Faces v (a zero v logs and keeps identity, as lookRotation does).
   void setForward(Vector3 v) { setRotation(Quaternion::lookRotation(v)); }
   void lookAt(Vector3 worldPoint, Vector3 worldUp = Vector3::up());
-  void lookAt(const Transform& target, Vector3 worldUp = Vector3::up()) { lookAt(target.position(), worldUp); }
+  void lookAt(const Transform& target, Vector3 worldUp = Vector3::up()) {
+    lookAt(target.position(), worldUp);
+  }
 
   const Matrix4x4& localToWorldMatrix() const;
   Matrix4x4 worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }

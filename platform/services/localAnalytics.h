@@ -4,8 +4,8 @@
 // written on sendEventsBuffer(), when the buffer fills, and when the backend is destroyed (at
 // exit), so a killed process loses at most the lines since the last write, as a real service's
 // buffer would. Each line is one appending write; a line torn by a killed writer stays on a line
-// of its own, so readers skip the one line that does not parse and read on. Each line is an object whose first members are "time" (UTC, ISO 8601), "seq"
-// (the line's number in this session), "service" and "event":
+// of its own, so readers skip the one line that does not parse and read on. Each line is an object whose
+// first members are "time" (UTC, ISO 8601), "seq" (the line's number in this session), "service" and "event":
 //
 //   {"time":"2026-01-02T10:11:12.345Z","seq":3,"service":"appMetrics","event":"level_start",
 //    "parameters":{"level_number":3,"level_name":"02_envt"}}

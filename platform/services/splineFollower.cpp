@@ -13,7 +13,7 @@ namespace {
 // The length table keeps a sample every few centimetres of chord, so the speed along the curve
 // stays within a fraction of a percent of the set one.
 constexpr float kSampleSpacing = 0.02f;
-}
+}  // namespace
 
 void SplineFollower::setPoints(std::vector<Vector3> points) {
   points_ = std::move(points);
@@ -32,7 +32,9 @@ Vector3 SplineFollower::at(int segment, float t) const {
   auto knot = [](Vector3 a, Vector3 b) { return std::max(std::sqrt(Vector3::distance(a, b)), 1e-4f); };
   const float t0 = 0, t1 = t0 + knot(p0, p1), t2 = t1 + knot(p1, p2), t3 = t2 + knot(p2, p3);
   const float u = t1 + (t2 - t1) * t;
-  auto mix = [](Vector3 a, Vector3 b, float ta, float tb, float x) { return a * ((tb - x) / (tb - ta)) + b * ((x - ta) / (tb - ta)); };
+  auto mix = [](Vector3 a, Vector3 b, float ta, float tb, float x) {
+    return a * ((tb - x) / (tb - ta)) + b * ((x - ta) / (tb - ta));
+  };
   const Vector3 a1 = mix(p0, p1, t0, t1, u), a2 = mix(p1, p2, t1, t2, u), a3 = mix(p2, p3, t2, t3, u);
   const Vector3 b1 = mix(a1, a2, t0, t2, u), b2 = mix(a2, a3, t1, t3, u);
   return mix(b1, b2, t1, t2, u);
@@ -70,7 +72,8 @@ void SplineFollower::locate(float d, int& segment, float& t) const {
   t = 0;
   if (table_.size() < 2) return;
   d = std::clamp(d, 0.0f, table_.back().length);
-  auto it = std::lower_bound(table_.begin() + 1, table_.end(), d, [](const Sample& s, float v) { return s.length < v; });
+  auto it = std::lower_bound(table_.begin() + 1, table_.end(), d,
+                             [](const Sample& s, float v) { return s.length < v; });
   if (it == table_.end()) --it;
   const Sample& b = *it;
   const Sample& a = *(it - 1);

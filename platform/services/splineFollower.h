@@ -10,8 +10,8 @@
 //   f->follow = true;                                   // the on/off switch
 #include <vector>
 
-#include "platform/core/vector.h"
 #include "platform/core/callbacks.h"
+#include "platform/core/vector.h"
 #include "platform/scene/behaviour.h"
 
 namespace platform {

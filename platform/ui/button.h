@@ -7,8 +7,8 @@
 //
 //   auto* b = go->addComponent<Button>();         // on an object with an UIImage
 //   auto sub = b->onClick.subscribe([this] { onPlayButtonClick(); });
-#include "platform/core/color.h"
 #include "platform/core/callbacks.h"
+#include "platform/core/color.h"
 #include "platform/scene/behaviour.h"
 #include "platform/scene/ref.h"
 

@@ -18,11 +18,11 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core/callbacks.h"
+#include "platform/core/frameSystem.h"
 #include "platform/core/matrix.h"
 #include "platform/render/backend.h"
 #include "platform/render/material.h"
-#include "platform/core/callbacks.h"
-#include "platform/core/frameSystem.h"
 #include "platform/scene/ref.h"
 
 namespace platform {

@@ -27,8 +27,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/core/vector.h"
 #include "platform/core/callbacks.h"
+#include "platform/core/vector.h"
 #include "platform/window/app.h"
 #include "platform/window/keyCode.h"
 #include "platform/window/screen.h"

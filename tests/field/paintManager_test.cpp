@@ -47,9 +47,9 @@ TEST(PaintCanvas, StampRectanglesScaleWithTheBrushSizeAroundTheMirroredPoint) {
   };
   // A 32 x 16 brush at (100, 50) in a 256-pixel texture: the centre is (100, 206) with y down.
   const Case cases[] = {
-      {2, Rect(84, 198, 32, 16)},   // the brush's own size
-      {1, Rect(68, 190, 64, 32)},   // twice its size
-      {4, Rect(92, 202, 16, 8)},    // half
+      {2, Rect(84, 198, 32, 16)},  // the brush's own size
+      {1, Rect(68, 190, 64, 32)},  // twice its size
+      {4, Rect(92, 202, 16, 8)},   // half
   };
   for (const Case& c : cases) {
     Rect r = PaintManager::stampRect({100, 50}, 32, 16, c.size, 256);

@@ -303,7 +303,8 @@ TEST(Roster, SharedEffectsMoveToTheirFight) {
   EXPECT_TRUE(slam->isPlaying());
   EXPECT_TRUE(slam->transform()->position() == Vector3(2, 1.1f, 3));
   m.gm->PlayBodySlamParticle({7, 1, 7});
-  EXPECT_TRUE(slam->transform()->position() == Vector3(2, 1.1f, 3)) << "still playing: not moved or restarted";
+  EXPECT_TRUE(slam->transform()->position() == Vector3(2, 1.1f, 3))
+      << "still playing: not moved or restarted";
   m.seconds(1);
   m.gm->PlayBodySlamParticle({7, 1, 7});
   EXPECT_TRUE(slam->transform()->position() == Vector3(7, 1.1f, 7));

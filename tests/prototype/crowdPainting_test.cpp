@@ -207,8 +207,8 @@ TEST_F(Prototype, TheFrameRateLabelShowsWholeFramesPerSecondAndKeepsItOverAnEmpt
   const Case cases[] = {
       {0.25f, "FPS :4"},
       {1.0f / 30, "FPS :29"},  // 1 over the float nearest 1/30 lies just below 30
-      {0.0175f, "FPS :57"},  // 57.14: the fraction is cut off
-      {0, "FPS :57"},        // no measurable duration: the last text stays
+      {0.0175f, "FPS :57"},    // 57.14: the fraction is cut off
+      {0, "FPS :57"},          // no measurable duration: the last text stays
   };
   for (const Case& c : cases) {
     loop.frame(c.dt);

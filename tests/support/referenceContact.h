@@ -12,8 +12,8 @@
 namespace referenceContact {
 
 using namespace ClipperLib;
-using field::Paths;
 using field::Path;
+using field::Paths;
 
 class Checks {
  public:
@@ -70,7 +70,7 @@ inline double gap(Span p, Span q) { return std::max({0.0, p.lo - q.hi, q.lo - p.
 // a scan line, both are rounded. The gap is linear in y, so the heights nearest the ends bound it.
 // Neighbours share a joint at lo or hi, which is not a contact; `skipLo` or `skipHi` leaves it out.
 inline bool nearContact(const IntPoint& a, const IntPoint& b, const IntPoint& c, const IntPoint& d, double lo,
-                 double hi, bool skipLo, bool skipHi) {
+                        double hi, bool skipLo, bool skipHi) {
   auto gapAt = [&](double y) { return gap(spanAt(a, b, y), spanAt(c, d, y)); };
   if (!skipLo && gapAt(lo) <= kVertexReach) return true;
   if (!skipHi && gapAt(hi) <= kVertexReach) return true;
@@ -154,7 +154,9 @@ namespace detail {
 using Wide = __int128;  // exact products over the clipper's whole range
 
 // The clipper's own rounding to whole units.
-inline cInt roundLikeClipper(double v) { return v < 0 ? static_cast<cInt>(v - 0.5) : static_cast<cInt>(v + 0.5); }
+inline cInt roundLikeClipper(double v) {
+  return v < 0 ? static_cast<cInt>(v - 0.5) : static_cast<cInt>(v + 0.5);
+}
 
 }  // namespace detail
 using namespace detail;

@@ -57,19 +57,40 @@ TEST(DirectCut, WorksOutPlainCutsAsTheClipperDoesAndLeavesTheRestToIt) {
       {"a bite across a corner", unitSquare, circleAt(1.0f, 1.0f, 0.12f), true},
       {"a circle across a strip leaves two pieces", strip, circleAt(0.5f, 0.1f, 0.3f), true},
       {"a circle over the whole chunk leaves nothing", unitSquare, circleAt(0.5f, 0.5f, 1.0f), true},
-      {"a corner of the cut on a side, passing through", unitSquare, {{90, 30}, {100, 40}, {110, 55}, {85, 60}}, true},
+      {"a corner of the cut on a side, passing through",
+       unitSquare,
+       {{90, 30}, {100, 40}, {110, 55}, {85, 60}},
+       true},
       {"a corner the cut shares with the shape, where they cross",
        {{0, 0}, {100, 0}, {120, 50}, {100, 100}, {0, 100}},
        {{130, 35}, {120, 50}, {105, 70}, {140, 90}},
        true},
-      {"a corner of the cut on a side where the cut turns in y", unitSquare, {{90, 40}, {100, 30}, {110, 40}, {100, 50}},
+      {"a corner of the cut on a side where the cut turns in y",
+       unitSquare,
+       {{90, 40}, {100, 30}, {110, 40}, {100, 50}},
        false},
-      {"a corner of the cut touching a side from outside", unitSquare, {{100, 40}, {110, 30}, {120, 40}, {110, 50}},
+      {"a corner of the cut touching a side from outside",
+       unitSquare,
+       {{100, 40}, {110, 30}, {120, 40}, {110, 50}},
        false},
       {"a sliver the rounding turns over is left to the clipper",
        {{134, 166}, {160, 176}, {158, 179}},
-       {{101, 77}, {100, 71}, {102, 66}, {105, 61}, {110, 58}, {116, 57}, {121, 58}, {126, 61}, {208, 269},
-        {209, 275}, {208, 280}, {204, 285}, {199, 288}, {194, 289}, {188, 288}, {183, 285}},
+       {{101, 77},
+        {100, 71},
+        {102, 66},
+        {105, 61},
+        {110, 58},
+        {116, 57},
+        {121, 58},
+        {126, 61},
+        {208, 269},
+        {209, 275},
+        {208, 280},
+        {204, 285},
+        {199, 288},
+        {194, 289},
+        {188, 288},
+        {183, 285}},
        false},
       {"a cut that misses the grass", unitSquare, circleAt(1.5f, 0.5f, 0.12f), false},
       {"a cut along a side, edges in line", unitSquare, {{100, 10}, {120, 10}, {120, 60}, {100, 60}}, false},
@@ -114,8 +135,8 @@ TEST(DirectCut, AgreesWithTheClipperOverGrazingSessions) {
       Path cut = circleAt(pos.x, pos.y, radius);
       if (step % 11 == 0) cut = circleAt(rng.range(-0.2f, 3.2f), rng.range(-0.2f, 3.2f), 0.04f);
       if (step % 13 == 0) {
-        cut = getHolePos({rng.range(0.0f, 3.0f), rng.range(0.0f, 3.0f)}, {rng.range(0.0f, 3.0f), rng.range(0.0f, 3.0f)},
-                         rng.range(0.02f, 0.2f), 100);
+        cut = getHolePos({rng.range(0.0f, 3.0f), rng.range(0.0f, 3.0f)},
+                         {rng.range(0.0f, 3.0f), rng.range(0.0f, 3.0f)}, rng.range(0.02f, 0.2f), 100);
       }
       std::vector<Shape> next;
       for (const Shape& s : field) {
@@ -128,9 +149,9 @@ TEST(DirectCut, AgreesWithTheClipperOverGrazingSessions) {
             ++vouched;
             const Paths plain = clipperDifference(s.outline, s.holes, cut);
             if (!sameCycles(loops, plain) && mismatches++ < 3) {
-              ADD_FAILURE() << "session " << session << " step " << step << "\nshape " << describe({s.outline})
-                            << describe(s.holes) << "\ncut " << describe({cut}) << "\ndirect " << describe(loops)
-                            << "\nclipper " << describe(plain);
+              ADD_FAILURE() << "session " << session << " step " << step << "\nshape "
+                            << describe({s.outline}) << describe(s.holes) << "\ncut " << describe({cut})
+                            << "\ndirect " << describe(loops) << "\nclipper " << describe(plain);
             }
           }
         }

@@ -219,7 +219,8 @@ TEST(MatchRunner, ARunInWhichNoMatchEndsFailsAfterTheLongestMatchAndItsSlack) {
   m.seconds(4);
   EXPECT_TRUE(runner.failure().empty()) << "within 3 s + 2 s";
   m.seconds(3);
-  EXPECT_NE(runner.failure().find("no match ended in 5 s of game time"), std::string::npos) << runner.failure();
+  EXPECT_NE(runner.failure().find("no match ended in 5 s of game time"), std::string::npos)
+      << runner.failure();
   EXPECT_TRUE(m.loop.quitRequested());
 }
 

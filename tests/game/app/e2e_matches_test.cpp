@@ -40,7 +40,9 @@ struct Line {
   }
   int number(const std::string& key) const { return std::stoi(get(key)); }
   // "31.25%/3" of a crowd: the share, and the followers.
-  float share(const std::string& crowd) const { return *parseFloat(get(crowd).substr(0, get(crowd).find('%'))); }
+  float share(const std::string& crowd) const {
+    return *parseFloat(get(crowd).substr(0, get(crowd).find('%')));
+  }
   bool won() const { return get("result") == "won"; }
   // The line without the two measured tokens, which differ from run to run.
   std::string repeatable() const {
@@ -229,7 +231,8 @@ TEST_F(EndToEnd, TheNextRunsMenuShowsTheStoredCoinsAndBestShare) {
   }
   const Line& l = second.lines[0];
   EXPECT_EQ(l.number("env"), highest) << "coins " << coins;
-  EXPECT_EQ(l.get("price"), nextLocked < 0 ? "-" : std::to_string(left) + "/" + std::to_string(kPrices[nextLocked]));
+  EXPECT_EQ(l.get("price"),
+            nextLocked < 0 ? "-" : std::to_string(left) + "/" + std::to_string(kPrices[nextLocked]));
   const float best = highest == 0 ? first.lines[0].share("Player") : 0;
   EXPECT_EQ(l.get("best"), "Best_" + fixed(best) + "%");
   EXPECT_EQ(stored(fresh).unlocked, unlocked);
@@ -261,17 +264,17 @@ TEST_F(EndToEnd, ARunOfMatchesRepeatsWithTheSameSeedAndLogsEachMatchOnce) {
   ASSERT_EQ(ev.size(), 4u);
   for (int i = 0; i < 2; ++i) {
     EXPECT_EQ(ev[2 * i].first, "level_start");
-    EXPECT_EQ(ev[2 * i + 1], std::make_pair(std::string("level_finish"),
-                                            std::string(a.lines[i].won() ? "win" : "lose")));
+    EXPECT_EQ(ev[2 * i + 1],
+              std::make_pair(std::string("level_finish"), std::string(a.lines[i].won() ? "win" : "lose")));
   }
 }
 
 TEST_F(EndToEnd, AHeadlessRunThatNobodyPlaysEndsWithAMessage) {
   // Without the autopilot nothing presses play; long frames make the wait short.
   const fs::path err = dir_ / "err.txt";
-  const std::string cmd = "timeout 300 " + std::string(GRAZERS_EXE) + " --headless --matches 1 --dt 0.25 --data-dir " +
-                          data("idle").string() + " --assets " + shortAssets_.string() + " > /dev/null 2> " +
-                          err.string();
+  const std::string cmd = "timeout 300 " + std::string(GRAZERS_EXE) +
+                          " --headless --matches 1 --dt 0.25 --data-dir " + data("idle").string() +
+                          " --assets " + shortAssets_.string() + " > /dev/null 2> " + err.string();
   const int raw = std::system(cmd.c_str());
   ASSERT_TRUE(WIFEXITED(raw));
   EXPECT_EQ(WEXITSTATUS(raw), 1);

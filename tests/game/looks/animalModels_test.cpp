@@ -8,9 +8,9 @@
 #include <fstream>
 #include <set>
 
-#include "game/sandboxes/animalSandbox.h"
 #include "game/content/content.h"
 #include "game/looks/effects.h"
+#include "game/sandboxes/animalSandbox.h"
 #include "platform/render/particleSystem.h"
 #include "platform/render/render.h"
 #include "platform/services/services.h"

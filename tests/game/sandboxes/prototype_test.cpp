@@ -1,6 +1,4 @@
 // The crowd-painting prototype: its settings, and the program's screenshot after a scripted walk.
-#include "game/sandboxes/prototypeScene.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "game/sandboxes/prototypeScene.h"
 #include "platform/core/random.h"
 #include "platform/input/input.h"
 #include "platform/nav/nav.h"
@@ -47,7 +46,8 @@ struct Replay {
     Scene scene;
     InputSystem& input = scene.system<InputSystem>();
     Runtime loop(scene, true);
-    auto script = ScriptedInput::load(std::string(GRAZERS_SOURCE_DIR) + "/tests/game/sandboxes/prototype_walk.txt", &err);
+    auto script = ScriptedInput::load(
+        std::string(GRAZERS_SOURCE_DIR) + "/tests/game/sandboxes/prototype_walk.txt", &err);
     EXPECT_TRUE(script) << err;
     if (!script) return;
     input.play(std::move(*script));
@@ -64,7 +64,8 @@ struct Replay {
       if (Time::time() > 0.3f && Time::time() < 2.7f) hero.push_back(player->position());
       if (frame % 3 == 0)
         for (GameObject* root : scene.roots())
-          if (root->name == "Player" || root->name.rfind("Wanderer", 0) == 0) everyone.push_back(root->transform()->position());
+          if (root->name == "Player" || root->name.rfind("Wanderer", 0) == 0)
+            everyone.push_back(root->transform()->position());
       if (asked) break;
       asked = Time::time() >= kShotAt;
     }
@@ -82,7 +83,8 @@ struct Replay {
         bool near = false;
         for (Vector3 p : everyone) near = near || Vector3::distance(p, w) < 1.6f;
         for (const auto& o : settings->obstacles)
-          near = near || Vector3::distance(o.position.at(0), w) < std::max(o.size.x, o.size.z) * 0.75f + o.height;
+          near = near ||
+                 Vector3::distance(o.position.at(0), w) < std::max(o.size.x, o.size.z) * 0.75f + o.height;
         if (!near) untouchedOnScreen.push_back(cam->worldToScreenPoint(w));
       }
   }
@@ -154,13 +156,15 @@ TEST_F(PrototypeScene, ScreenshotShowsPaintWhereTheCharacterWalked) {
   if (!Window::displayAvailable()) GTEST_SKIP() << "no display to open a window on";
   Replay replay;
   ASSERT_GT(replay.hero.size(), 60u);
-  ASSERT_GT(Vector3::distance(replay.hero.front(), replay.hero.back()), 5) << "the script walks the character";
+  ASSERT_GT(Vector3::distance(replay.hero.front(), replay.hero.back()), 5)
+      << "the script walks the character";
 
   auto dir = test::makeTempDir("prototype");
   std::string png = (dir / "shot.png").string();
   std::string cmd = std::string(GRAZERS_EXE) + " --scene prototype --input " + GRAZERS_SOURCE_DIR +
                     "/tests/game/sandboxes/prototype_walk.txt --dt 0.0166667 --seed 1 --screenshot " + png +
-                    " --screenshot-at 4 --data-dir " + dir.string() + " > " + (dir / "log.txt").string() + " 2>&1";
+                    " --screenshot-at 4 --data-dir " + dir.string() + " > " + (dir / "log.txt").string() +
+                    " 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
   std::string err;
   Image shot = readImageFile(png, &err);

@@ -72,9 +72,9 @@ TEST(UiSandbox, ScreenshotShowsBoldOutlineFillAndTheModelInPlace) {
   if (!Window::displayAvailable()) GTEST_SKIP() << "no display to open a window on";
   auto dir = test::makeTempDir("uisandbox");
   std::string err;
-  Image shot = test::playScreenshot(
-      std::string("--scene ui --dt 0.0166667 --input ") + GRAZERS_SOURCE_DIR + "/tests/game/sandboxes/ui_clicks.txt",
-      "1.5", dir, &err);
+  Image shot = test::playScreenshot(std::string("--scene ui --dt 0.0166667 --input ") + GRAZERS_SOURCE_DIR +
+                                        "/tests/game/sandboxes/ui_clicks.txt",
+                                    "1.5", dir, &err);
   ASSERT_FALSE(shot.empty()) << err;
   ASSERT_EQ(shot.width, 540);
   ASSERT_EQ(shot.height, 960);

@@ -16,9 +16,9 @@
 #include "platform/runtime/runtime.h"
 #include "platform/services/recordingAnalytics.h"
 #include "platform/storage/storage.h"
+#include "support/freshState.h"
 #include "support/shippedContent.h"
 #include "support/shippedMatch.h"
-#include "support/freshState.h"
 #include "support/tempDir.h"
 
 using namespace platform;
@@ -125,7 +125,8 @@ TEST(MatchScene, TheUsersAnimalStaysOnTheGroundAroundItsField) {
       Vector3 p = m.gm()->player->position();
       ASSERT_TRUE(p.x >= -1 - step && p.x <= width + 1 + step && p.z >= -1 - step && p.z <= depth + 1 + step)
           << "at " << p.x << ", " << p.z << " on a field of " << width << " x " << depth;
-      atTheFence = p.x <= -1 + 0.01f || p.x >= width + 1 - 0.01f || p.z <= -1 + 0.01f || p.z >= depth + 1 - 0.01f;
+      atTheFence =
+          p.x <= -1 + 0.01f || p.x >= width + 1 - 0.01f || p.z <= -1 + 0.01f || p.z >= depth + 1 - 0.01f;
     }
     m.input().pointerUp(centre + push * 80);
     m.frames(2);

@@ -28,10 +28,10 @@
 #include "platform/storage/storage.h"
 #include "platform/ui/ui.h"
 #include "platform/window/window.h"
-#include "support/shippedContent.h"
-#include "support/shippedMatch.h"
 #include "support/freshState.h"
 #include "support/playScreenshot.h"
+#include "support/shippedContent.h"
+#include "support/shippedMatch.h"
 #include "support/tempDir.h"
 
 using namespace platform;

@@ -20,9 +20,9 @@
 #include "platform/storage/sqliteStore.h"
 #include "platform/ui/ui.h"
 #include "platform/window/window.h"
+#include "support/playScreenshot.h"
 #include "support/shippedContent.h"
 #include "support/shippedMatch.h"
-#include "support/playScreenshot.h"
 #include "support/tempDir.h"
 
 using namespace platform;

@@ -17,14 +17,17 @@ TEST(Rotation, EulerTurnsClockwiseAlongEachAxis) {
   expectNear(Quaternion::euler(90, 0, 0) * Vector3::forward(), {0, -1, 0});
   // z first, then x, then y.
   Quaternion q = Quaternion::euler(30, 40, 50);
-  Quaternion composed = Quaternion::euler(0, 40, 0) * Quaternion::euler(30, 0, 0) * Quaternion::euler(0, 0, 50);
+  Quaternion composed =
+      Quaternion::euler(0, 40, 0) * Quaternion::euler(30, 0, 0) * Quaternion::euler(0, 0, 50);
   EXPECT_TRUE(q == composed);
   Quaternion qx{std::sin(45 * Mathf::deg2Rad), 0, 0, std::cos(45 * Mathf::deg2Rad)};
   EXPECT_TRUE(Quaternion::euler(90, 0, 0) == qx);
 }
 
 TEST(Rotation, EulerAnglesRoundTripInto0To360) {
-  struct Case { Vector3 in, out; };
+  struct Case {
+    Vector3 in, out;
+  };
   for (auto c : std::vector<Case>{{{10, 20, 30}, {10, 20, 30}},
                                   {{-10, -20, -30}, {350, 340, 330}},
                                   {{0, 450, 0}, {0, 90, 0}},
@@ -58,10 +61,12 @@ TEST(Rotation, LookRotation) {
 
 TEST(Rotation, BlendsTakeTheShortArcAndClamp) {
   Quaternion a = Quaternion::euler(0, 0, 0), b = Quaternion::euler(0, 90, 0);
-  expectNear(Quaternion::slerp(a, b, 0.5f) * Vector3::forward(), Quaternion::euler(0, 45, 0) * Vector3::forward());
+  expectNear(Quaternion::slerp(a, b, 0.5f) * Vector3::forward(),
+             Quaternion::euler(0, 45, 0) * Vector3::forward());
   EXPECT_TRUE(Quaternion::slerp(a, b, 2.0f) == b);
   Quaternion negB{-b.x, -b.y, -b.z, -b.w};
-  expectNear(Quaternion::lerp(a, negB, 0.5f) * Vector3::forward(), Quaternion::euler(0, 45, 0) * Vector3::forward());
+  expectNear(Quaternion::lerp(a, negB, 0.5f) * Vector3::forward(),
+             Quaternion::euler(0, 45, 0) * Vector3::forward());
   EXPECT_FALSE(b == negB);
   expectNear((Quaternion::inverse(b) * b) * Vector3::forward(), Vector3::forward());
   expectNear(Quaternion::angleAxis(90, {0, 1, 0}) * Vector3::forward(), {1, 0, 0});
@@ -91,9 +96,12 @@ TEST(Vectors, ApproximateEqualityNormalizeAndMoveTowards) {
 }
 
 TEST(Floats, RoundingAndConstants) {
-  struct Case { float in; int round, floor, trunc; };
-  for (auto c : std::vector<Case>{{0.5f, 0, 0, 0}, {1.5f, 2, 1, 1}, {2.5f, 2, 2, 2}, {-2.5f, -2, -3, -2},
-                                  {-2.7f, -3, -3, -2}}) {
+  struct Case {
+    float in;
+    int round, floor, trunc;
+  };
+  for (auto c : std::vector<Case>{
+           {0.5f, 0, 0, 0}, {1.5f, 2, 1, 1}, {2.5f, 2, 2, 2}, {-2.5f, -2, -3, -2}, {-2.7f, -3, -3, -2}}) {
     EXPECT_EQ(Mathf::roundToInt(c.in), c.round) << c.in;
     EXPECT_EQ(Mathf::floorToInt(c.in), c.floor) << c.in;
     EXPECT_EQ(Mathf::truncToInt(c.in), c.trunc) << c.in;

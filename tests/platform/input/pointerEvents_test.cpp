@@ -3,9 +3,9 @@
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
-#include "platform/window/screen.h"
 #include "platform/runtime/runtime.h"
 #include "platform/scene/scene.h"
+#include "platform/window/screen.h"
 #include "support/freshState.h"
 
 using namespace platform;

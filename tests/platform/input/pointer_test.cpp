@@ -2,9 +2,9 @@
 
 #include "platform/core/log.h"
 #include "platform/input/input.h"
-#include "platform/window/screen.h"
 #include "platform/runtime/runtime.h"
 #include "platform/scene/scene.h"
+#include "platform/window/screen.h"
 #include "support/freshState.h"
 
 using namespace platform;

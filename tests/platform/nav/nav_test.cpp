@@ -1,11 +1,12 @@
 // Navigation: surfaces built from scene geometry, sampling, and agents walking the result.
+#include "platform/nav/nav.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "platform/core/log.h"
 #include "platform/input/input.h"
-#include "platform/nav/nav.h"
 #include "platform/physics/physics.h"
 #include "platform/render/meshRenderer.h"
 #include "platform/runtime/runtime.h"
@@ -45,7 +46,9 @@ NavMeshAgent* addAgent(Scene& s, const std::string& name, Vector3 at) {
   return go->addComponent<NavMeshAgent>();
 }
 
-bool arrived(const NavMeshAgent& a) { return !a.pathPending() && a.remainingDistance() <= a.stoppingDistance; }
+bool arrived(const NavMeshAgent& a) {
+  return !a.pathPending() && a.remainingDistance() <= a.stoppingDistance;
+}
 
 // Runs frames until the agent has arrived (or the limit); returns the frames it took.
 int walk(Runtime& loop, const NavMeshAgent& a, int limit = 900) {
@@ -66,9 +69,12 @@ TEST_F(Nav, ABlockLeavesNoMeshInsideItAndPathsGoAroundIt) {
   NavMeshSurface* surface = buildLevel(scene, true);
   ASSERT_TRUE(surface->hasNavMeshData());
   NavMeshHit hit;
-  EXPECT_FALSE(NavMesh::samplePosition({0, 0, 0}, hit, 1.5f, NavMesh::allAreas)) << "floor under the block " << hit.position;
-  EXPECT_FALSE(NavMesh::samplePosition({1.9f, 0, 0}, hit, 0.2f, NavMesh::allAreas)) << "inside the block's side";
-  EXPECT_TRUE(NavMesh::samplePosition({2.8f, 0, 0}, hit, 0.2f, NavMesh::allAreas)) << "beside it, past the agent radius";
+  EXPECT_FALSE(NavMesh::samplePosition({0, 0, 0}, hit, 1.5f, NavMesh::allAreas))
+      << "floor under the block " << hit.position;
+  EXPECT_FALSE(NavMesh::samplePosition({1.9f, 0, 0}, hit, 0.2f, NavMesh::allAreas))
+      << "inside the block's side";
+  EXPECT_TRUE(NavMesh::samplePosition({2.8f, 0, 0}, hit, 0.2f, NavMesh::allAreas))
+      << "beside it, past the agent radius";
 
   NavMeshAgent* agent = addAgent(scene, "walker", {-6, 0, 0.2f});
   ASSERT_TRUE(agent->isOnNavMesh());
@@ -97,14 +103,18 @@ TEST_F(Nav, BuildsWithoutWalkableGroundSayWhyAndHoldNothing) {
   };
   const Case cases[] = {
       {"a ledge narrower than the agent", {0.6f, 1, 0.6f}, NavMeshSurface::Geometry::PhysicsColliders},
-      {"colliders asked for, only a mesh holder there", {20, 1, 20}, NavMeshSurface::Geometry::PhysicsColliders},
+      {"colliders asked for, only a mesh holder there",
+       {20, 1, 20},
+       NavMeshSurface::Geometry::PhysicsColliders},
   };
   for (const Case& c : cases) {
     Scene scene;
     LogCapture log;
     GameObject* go = scene.createObject("ground");
-    if (c.size.x < 1) go->addComponent<BoxCollider>()->setSize(c.size);
-    else go->addComponent<MeshFilter>(std::make_shared<Mesh>("empty"));
+    if (c.size.x < 1)
+      go->addComponent<BoxCollider>()->setSize(c.size);
+    else
+      go->addComponent<MeshFilter>(std::make_shared<Mesh>("empty"));
     auto* surface = go->addComponent<NavMeshSurface>();
     surface->useGeometry = c.geometry;
     EXPECT_FALSE(surface->buildNavMesh()) << c.name;
@@ -206,7 +216,8 @@ TEST_F(Nav, StoppingHaltsTheAgentAndKeepsItsPath) {
 
   ASSERT_TRUE(agent->setDestination({6, 0, 2}));
   loop.runFrames(30, kFrame);
-  EXPECT_LT(Vector3::distance(agent->transform()->position(), held), 1e-4f) << "a new destination does not start it";
+  EXPECT_LT(Vector3::distance(agent->transform()->position(), held), 1e-4f)
+      << "a new destination does not start it";
   agent->setIsStopped(false);
   ASSERT_GT(walk(loop, *agent), 0);
   EXPECT_LT(flatDistance(agent->transform()->position(), {6, 0, 2}), 0.06f);

@@ -179,8 +179,8 @@ TEST_F(Records, QueriesSeeFlagsLayersAndBodiesChangedAfterJoining) {
 TEST_F(Records, ALayerChangedAfterJoiningCountsAtTheNextQuery) {
   struct Case {
     const char* name;
-    int to;       // asked for
-    int becomes;  // what the object keeps
+    int to;          // asked for
+    int becomes;     // what the object keeps
     int outOfWorld;  // 0: stays in; 1: collider disabled meanwhile; 2: object inactive meanwhile
   };
   const Case cases[] = {

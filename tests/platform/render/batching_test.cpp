@@ -334,8 +334,7 @@ TEST_F(Batching, SharedMaterialsBatchTogetherAndAnOwnMaterialDrawsApart) {
   auto own = cells[3]->getComponent<MeshRenderer>()->material();
   own->setColor({1, 0, 0});
   EXPECT_NE(own, f.grass);
-  EXPECT_EQ(f.grass->color(), Color(0.33f, 0.62f, 0.18f))
-      << "the shared material is untouched";
+  EXPECT_EQ(f.grass->color(), Color(0.33f, 0.62f, 0.18f)) << "the shared material is untouched";
   EXPECT_EQ(cells[3]->getComponent<MeshRenderer>()->material(), own) << "the copy is made once";
   f.renderer->render();
   EXPECT_EQ(f.renderer->stats().drawCalls, 3);

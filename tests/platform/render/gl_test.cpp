@@ -335,7 +335,8 @@ TEST_F(GlShaders, EveryBuiltInShaderBuildsOnOpenGl33CoreAndOpenGlEs30) {
       backend.destroyProgram(p);
     }
     std::string err;
-    Shader broken("broken", "void main() { gl_Position = vec4(0.0); }", "void main() { o_color = undefined; }");
+    Shader broken("broken", "void main() { gl_Position = vec4(0.0); }",
+                  "void main() { o_color = undefined; }");
     EXPECT_FALSE(backend.createProgram(broken, &err));
     EXPECT_NE(err.find("broken"), std::string::npos) << "the failure names the shader: " << err;
     window.reset();

@@ -1,8 +1,9 @@
+#include "platform/runtime/runtime.h"
+
 #include <gtest/gtest.h>
 
 #include "../scene/recorder.h"
 #include "platform/core/log.h"
-#include "platform/runtime/runtime.h"
 #include "platform/scene/scene.h"
 
 using namespace platform;
@@ -202,9 +203,7 @@ TEST_F(Routines, ARoutineThatDeactivatesItsOwnObjectEndsSafely) {
 namespace {
 struct Guarded : Behaviour {
   std::vector<std::string> calls;
-  Guarded() {
-    bindMethod("enableTakeDamage", &Guarded::enableTakeDamage);
-  }
+  Guarded() { bindMethod("enableTakeDamage", &Guarded::enableTakeDamage); }
   void enableTakeDamage() { calls.push_back("enableTakeDamage@" + std::to_string(Time::frameCount())); }
   bool scheduleInFixed = false;
   int fixedCount = 0;

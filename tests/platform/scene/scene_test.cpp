@@ -1,3 +1,5 @@
+#include "platform/scene/scene.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -5,7 +7,6 @@
 
 #include "platform/core/log.h"
 #include "platform/runtime/runtime.h"
-#include "platform/scene/scene.h"
 #include "recorder.h"
 
 using namespace platform;
@@ -174,7 +175,8 @@ TEST_F(Templates, CopyRunsHooksInsideTheCallAfterPlacement) {
   expectNear(a->transform()->localPosition(), {-9, 2, 3});
   GameObject* b = scene.instantiate(t, parent->transform());
   expectNear(b->transform()->position(), {10, 0, 0});
-  Template off("Off", [](GameObject&) {}, false);
+  Template off(
+      "Off", [](GameObject&) {}, false);
   EXPECT_FALSE(scene.instantiate(off)->activeSelf());
 }
 

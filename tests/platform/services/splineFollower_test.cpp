@@ -31,7 +31,8 @@ TEST_F(Spline, TheCurvePassesThroughItsPointsAndIsWalkedAtConstantSpeed) {
   // Every control point lies on the curve.
   for (const Vector3& p : kWiggle) {
     float best = 1e9f;
-    for (float d = 0; d <= f->length(); d += 0.005f) best = std::min(best, Vector3::distance(f->evaluatePosition(d), p));
+    for (float d = 0; d <= f->length(); d += 0.005f)
+      best = std::min(best, Vector3::distance(f->evaluatePosition(d), p));
     EXPECT_LT(best, 0.01f) << p;
   }
   float chords = 0;
@@ -82,7 +83,8 @@ TEST_F(Spline, TheEndEventIsRaisedOnceAndNotAfterUnsubscribing) {
   loop.runFrames(60, kFrame);
   EXPECT_EQ(ends, 1);
   EXPECT_EQ(others, 0);
-  EXPECT_LT(Vector3::distance(trail->transform()->position(), {102, 1, 0}), 1e-4f) << "points in the parent's axes";
+  EXPECT_LT(Vector3::distance(trail->transform()->position(), {102, 1, 0}), 1e-4f)
+      << "points in the parent's axes";
   f->follow = false;
   f->follow = true;  // switched on again at the end: still one event
   loop.runFrames(10, kFrame);
