@@ -22,6 +22,7 @@
 #include "platform/input/input.h"
 #include "platform/render/render.h"
 #include "platform/runtime/runtime.h"
+#include "platform/runtime/stopSignals.h"
 #include "platform/scene/scene.h"
 #include "platform/services/services.h"
 #include "platform/storage/storage.h"
@@ -61,6 +62,8 @@ bool loadLevelText(const grazers::Options& opt, std::string& text, std::string& 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before SDL starts: a stop signal ends the frame loop, and the run ends as a quit does.
+  StopSignals::install();
   std::vector<std::string> args(argv + 1, argv + argc);
   auto parsed = grazers::parseOptions(args);
   if (!parsed.options) return usageError(parsed.error);
@@ -114,6 +117,12 @@ int main(int argc, char** argv) {
   }
 
   Random::initState(opt.seed.value_or(0x5eed));
+  // Held for the whole run; checked before the store is opened, so a second copy touches nothing.
+  DataDirectoryLock dataLock(dataDirectory(opt.dataDir));
+  if (dataLock.state() == DataDirectoryLock::State::InUse) {
+    std::fprintf(stderr, "grazers: %s; quit that one first\n", dataLock.why().c_str());
+    return 1;
+  }
   // Saved progress; a damaged store is set aside and replaced, a locked one used as a copy; never fatal.
   Storage::openDefault(opt.dataDir);
   // Analytics events stay on this machine, one JSON line each.
@@ -214,13 +223,19 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "grazers: %s\n", runner->failure().c_str());
     status = 1;
   }
-  if (!opt.screenshot.empty() && !screenshotDone) {
+  const int stopSignal = StopSignals::received();
+  if (!opt.screenshot.empty() && !screenshotDone && !stopSignal) {
     std::fprintf(stderr,
                  "grazers: the run ended at %.3f s of game time, before the screenshot at %.3f s was taken;"
                  " %s was not written\n",
                  static_cast<double>(Time::time()), static_cast<double>(opt.screenshotAt),
                  opt.screenshot.c_str());
     status = 1;
+  }
+  if (stopSignal) {
+    // As shells report a program a signal ended, though this one ended cleanly.
+    Log::info(std::string("stopped by ") + StopSignals::name(stopSignal));
+    status = 128 + stopSignal;
   }
   loop.applicationQuit();
   scene.shutdown();

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "platform/core/profiler.h"
+#include "platform/runtime/stopSignals.h"
 #include "platform/scene/scene.h"
 
 namespace platform {
@@ -124,6 +125,10 @@ void Runtime::runFrames(int count, float realDelta) {
 void Runtime::run(int frameLimit, float fixedDelta) {
   auto last = Clock::now();
   for (int n = 0; !quitRequested_ && (frameLimit <= 0 || n < frameLimit); ++n) {
+    if (StopSignals::received()) {
+      quitRequested_ = true;
+      break;
+    }
     auto now = Clock::now();
     float real = static_cast<float>(std::chrono::duration<double>(now - last).count());
     last = now;
