@@ -135,7 +135,7 @@ void gameManager::LoadGame(int environmentIndex) {
     environmentIndex = 0;
   }
   KeyValueStore& store = Storage::store();
-  level = store.hasKey(kLevelKey) ? store.getInt(kLevelKey) : 1;
+  level = store.hasKey(kLevelKey) ? std::max(0, store.getInt(kLevelKey)) : 1;
   if (levelLabel) levelLabel->setText("LEVEL " + std::to_string(level));
 
   levelId = environmentIndex;
@@ -242,7 +242,7 @@ Routine gameManager::endMatch(bool won) {
     co_await nextFrame;
   }
   if (won) {
-    ++level;
+    level = Mathf::saturatingAdd(level, 1);
     Storage::store().setInt(kLevelKey, level);
   }
   co_await WaitForSeconds(t + 1.2f);
@@ -353,8 +353,9 @@ void gameManager::showCoins() {
   if (poopText) poopText->setText(std::to_string(COINS()));
 }
 
-int gameManager::COINS() const { return Storage::store().getInt(kCoinsKey); }
-void gameManager::COINS(int value) { Storage::store().setInt(kCoinsKey, value); }
+int gameManager::COINS() const { return std::max(0, Storage::store().getInt(kCoinsKey)); }
+void gameManager::COINS(int value) { Storage::store().setInt(kCoinsKey, std::max(0, value)); }
+void gameManager::addCoins(int n) { COINS(Mathf::saturatingAdd(COINS(), n)); }
 int gameManager::playerAnimalIndex() const { return Storage::store().getInt(kAnimalKey); }
 void gameManager::playerAnimalIndex(int value) { Storage::store().setInt(kAnimalKey, value); }
 int gameManager::currentEnvironment() const { return Storage::store().getInt(kEnvironmentKey); }

@@ -79,7 +79,7 @@ void StartMenu::start() {
 }
 
 void StartMenu::update() {
-  if (gm && Input::getKeyDown(KeyCode::Space)) gm->COINS(gm->COINS() + 1);
+  if (gm && Input::getKeyDown(KeyCode::Space)) gm->addCoins(1);
 }
 
 void StartMenu::environmentChanged(int index) {
