@@ -212,8 +212,9 @@ int main(int argc, char** argv) {
             .matches = opt.matches, .watchdog = headless || opt.autoplay, .bot = bot.get()});
 
   int limit = opt.frames;
-  if (headless && limit == 0 && opt.dt == 0 && opt.matches == 0) {
-    // Without a window nothing can ask the loop to stop; run a short session.
+  if (headless && limit == 0 && opt.matches == 0) {
+    // Without a window nothing can ask the loop to stop (a fixed --dt no more than the clock);
+    // run a short session.
     limit = 600;
     Log::info("headless without --frames: running 600 frames");
   }

@@ -58,6 +58,7 @@ void Runtime::advanceClock(float realDelta) {
   if (realDelta < 0) realDelta = 0;
   t.unscaledDeltaTime = realDelta;
   t.unscaledTime += realDelta;
+  t.playTime += std::min(realDelta, t.maximumDeltaTime);
   t.deltaTime = std::min(realDelta, t.maximumDeltaTime) * t.timeScale;
   t.time += t.deltaTime;
   t.smoothDeltaTime =

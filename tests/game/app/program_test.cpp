@@ -108,6 +108,15 @@ TEST_F(Program, AScriptWithAByteOrderMarkAndALevelWithOneArePlayed) {
   EXPECT_EQ(r.status, 0) << r.output;
 }
 
+TEST_F(Program, AHeadlessRunWithoutAnEndConditionHasTheDefaultLength) {
+  for (const char* args : {"--headless --scene demo", "--headless --scene demo --dt 0.0166667"}) {
+    SCOPED_TRACE(args);
+    Outcome r = run(args);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("running 600 frames"), std::string::npos) << r.output;
+  }
+}
+
 TEST_F(Program, AScreenshotThatIsNotWrittenIsAnError) {
   if (!platform::Window::displayAvailable()) GTEST_SKIP() << "no display to open a window on";
   struct Case {
