@@ -356,7 +356,11 @@ void gameManager::showCoins() {
 int gameManager::COINS() const { return std::max(0, Storage::store().getInt(kCoinsKey)); }
 void gameManager::COINS(int value) { Storage::store().setInt(kCoinsKey, std::max(0, value)); }
 void gameManager::addCoins(int n) { COINS(Mathf::saturatingAdd(COINS(), n)); }
-int gameManager::playerAnimalIndex() const { return Storage::store().getInt(kAnimalKey); }
+int gameManager::playerAnimalIndex() const {
+  // A stored index no model has (a damaged or hand-edited store) reads as the first animal.
+  const int v = Storage::store().getInt(kAnimalKey);
+  return v < 0 || (!animals.empty() && v >= static_cast<int>(animals.size())) ? 0 : v;
+}
 void gameManager::playerAnimalIndex(int value) { Storage::store().setInt(kAnimalKey, value); }
 int gameManager::currentEnvironment() const { return Storage::store().getInt(kEnvironmentKey); }
 void gameManager::currentEnvironment(int value) { Storage::store().setInt(kEnvironmentKey, value); }

@@ -50,12 +50,20 @@ bool loadLevelText(const grazers::Options& opt, std::string& text, std::string& 
     text = std::move(*t);
     return true;
   }
-  auto t = Resources::loadText("Levels/sandbox");
-  if (!t) {
-    error = "the default level assets/Levels/sandbox.txt is missing";
+  // The shipped level goes through the same checks as one named by --level.
+  auto file = Resources::find("Levels/sandbox");
+  if (!file) {
+    error = "the default level Levels/sandbox.txt is missing from the assets folder " +
+            Resources::assetsDirectory().string();
     return false;
   }
-  text = *t;
+  auto t = Resources::readFile(*file, &error, field::maxLevelBytes);
+  if (!t) return false;
+  if (std::string problem = field::levelTextProblem(*t); !problem.empty()) {
+    error = "level file " + file->string() + ": " + problem;
+    return false;
+  }
+  text = std::move(*t);
   return true;
 }
 
@@ -185,7 +193,8 @@ int main(int argc, char** argv) {
     shot = renderer.onScreenshot.subscribe([&](const std::string& path, bool ok) {
       screenshotDone = true;
       if (!ok) {
-        std::fprintf(stderr, "grazers: could not write the screenshot %s\n", path.c_str());
+        std::fprintf(stderr, "grazers: could not write the screenshot %s (%s)\n", path.c_str(),
+                     renderer.screenshotError().c_str());
         status = 1;
       }
       loop.quit();

@@ -88,6 +88,8 @@ class Renderer final : public FrameSystem {
   void requestScreenshot(std::string path);
   bool screenshotPending() const { return !screenshotPath_.empty(); }
   CallbackList<const std::string&, bool> onScreenshot;
+  // Why the last screenshot was not written ("cannot write x.png: No such file or directory").
+  const std::string& screenshotError() const { return screenshotError_; }
   // The pixels of the frame last drawn (empty on a backend without pixels).
   Image readFrame();
   // A render texture's pixels (empty on a backend without pixels).
@@ -269,6 +271,7 @@ class Renderer final : public FrameSystem {
   MaterialPtr quadMaterial_;
 
   std::string screenshotPath_;
+  std::string screenshotError_;
   RenderStats current_, last_;
   int frame_ = 0;
 };

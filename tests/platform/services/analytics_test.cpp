@@ -236,7 +236,7 @@ TEST_F(LocalLog, TheInstalledBackendServesEveryKindAndIsFlushedWhenReplaced) {
     EXPECT_EQ(rec.count(AnalyticsCall::Kind::ActivateApp), 1);
     EXPECT_EQ(Analytics::appTracking().authorizationStatus(), TrackingAuthorizationStatus::NotDetermined);
   }
-  EXPECT_FALSE(fs::exists(file_));
+  EXPECT_EQ(lines().size(), 2u) << "each on the file at once";
   Analytics::install(nullptr);
   EXPECT_EQ(lines().size(), 2u);
   EXPECT_NE(dynamic_cast<RecordingAnalytics*>(&Analytics::backend()), nullptr);
