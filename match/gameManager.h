@@ -21,6 +21,7 @@
 //   gameManagerSavedProgress.cpp    the stored keys and the best-share record
 //   gameManagerCrowdRoster.cpp      animal models, pooled followers, reach, way points, effects
 //   scoreBoard.h                    the board record: crowd identity to count, in registration order
+//   grazer.h                        which crowd and reach a grazing transform has (cutter and claims)
 #include <map>
 #include <string>
 #include <vector>
@@ -106,9 +107,10 @@ class gameManager : public platform::Behaviour {
   void NextRestartGame();
 
   // Scoreboard.
-  // One claim for the crowd of the grazer on _player: the first of player, AiScript and minion
-  // found on it names the crowd. A transform with none of them claims for nobody, and neither
-  // does an identity that no leader has registered: adding it would upset the board's four rows.
+  // One claim for the crowd of the grazer on _player (findGrazer, grazer.h: the first of player,
+  // AiScript and minion found on it names the crowd). A transform with none of them claims for
+  // nobody, and neither does an identity that no leader has registered: adding it would upset the
+  // board's four rows.
   void setPlayerProgress(platform::Transform* _player);
   // count * 100 / maxScore in percent, unclamped; 0 on a field without tiles.
   float getPercentageOfGrass(const std::string& playerId) const;

@@ -3,10 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "animals/AiScript.h"
-#include "animals/minion.h"
-#include "animals/player.h"
 #include "match/gameManager.h"
+#include "match/grazer.h"
 #include "menu/AiNames.h"
 #include "platform/core/color.h"
 #include "platform/core/format.h"
@@ -17,17 +15,7 @@
 using namespace platform;
 
 void gameManager::setPlayerProgress(Transform* _player) {
-  if (!_player) return;
-  GameObject* go = _player->gameObject();
-  const std::string* identity = nullptr;
-  if (auto* p = go->getComponent<::player>()) {
-    identity = &p->playerName;
-  } else if (auto* ai = go->getComponent<AiScript>()) {
-    identity = &ai->playerName;
-  } else if (auto* m = go->getComponent<minion>()) {
-    identity = &m->playerName;
-  }
-  if (identity) scoreBoard.raise(*identity);
+  if (const std::string* identity = findGrazer(_player).crowd()) scoreBoard.raise(*identity);
 }
 
 float gameManager::getPercentageOfGrass(const std::string& playerId) const {
