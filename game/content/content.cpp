@@ -5,6 +5,7 @@
 #include <set>
 
 #include "field/core/levelLayout.h"
+#include "platform/core/files.h"
 #include "platform/core/format.h"
 #include "platform/services/resources.h"
 
@@ -41,6 +42,9 @@ void from_json(const nlohmann::json& j, FieldPoint& p) {
 }
 
 namespace {
+
+// A text from a content file, in a message: a short, printable excerpt.
+std::string shown(const std::string& text) { return platform::printable(text, 40); }
 
 struct ResourceText {
   std::string text;
@@ -131,7 +135,8 @@ class Checker {
   }
 
   void onGrass(const std::string& member, FieldPoint p) const {
-    if (!env_.onGrass(p)) fail(member, "the point " + point(p) + " is not on a grass cell of " + env_.level);
+    if (!env_.onGrass(p))
+      fail(member, "the point " + point(p) + " is not on a grass cell of " + shown(env_.level));
   }
 
   void layer(const std::string& member, int l, std::set<int>& used) const {
@@ -160,12 +165,13 @@ void readLevel(Environment& env, const Checker& check) {
   auto file = platform::Resources::find(env.level);
   // A resource path finds a .json before a .txt of the same name.
   if (file && file->string() == env.source)
-    check.fail("level", "\"" + env.level + "\" names this environment file, not a level text");
+    check.fail("level", "\"" + shown(env.level) + "\" names this environment file, not a level text");
   std::string why;
   // The cutter's limits, so that a level it would refuse never reaches a match.
   auto text = file ? platform::Resources::readFile(*file, &why, field::maxLevelBytes) : std::nullopt;
   if (!text)
-    check.fail("level", file ? why : "the level text \"" + env.level + "\" is missing from the assets");
+    check.fail("level",
+               file ? why : "the level text \"" + shown(env.level) + "\" is missing from the assets");
   if (std::string problem = field::levelTextProblem(*text); !problem.empty())
     check.fail("level", "the level text " + file->string() + ": " + problem);
   env.levelText = *text;
@@ -177,7 +183,8 @@ void readLevel(Environment& env, const Checker& check) {
     env.columns = std::max(env.columns, static_cast<int>(line.size()));
     for (char16_t ch : line) env.grassCells += field::templateIndexFor(ch) >= 0 ? 1 : 0;
   }
-  if (env.grassCells == 0) check.fail("level", "the level text \"" + env.level + "\" has no grass cell");
+  if (env.grassCells == 0)
+    check.fail("level", "the level text \"" + shown(env.level) + "\" has no grass cell");
 }
 
 // Every point of the field's rectangle, sampled at half a unit and at its corners, has a way
@@ -251,7 +258,7 @@ void checkEnvironment(Environment& env) {
     if (r.name == "Player") check.fail(at + ".name", "\"Player\" is the user's crowd");
     if (r.name.find('/') != std::string::npos)
       check.fail(at + ".name", "a crowd name is an object name: no '/'");
-    if (!names.insert(r.name).second) check.fail(at + ".name", "\"" + r.name + "\" names two rivals");
+    if (!names.insert(r.name).second) check.fail(at + ".name", "\"" + shown(r.name) + "\" names two rivals");
     check.onGrass(at + ".position", r.position);
     check.layer(at + ".layer", r.layer, layers);
     check.yaw(at + ".yaw", r.yaw);
@@ -282,7 +289,7 @@ void checkEnvironment(Environment& env) {
     if (std::find(kinds.begin(), kinds.end(), d.kind) == kinds.end()) {
       std::string known;
       for (const auto& k : kinds) known += (known.empty() ? "" : ", ") + k;
-      check.fail(at + ".kind", "unknown kind \"" + d.kind + "\" (known: " + known + ")");
+      check.fail(at + ".kind", "unknown kind \"" + shown(d.kind) + "\" (known: " + known + ")");
     }
     check.inRange(at + ".scale", d.scale, 0, 100);
     check.yaw(at + ".yaw", d.yaw);
@@ -330,12 +337,13 @@ AnimalMotions parseAnimalMotions(std::string_view text, std::string_view source)
       const MotionCurve& cv = c.curves[k];
       std::string cat = at + ".curves[" + std::to_string(k) + "]";
       if (std::find(bones.begin(), bones.end(), cv.path) == bones.end())
-        fail(cat + ".path", "\"" + cv.path + "\" is no bone of the animals");
+        fail(cat + ".path", "\"" + shown(cv.path) + "\" is no bone of the animals");
       if (cv.property != "position" && cv.property != "rotation" && cv.property != "scale")
-        fail(cat + ".property", "is \"position\", \"rotation\" or \"scale\", not \"" + cv.property + "\"");
+        fail(cat + ".property",
+             "is \"position\", \"rotation\" or \"scale\", not \"" + shown(cv.property) + "\"");
       if (cv.interpolation != "step" && cv.interpolation != "linear" && cv.interpolation != "smooth")
         fail(cat + ".interpolation",
-             "is \"step\", \"linear\" or \"smooth\", not \"" + cv.interpolation + "\"");
+             "is \"step\", \"linear\" or \"smooth\", not \"" + shown(cv.interpolation) + "\"");
       if (cv.keys.empty()) fail(cat + ".keys", "a curve needs a key");
       for (std::size_t n = 0; n < cv.keys.size(); ++n) {
         float t = cv.keys[n].time;
