@@ -2,6 +2,9 @@
 // windowed or headless.
 #include <cstdio>
 #include <cstdlib>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,6 +73,13 @@ bool loadLevelText(const grazers::Options& opt, std::string& text, std::string& 
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+  // Blocks of 256 KB and more (meshes, pixel buffers, the GL driver's) get mappings of their own,
+  // given back when freed. By default glibc raises this threshold whenever such a block is freed,
+  // and later ones come from the heap, whose freed space stays resident: a windowed run grew
+  // about 7 MB over its first ten matches.
+  mallopt(M_MMAP_THRESHOLD, 256 << 10);
+#endif
   // Before SDL starts: a stop signal ends the frame loop, and the run ends as a quit does.
   StopSignals::install();
   std::vector<std::string> args(argv + 1, argv + argc);
