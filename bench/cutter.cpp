@@ -332,15 +332,16 @@ void printRun(const char* label, const Run& run) {
       " | chunks at end %5d  grass area %8.3f | whole frames %.1f s\n",
       "", (long long)s.cuts, (long long)s.skipped, (long long)s.unchanged, (long long)s.rebuilds,
       (long long)s.splits, (long long)s.emptied, run.chunks, run.area, run.loopSeconds);
-  if (run.clipper.differences + run.clipper.direct > 0) {
-    const double all = double(run.clipper.differences + run.clipper.direct);
+  const auto& k = run.clipper;
+  const long long reached = k.missed + k.covered + k.differences;
+  if (reached > 0) {
     std::printf(
-        "  %-16s %lld cuts worked out directly (%.1f %%); clipper: %lld differences, %.1f points each, %lld "
-        "(%.1f %%)"
-        " needed the simplifying pass\n",
-        "", run.clipper.direct, 100.0 * double(run.clipper.direct) / all, run.clipper.differences,
-        double(run.clipper.points) / std::max(double(run.clipper.differences), 1.0), run.clipper.secondPasses,
-        100.0 * double(run.clipper.secondPasses) / std::max(double(run.clipper.differences), 1.0));
+        "  %-16s settled without the clipper: %lld misses (%.1f %%), %lld covered | clipper: %lld "
+        "differences,"
+        " %.1f points each, %lld (%.1f %%) needed the simplifying pass\n",
+        "", k.missed, 100.0 * double(k.missed) / double(reached), k.covered, k.differences,
+        double(k.points) / std::max(double(k.differences), 1.0), k.secondPasses,
+        100.0 * double(k.secondPasses) / std::max(double(k.differences), 1.0));
   }
 }
 

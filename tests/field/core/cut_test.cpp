@@ -395,7 +395,7 @@ Path star(platform::Rng& rng, double cx, double cy, double radius, int points, b
 }  // namespace
 
 TEST(Difference, TheSweepContactTestVouchesOnlyForPathsTheSimplificationLeavesAlone) {
-  ShapeCutter cutter;
+  ContactChecks checks;
   struct Case {
     const char* name;
     Paths paths;
@@ -423,7 +423,7 @@ TEST(Difference, TheSweepContactTestVouchesOnlyForPathsTheSimplificationLeavesAl
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(cutter.sweepSeesContact(c.paths), c.contact);
+    EXPECT_EQ(checks.sweepSeesContact(c.paths), c.contact);
     if (!c.contact) {
       Paths simplified = c.paths;
       ClipperLib::SimplifyPolygons(simplified, ClipperLib::pftPositive);
@@ -444,7 +444,7 @@ TEST(Difference, TheSweepContactTestVouchesOnlyForPathsTheSimplificationLeavesAl
       paths.push_back(star(rng, cx, cy, rng.range(8.0f, 30.0f), 5 + trial % 13, false));
       if (trial % 4 == 0) paths.push_back(star(rng, cx, cy, rng.range(2.0f, 6.0f), 5, true));
     }
-    if (cutter.sweepSeesContact(paths)) {
+    if (checks.sweepSeesContact(paths)) {
       ++contacts;
       continue;
     }
