@@ -120,6 +120,21 @@ bool neighboursNear(const IntPoint& a, const IntPoint& b, const IntPoint& c, con
 
 }  // namespace
 
+bool ContactChecks::dropsAPoint(const Loops& paths) {
+  for (size_t p = 0; p < paths.size(); ++p) {
+    const Path& path = paths[p];
+    const size_t n = path.size();
+    if (n < 3) return true;
+    for (size_t e = 0; e < n; ++e) {
+      const IntPoint& a = path[e];
+      const IntPoint& b = path[e + 1 == n ? 0 : e + 1];
+      const IntPoint& c = path[e + 2 >= n ? e + 2 - n : e + 2];
+      if (a == b || Wide{b.X - a.X} * (c.Y - a.Y) == Wide{b.Y - a.Y} * (c.X - a.X)) return true;
+    }
+  }
+  return false;
+}
+
 bool ContactChecks::needsSecondPass(const Loops& paths) {
   // The simplifying union leaves its input alone when nothing in it is close enough for the sweep
   // to see a contact; then every path comes out as it went in, up to its start point, and the

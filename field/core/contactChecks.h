@@ -81,10 +81,19 @@ class ContactChecks {
   // another of its kind is a contact, and so is whatever it cannot vouch for. Asked only where the
   // clearance check could not rule a contact out.
   bool sweepSeesContact(const Loops& paths);
-  // Whether the library would give these loops back as they are: neither check sees a contact.
-  bool clean(const Loops& paths) { return !needsSecondPass(paths) || !sweepSeesContact(paths); }
+  // Whether the library would give these loops back as they are: no point it would drop, and no
+  // contact. The clipper's own differences never hold such a point, so the two checks above need
+  // not look for one first; loops kept from earlier cuts can (its simplification may leave one
+  // where it parts two loops).
+  bool clean(const Loops& paths) {
+    return !dropsAPoint(paths) && (!needsSecondPass(paths) || !sweepSeesContact(paths));
+  }
 
  private:
+  // Whether a loop has fewer than three points, or a repeated point or one in line with its
+  // neighbours, which the sweep would drop.
+  static bool dropsAPoint(const Loops& paths);
+
   // An edge's extent, in the order of its lowest point.
   struct EdgeBox {
     ClipperLib::cInt minY, maxY, minX, maxX;
