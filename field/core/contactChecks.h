@@ -26,9 +26,10 @@ inline ClipperLib::cInt clipperRound(double v) {
   return v < 0 ? static_cast<ClipperLib::cInt>(v - 0.5) : static_cast<ClipperLib::cInt>(v + 0.5);
 }
 
-// The heights a sweep stops at, each once and in order. Heights that span little more than the
-// number marked go into a bit set, which beats a comparison sort (whose branches the processor
-// cannot foresee); wide spans are sorted.
+// The heights a sweep stops at, each once and in order. A cut's pieces mostly span a few hundred
+// units of height: heights that span less than 64 units per height marked (and a few thousand
+// more) go into a bit set, which beats a comparison sort whose branches the processor cannot
+// foresee; wider spans are sorted.
 class ScanLines {
  public:
   // Starts over for about `marks` heights, all within low..high.
