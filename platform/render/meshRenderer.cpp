@@ -153,6 +153,8 @@ Bounds MeshRenderer::bounds() const {
                      transform()->position());
 }
 
+void SkinnedMeshRenderer::addPart(MeshPtr mesh, Transform* bone) { parts.push_back({std::move(mesh), bone}); }
+
 Bounds SkinnedMeshRenderer::bounds() const {
   if (parts.empty()) {
     Transform* bone = rootBone ? rootBone.get() : transform();

@@ -112,7 +112,7 @@ class SkinnedMeshRenderer final : public RendererComponent {
   Ref<Transform> rootBone;
   std::vector<Part> parts;
 
-  void addPart(MeshPtr mesh, Transform* bone) { parts.push_back({std::move(mesh), bone}); }
+  void addPart(MeshPtr mesh, Transform* bone);
   Bounds bounds() const override;
 };
 
