@@ -6,7 +6,7 @@
 //   auto stone = std::make_shared<Material>(Shaders::toon());
 //   stone->setColor("_Color", {0.5f, 0.5f, 0.55f});
 //   renderer->setSharedMaterial(stone);                        // every tile drawn in one batch
-//   enemyRenderer->material()->setFloat("_Outline", 0.25f);    // this renderer only
+//   chosenRenderer->material()->setFloat("_Outline", 0.25f);   // this renderer only
 #include <cstdint>
 #include <memory>
 #include <string>
