@@ -219,7 +219,13 @@ class Renderer final : public FrameSystem {
   void syncMeshRenderer(std::uint32_t item, ChangeMask what);
   // Watches the mesh the renderer's holder has now, if that is another one.
   void follow(std::uint32_t item);
+  // The frame's draws, from the batches, the skinned renderers and other parts, in queue order.
+  void collectItems();
   void collectSkinned(Registered& reg, std::vector<DrawItem>& items);
+  // Every camera's pass over the frame's draws, in depth order; returns the number of cameras.
+  int drawCameras();
+  // Writes the frame on screen to the requested file and tells who listens.
+  void writeScreenshot();
   void releaseEntry(Entry& e);
   Batch* batchFor(const MaterialPtr& material, int layer);
   void dropUnusedBatches();
