@@ -294,15 +294,6 @@ void GlBackend::releaseAll() {
 
 std::string_view GlBackend::name() const { return s_->gles ? "OpenGL ES 3.0" : "OpenGL 3.3"; }
 
-std::string GlBackend::driverDescription() const {
-  if (!s_->window) return "no context";
-  auto str = [](GLenum e) {
-    const GLubyte* s = glGetString(e);
-    return s ? std::string(reinterpret_cast<const char*>(s)) : std::string("?");
-  };
-  return str(GL_VERSION) + " / " + str(GL_RENDERER);
-}
-
 GpuBuffer GlBackend::createBuffer(BufferKind kind, std::size_t bytes) {
   if (!s_->window) return {};
   GlBufferRec b;

@@ -109,11 +109,6 @@ void Text::setWrapping(bool w) {
   wrap_ = w;
   setDirty();
 }
-void Text::setRichText(bool r) {
-  if (r == rich_) return;
-  rich_ = r;
-  setDirty();
-}
 void Text::setOutline(Color c, float w) {
   setOutlineColor(c);
   setOutlineWidth(w);
@@ -257,7 +252,7 @@ void Text::build(std::vector<Vertex>& out, const Rect& rect) {
   base.bold = bold_;
   base.color = color();
   base.size = fontSize_;
-  std::vector<TextRun> runs = rich_ ? parseRichText(text_, base) : plainText(text_, base);
+  std::vector<TextRun> runs = parseRichText(text_, base);
   std::vector<TextLine> lines = layOutLines(atlas, runs, wrap_, rect.width);
 
   const float b = UiAtlas::baseSize;
@@ -313,11 +308,6 @@ void UIImage::setFillAmount(float f) {
 void UIImage::setFillOrigin(int o) {
   if (o == fillOrigin_) return;
   fillOrigin_ = o;
-  setDirty();
-}
-void UIImage::setFillClockwise(bool c) {
-  if (c == clockwise_) return;
-  clockwise_ = c;
   setDirty();
 }
 void UIImage::setBorderScale(float s) {
@@ -405,7 +395,7 @@ void UIImage::build(std::vector<Vertex>& out, const Rect& r) {
   const float originAngle[4] = {-pi / 2, 0, pi / 2, pi};
   float start = originAngle[((fillOrigin_ % 4) + 4) % 4];
   float sweep = 2 * pi * fillAmount_;
-  float a = clockwise_ ? start - sweep : start, b = clockwise_ ? start : start + sweep;
+  float a = start - sweep, b = start;  // clockwise
   std::vector<float> cuts{a, b};
   float corner = std::atan2(hh, hw);
   for (int turn = -2; turn <= 2; ++turn)
