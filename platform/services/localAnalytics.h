@@ -9,7 +9,7 @@
 // "event":
 //
 //   {"time":"2026-01-02T10:11:12.345Z","seq":3,"service":"appMetrics","event":"level_start",
-//    "parameters":{"level_number":3,"level_name":"02_envt"}}
+//    "parameters":{"level_number":3,"level_name":"forest"}}
 #include <cstdint>
 #include <filesystem>
 #include <string>
