@@ -89,7 +89,7 @@ Template deathTemplate() {
 void buildLevel(Scene& s, gameManager& gm, const Environment& env, int index, const Template& diamond) {
   GameObject* level = s.createObject("Level" + std::to_string(index));
   level->setActive(false);
-  auto* rows = level->addComponent<boardRowNames>();
+  auto* rows = level->addComponent<BoardRowNames>();
   rows->board = gm.scoreBoardUI;
   for (const RivalStart& r : env.rivals) rows->rivals.push_back(r.name);
   gm.levels.push_back(level);
@@ -193,12 +193,12 @@ void buildLevel(Scene& s, gameManager& gm, const Environment& env, int index, co
 void buildMatchScene(Scene& s, const Content& content) {
   const Environment& first = content.environments.at(0);
   // The rig carries the view's angle; the camera sits in it at (0, 0, 0), where its shake
-  // returns to. The menu sees the field straight; the match turns it (matchView).
+  // returns to. The menu sees the field straight; the match turns it (MatchView).
   GameObject* rig = s.createObject("CameraRig");
   rig->transform()->setRotation(Quaternion::euler(55, 0, 0));
   rig->transform()->setPosition(first.player.position.at(1) - rig->transform()->forward() * 40);
   rig->addComponent<camFollow>()->speed = 5;
-  rig->addComponent<matchView>()->distance = 40;
+  rig->addComponent<MatchView>()->distance = 40;
   GameObject* camObj = s.createObject("Main Camera", rig->transform());
   camObj->tag = "MainCamera";
   auto* cam = camObj->addComponent<Camera>();
