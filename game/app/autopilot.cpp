@@ -21,6 +21,8 @@
 #include "platform/ui/ui.h"
 #include "platform/window/screen.h"
 
+namespace grazers {
+
 using namespace platform;
 
 namespace {
@@ -410,3 +412,5 @@ Vector2 Autopilot::chooseHeading(gameManager& gm, Vector2 at) {
   if (bestScore < currentScore + kSwitchMargin) return heading_;
   return best;
 }
+
+}  // namespace grazers

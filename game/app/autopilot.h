@@ -38,6 +38,8 @@ class gameManager;
 class soilChunk;
 class StartMenu;
 
+namespace grazers {
+
 class Autopilot {
  public:
   // How well it plays. The defaults are what the shipped environments are tuned against.
@@ -134,3 +136,5 @@ class Autopilot {
   int farBlock_[2] = {0, 0};
   platform::Vector2 farTarget_;
 };
+
+}  // namespace grazers
