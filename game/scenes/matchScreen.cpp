@@ -183,7 +183,7 @@ void buildTutorial(Transform* root, gameManager& gm) {
   gm.tutorialPanel = tut;
 }
 
-GameObject* buildJoystick(Transform* root, gameManager& gm) {
+void buildJoystick(Transform* root, gameManager& gm) {
   GameObject* stick = ui::element("joysticCanvas", root, ui::stretched());
   UIImage* base = ui::disc("Base", stick->transform(), {.size = {300, 300}}, {1, 1, 1, 0.22f});
   ui::disc("Ring", base->transform(), ui::stretched({24, 24}), {0.07f, 0.09f, 0.15f, 0.25f});
@@ -193,7 +193,6 @@ GameObject* buildJoystick(Transform* root, gameManager& gm) {
   j->handle = ui::rectOf(handle->gameObject());
   stick->setActive(false);
   gm.joysticCanvas = stick;
-  return stick;
 }
 
 struct EndLook {
@@ -206,7 +205,7 @@ struct EndLook {
   Color buttonColour;
 };
 
-Button* buildEndPanel(Transform* root, const EndLook& look, GameObject*& panelOut) {
+GameObject* buildEndPanel(Transform* root, const EndLook& look) {
   // The dim over the field takes every press: the match is over.
   UIImage* dim = ui::image(look.name, root, ui::stretched(), {0.02f, 0.03f, 0.06f, 0.4f});
   dim->raycastTarget = true;
@@ -234,8 +233,7 @@ Button* buildEndPanel(Transform* root, const EndLook& look, GameObject*& panelOu
   b->addComponent<RestartButton>();
   b->setActive(false);
   panel->setActive(false);
-  panelOut = panel;
-  return button;
+  return panel;
 }
 
 std::string placeName(int place) {
@@ -263,46 +261,36 @@ UIImage* addProgressBar(Scene& scene, Transform* animal, Color fillColour) {
   return ui::filledBar("progress", back->transform(), ui::stretched({8, 8}), fillColour, 0);
 }
 
-MatchScreen buildMatchScreen(Scene& s, gameManager& gm, const Content& content, Camera& camera) {
-  MatchScreen out;
+GameObject* buildMatchScreen(Scene& s, gameManager& gm, const Content& content, Camera& camera) {
   GameObject* canvasObj = s.createObject("Canvas");
-  out.canvas = canvasObj->addComponent<Canvas>();
-  out.canvas->worldCamera = &camera;
-  out.canvas->planeDistance = 10;
+  auto* canvas = canvasObj->addComponent<Canvas>();
+  canvas->worldCamera = &camera;
+  canvas->planeDistance = 10;
 
   GameObject* gamePlay = ui::element("GamePlay", canvasObj->transform(), ui::stretched());
   Transform* root = gamePlay->transform();
   buildTopBar(root, gm);
   buildScoreBoard(root, gm, content.environments.at(0));
   buildTutorial(root, gm);
-  out.joystick = buildJoystick(root, gm);
-  GameObject* won = nullptr;
-  GameObject* lost = nullptr;
-  out.nextButton = buildEndPanel(root,
-                                 {"levelCompletePanel",
-                                  "nextBtn",
-                                  "\u2605",
-                                  kGold,
-                                  "<b>LEVEL COMPLETE!</b>",
-                                  "NEXT",
-                                  {0.20f, 0.72f, 0.32f, 1}},
-                                 won);
-  out.retryButton = buildEndPanel(root,
-                                  {"gameOverPanel",
-                                   "retryBtn",
-                                   "\u2716",
-                                   {1, 0.36f, 0.30f, 1},
-                                   "<b>GAME OVER</b>",
-                                   "RETRY",
-                                   {0.93f, 0.50f, 0.16f, 1}},
-                                  lost);
-  gm.levelCompletePanel = won;
-  gm.gameOverPanel = lost;
+  buildJoystick(root, gm);
+  gm.levelCompletePanel = buildEndPanel(root, {"levelCompletePanel",
+                                               "nextBtn",
+                                               "\u2605",
+                                               kGold,
+                                               "<b>LEVEL COMPLETE!</b>",
+                                               "NEXT",
+                                               {0.20f, 0.72f, 0.32f, 1}});
+  gm.gameOverPanel = buildEndPanel(root, {"gameOverPanel",
+                                          "retryBtn",
+                                          "\u2716",
+                                          {1, 0.36f, 0.30f, 1},
+                                          "<b>GAME OVER</b>",
+                                          "RETRY",
+                                          {0.93f, 0.50f, 0.16f, 1}});
   gamePlay->setActive(false);
-  out.gamePlay = gamePlay;
 
   gm.crown = s.instantiate(crownTemplate())->transform();
-  return out;
+  return gamePlay;
 }
 
 // ---------------------------------------------------------------------------------------------

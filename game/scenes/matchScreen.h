@@ -11,9 +11,9 @@
 //     whose buttons reload the scene for the next match.
 // It sets the match controller's fields that point at these, and the crown.
 //
-//   MatchScreen screen = buildMatchScreen(scene, *gm, content, *camera);   // before the levels
+//   GameObject* gamePlay = buildMatchScreen(scene, *gm, content, *camera);   // before the levels
 //   buildLevel(...);  addProgressBar(scene, rival->transform(), rivalBarColour(0));
-//   screen.gamePlay->setActive(true);  gm->LoadGame(environment);          // the menu's play
+//   gamePlay->setActive(true);  gm->LoadGame(environment);                 // the menu's play
 //
 // The rows carry the first environment's rival names; each level object gets a BoardRowNames
 // that renames them to its own rivals when LoadGame activates it, before any leader looks for
@@ -30,9 +30,7 @@
 #include "platform/scene/scene.h"
 
 namespace platform {
-class Button;
 class Camera;
-class Canvas;
 class Text;
 class Transform;
 class UIImage;
@@ -42,19 +40,10 @@ class gameManager;
 
 namespace grazers {
 
-struct MatchScreen {
-  // The camera-space canvas; the start menu may put its own elements on it.
-  platform::Canvas* canvas = nullptr;
-  // The in-match interface root; inactive until the start menu shows it.
-  platform::GameObject* gamePlay = nullptr;
-  platform::GameObject* joystick = nullptr;
-  // The end panels' buttons (hidden until the end routine reveals them).
-  platform::Button* nextButton = nullptr;
-  platform::Button* retryButton = nullptr;
-};
-
-MatchScreen buildMatchScreen(platform::Scene& scene, gameManager& gm, const Content& content,
-                             platform::Camera& camera);
+// Builds the screen and returns its in-match interface root "GamePlay", inactive until the start
+// menu shows it.
+platform::GameObject* buildMatchScreen(platform::Scene& scene, gameManager& gm, const Content& content,
+                                       platform::Camera& camera);
 
 // The bar above an animal, "HelthBarCanvas/Progressbar/progress": a world-space canvas that
 // faces the camera, with the filled image that shows the way to the crowd's next follower.
