@@ -548,6 +548,96 @@ GameObject* loadingPanel(Transform* menuT) {
   return loading->gameObject();
 }
 
+// Everything of the menu its behaviours are given, as it is built.
+struct MenuParts {
+  Canvas* canvas = nullptr;
+  GameObject* info = nullptr;
+  GameObject* menu = nullptr;
+  UIImage* backdrop = nullptr;
+  Transform* layout = nullptr;
+  CarouselParts carousel;
+  std::vector<Ref<UIImage>> dots;
+  GameObject* animalParent = nullptr;
+  Vector3 previewScale{210, 210, 210};
+  GameObject* lock = nullptr;
+  AnimalButtons change;
+  Text* price = nullptr;
+  BestBar best;
+  Button *play = nullptr, *settings = nullptr;
+  HelpPanel help;
+  GameObject* loading = nullptr;
+};
+
+// The menu's root "StartMenu" over the backdrop and its hills, and the layout at the reference
+// size with the title.
+void menuBackdrop(MenuParts& p, Transform* root) {
+  p.menu = ui::element("StartMenu", root, ui::stretched());
+  Transform* menuT = p.menu->transform();
+  p.backdrop = ui::image("Backdrop", menuT, ui::stretched(), {0.30f, 0.55f, 0.35f, 1});
+  // Rolling hills along the bottom of the screen.
+  ui::disc("HillBack", menuT, Placement{.position = {-380, -220}, .size = {1500, 900}}.anchoredTo({0.5f, 0}),
+           {0.24f, 0.50f, 0.22f, 1});
+  ui::disc("HillFront", menuT, Placement{.position = {420, -300}, .size = {1700, 900}}.anchoredTo({0.5f, 0}),
+           {0.30f, 0.60f, 0.25f, 1});
+  // The menu is laid out for the reference portrait screen and shrunk to fit others whole.
+  p.layout = ui::element("Layout", menuT, {.size = kReference})->transform();
+  Text* title = ui::label("Title", p.layout, {.position = {0, 610}, .size = {1000, 190}}, "GRAZERS", 150);
+  title->setBold(true);
+  title->setOutline({0.08f, 0.30f, 0.10f, 1}, 0.35f);
+}
+
+// Play, its hint, and the settings button.
+void menuButtons(MenuParts& p) {
+  p.play = menuButton("PlayButton", p.layout, {.position = {0, -490}, .size = {620, 190}}, kPlayGreen,
+                      ui::ButtonShape::Rounded, "PLAY", 104);
+  ui::captionOf(p.play)->setOutline({0.08f, 0.30f, 0.06f, 1}, 0.45f);
+  ui::label("Hint", p.layout, {.position = {0, -660}, .size = {1000, 60}},
+            "Swipe the cards to choose a level", 40, TextAnchor::MiddleCenter, {1, 1, 1, 0.75f});
+  p.settings = menuButton("SettingsButton", p.layout,
+                          Placement{.position = {-36, -56}, .size = {150, 150}}.pinnedTo({1, 1}),
+                          {0.05f, 0.10f, 0.07f, 0.62f}, ui::ButtonShape::Round, "?", 90);
+}
+
+void connectLook(MenuCarouselLook& look, const MenuParts& p) {
+  look.canvas = p.canvas;
+  look.fitted = {p.layout, p.help.fitted};
+  look.carousel = p.carousel.controller;
+  look.marker = p.carousel.marker;
+  look.preview = p.animalParent->transform();
+  look.previewScale = p.previewScale;
+  look.lock = p.lock->transform();
+  look.cards = p.carousel.cards;
+  look.dots = p.dots;
+  look.backdrop = p.backdrop;
+  look.backdrops = p.carousel.backdrops;
+}
+
+void connectMenu(StartMenu& menu, const MenuParts& p, GameObject* gamePlay) {
+  menu.diamondText = p.price;
+  menu.bestText = p.best.text;
+  menu.progress = p.best.fill;
+  menu.playButton = p.play->gameObject();
+  menu.gamePlay = gamePlay;
+  menu.settingButton = p.settings->gameObject();
+  menu.infoPanel = p.info;
+  menu.loadingPanel = p.loading;
+  menu.animalParent = p.animalParent->transform();
+  menu.scroll = p.carousel.scroll;
+  menu.levelLock = p.lock;
+  menu.changeCharacterButton = p.change.holder;
+
+  Ref<StartMenu> m = &menu;
+  p.play->onClick.add([m] {
+    if (StartMenu* sm = m.get()) sm->onPlayButtonClick();
+  });
+  p.change.next->onClick.add([m] {
+    if (StartMenu* sm = m.get()) sm->OnNextButtonClick();
+  });
+  p.change.prev->onClick.add([m] {
+    if (StartMenu* sm = m.get()) sm->OnPreviousButtonClick();
+  });
+}
+
 }  // namespace
 
 void buildStartMenu(Scene& s, gameManager& gm, const Content& content, GameObject* gamePlay) {
@@ -559,96 +649,43 @@ void buildStartMenu(Scene& s, gameManager& gm, const Content& content, GameObjec
     Log::error("start menu: the scene has no main camera to draw the menu in front of");
     return;
   }
-  Canvas* canvas = menuCanvas(s, cam);
-  Transform* root = canvas->transform();
+  MenuParts p;
+  p.canvas = menuCanvas(s, cam);
+  Transform* root = p.canvas->transform();
   // Made before the carousel, so that its first frame places the canvas before the carousel
   // takes its resting position.
-  auto* look = canvas->gameObject()->addComponent<MenuCarouselLook>();
-  GameObject* info = levelBannerPanel(root, content);
-
-  GameObject* menuObj = ui::element("StartMenu", root, ui::stretched());
-  Transform* menuT = menuObj->transform();
-  UIImage* backdrop = ui::image("Backdrop", menuT, ui::stretched(), {0.30f, 0.55f, 0.35f, 1});
-  // Rolling hills along the bottom of the screen.
-  ui::disc("HillBack", menuT, Placement{.position = {-380, -220}, .size = {1500, 900}}.anchoredTo({0.5f, 0}),
-           {0.24f, 0.50f, 0.22f, 1});
-  ui::disc("HillFront", menuT, Placement{.position = {420, -300}, .size = {1700, 900}}.anchoredTo({0.5f, 0}),
-           {0.30f, 0.60f, 0.25f, 1});
-  // The menu is laid out for the reference portrait screen and shrunk to fit others whole.
-  Transform* layoutT = ui::element("Layout", menuT, {.size = kReference})->transform();
-  Text* title = ui::label("Title", layoutT, {.position = {0, 610}, .size = {1000, 190}}, "GRAZERS", 150);
-  title->setBold(true);
-  title->setOutline({0.08f, 0.30f, 0.10f, 1}, 0.35f);
+  auto* look = p.canvas->gameObject()->addComponent<MenuCarouselLook>();
+  p.info = levelBannerPanel(root, content);
+  menuBackdrop(p, root);
 
   const int levels = static_cast<int>(std::min<std::size_t>(content.environments.size(), gm.levels.size()));
-  CarouselParts carousel = buildCarousel(s, root, layoutT, content, levels, cam, *look);
-  std::vector<Ref<UIImage>> dots = pageDots(layoutT, levels);
+  p.carousel = buildCarousel(s, root, p.layout, content, levels, cam, *look);
+  p.dots = pageDots(p.layout, levels);
 
   // The first preview and the lock, which the menu moves onto the selected card.
-  GameObject* animalParent = s.createObject("AnimalParent", layoutT);
-  const Vector3 previewScale{210, 210, 210};
-  animalParent->transform()->setLocalScale(previewScale);
-  animalParent->transform()->setLocalRotation(Quaternion::euler(12, 205, 0));
-  GameObject* lock = lockSign(layoutT);
+  p.animalParent = s.createObject("AnimalParent", p.layout);
+  p.animalParent->transform()->setLocalScale(p.previewScale);
+  p.animalParent->transform()->setLocalRotation(Quaternion::euler(12, 205, 0));
+  p.lock = lockSign(p.layout);
 
-  AnimalButtons change = animalButtons(layoutT);
-  Text* price = pricePanel(layoutT);
-  BestBar best = bestBar(layoutT);
+  p.change = animalButtons(p.layout);
+  p.price = pricePanel(p.layout);
+  p.best = bestBar(p.layout);
+  menuButtons(p);
 
-  Button* play = menuButton("PlayButton", layoutT, {.position = {0, -490}, .size = {620, 190}}, kPlayGreen,
-                            ui::ButtonShape::Rounded, "PLAY", 104);
-  ui::captionOf(play)->setOutline({0.08f, 0.30f, 0.06f, 1}, 0.45f);
-  ui::label("Hint", layoutT, {.position = {0, -660}, .size = {1000, 60}}, "Swipe the cards to choose a level",
-            40, TextAnchor::MiddleCenter, {1, 1, 1, 0.75f});
-  Button* settings = menuButton("SettingsButton", layoutT,
-                                Placement{.position = {-36, -56}, .size = {150, 150}}.pinnedTo({1, 1}),
-                                {0.05f, 0.10f, 0.07f, 0.62f}, ui::ButtonShape::Round, "?", 90);
+  Transform* menuT = p.menu->transform();
+  p.help = helpPanel(menuT);
+  auto* toggle = p.menu->addComponent<PanelToggle>();
+  toggle->open = p.settings;
+  toggle->close = p.help.close;
+  toggle->panel = p.help.panel;
+  p.loading = loadingPanel(menuT);
 
-  HelpPanel help = helpPanel(menuT);
-  auto* toggle = menuObj->addComponent<PanelToggle>();
-  toggle->open = settings;
-  toggle->close = help.close;
-  toggle->panel = help.panel;
-  GameObject* loading = loadingPanel(menuT);
-
-  look->canvas = canvas;
-  look->fitted = {layoutT, help.fitted};
-  look->carousel = carousel.controller;
-  look->marker = carousel.marker;
-  look->preview = animalParent->transform();
-  look->previewScale = previewScale;
-  look->lock = lock->transform();
-  look->cards = carousel.cards;
-  look->dots = dots;
-  look->backdrop = backdrop;
-  look->backdrops = carousel.backdrops;
-
-  auto* menu = menuObj->addComponent<StartMenu>();
-  look->lockPrice = lock->transform()->find("Price")->gameObject()->getComponent<Text>();
+  connectLook(*look, p);
+  auto* menu = p.menu->addComponent<StartMenu>();
+  look->lockPrice = p.lock->transform()->find("Price")->gameObject()->getComponent<Text>();
   look->prices.assign(menu->unlockLevelAt.begin(), menu->unlockLevelAt.end());
-  menu->diamondText = price;
-  menu->bestText = best.text;
-  menu->progress = best.fill;
-  menu->playButton = play->gameObject();
-  menu->gamePlay = gamePlay;
-  menu->settingButton = settings->gameObject();
-  menu->infoPanel = info;
-  menu->loadingPanel = loading;
-  menu->animalParent = animalParent->transform();
-  menu->scroll = carousel.scroll;
-  menu->levelLock = lock;
-  menu->changeCharacterButton = change.holder;
-
-  Ref<StartMenu> m = menu;
-  play->onClick.add([m] {
-    if (StartMenu* sm = m.get()) sm->onPlayButtonClick();
-  });
-  change.next->onClick.add([m] {
-    if (StartMenu* sm = m.get()) sm->OnNextButtonClick();
-  });
-  change.prev->onClick.add([m] {
-    if (StartMenu* sm = m.get()) sm->OnPreviousButtonClick();
-  });
+  connectMenu(*menu, p, gamePlay);
 }
 
 }  // namespace grazers
