@@ -309,8 +309,8 @@ bool UiAtlas::useCache(std::filesystem::path file) {
   std::string why;
   auto bytes = readWholeFile(cacheFile_, &why, kMaxCacheBytes);
   if (bytes && applyCache(*bytes, &why)) return true;
-  Log::warning("The glyph cache " + cacheFile_.string() + " is not usable (" + why +
-               "); glyphs are made again");
+  // Stale after a font update, or damaged: either way it heals itself at the next save.
+  Log::info("The glyph cache " + cacheFile_.string() + " is not used (" + why + "); glyphs are made again");
   cacheStale_ = true;
   return false;
 }
