@@ -389,14 +389,14 @@ bool UiAtlas::saveCache() {
   temporary += ".new";
   std::string why;
   if (!writeWholeFile(temporary, encodeAtlasCache(c), &why)) {
-    Log::warning("The glyph cache is not kept: " + why);
+    Log::info("The glyph cache is not kept: " + why);
     std::filesystem::remove(temporary, ec);
     return false;
   }
   std::filesystem::rename(temporary, cacheFile_, ec);
   if (ec) {
-    Log::warning("The glyph cache is not kept: cannot rename " + temporary.string() + " to " +
-                 cacheFile_.string() + " (" + ec.message() + ")");
+    Log::info("The glyph cache is not kept: cannot rename " + temporary.string() + " to " +
+              cacheFile_.string() + " (" + ec.message() + ")");
     std::filesystem::remove(temporary, ec);
     return false;
   }
