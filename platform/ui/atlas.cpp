@@ -180,6 +180,10 @@ FontFace* UiAtlas::font(int i) {
     Log::error("Cannot use the font " + slot.file.string() + ": " + why + "; " + slot.role);
     return nullptr;
   }
+  // The first regular and bold fonts are DejaVu-like Latin fonts with clean contours; the
+  // fallbacks (CJK) overlap their strokes.
+  slot.face->setDistanceFromRaster(i != regularLinks_[0].font &&
+                                   (boldLinks_.empty() || i != boldLinks_[0].font));
   // Every font draws at the first one's em, so a fallback's letters stand as tall as its own.
   if (i == regularLinks_[0].font) {
     slot.face->setPixelsPerUnit(baseSize / slot.face->metrics().height());

@@ -14,6 +14,10 @@
 // font labels draw no text. Glyphs are made when first asked for and kept, with the atlas rows
 // they lie in, in the cache file (atlasCache.h), so a start with a warm cache renders none.
 //
+// FreeType measures the distances: from the outline for the first regular and bold fonts (as
+// exact as the outline), from the anti-aliased raster for the fallbacks, whose overlapping
+// strokes the outline measure gets wrong.
+//
 // Glyph cells hold the distance to the outline, 0.5 on the edge, falling to 0 `padding` pixels
 // outside and rising to 1 as far inside; that is what makes labels crisp at any scale and what
 // the outline width (0..1) is measured against.

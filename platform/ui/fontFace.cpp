@@ -53,7 +53,9 @@ FontLibrary::FontLibrary(int spread) {
   }
   handle_ = l;
   FT_Int s = spread;
-  if (FT_Error e = FT_Property_Set(l, "sdf", "spread", &s))
+  FT_Error e = FT_Property_Set(l, "sdf", "spread", &s);
+  if (!e) e = FT_Property_Set(l, "bsdf", "spread", &s);
+  if (e)
     error_ = "FreeType " + version() + " cannot render distance fields (2.11 or later is needed; " +
              fontErrorText(e) + ")";
 }
@@ -147,6 +149,9 @@ bool FontFace::renderSdf(unsigned glyph, bool embolden, SdfGlyph& out, std::stri
   const double limit = std::max(4.0 * scale_ * metrics_.unitsPerEm, 64.0) * 64;
   if (box.xMax - box.xMin > limit || box.yMax - box.yMin > limit)
     return fail("the outline is far larger than a glyph");
+  // A glyph slot that holds a raster is turned into distances by the raster renderer ("bsdf").
+  if (fromRaster_)
+    if (FT_Error e = FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL)) return fail(fontErrorText(e));
   if (FT_Error e = FT_Render_Glyph(slot, FT_RENDER_MODE_SDF)) return fail(fontErrorText(e));
   const FT_Bitmap& b = slot->bitmap;
   if (b.pixel_mode != FT_PIXEL_MODE_GRAY) return fail("the distance field came back in another format");

@@ -81,6 +81,10 @@ class FontFace {
   bool renderSdf(unsigned glyph, bool embolden, SdfGlyph& out, std::string* why) const;
   // How much `embolden` widens the advance, pixels.
   float emboldenAdvance() const;
+  // FreeType measures distances from the outline itself, exact for fonts whose contours do not
+  // cross (DejaVu), but marred where strokes overlap, as many CJK fonts' do. From the
+  // anti-aliased raster instead any outline comes out whole, within about a pixel.
+  void setDistanceFromRaster(bool fromRaster) { fromRaster_ = fromRaster; }
 
  private:
   FontFace() = default;
@@ -88,6 +92,7 @@ class FontFace {
   void* face_ = nullptr;  // FT_Face
   Metrics metrics_;
   float scale_ = 0;
+  bool fromRaster_ = false;
 };
 
 // FreeType's words for an error code ("invalid table", "unknown file format").

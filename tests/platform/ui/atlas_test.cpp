@@ -2,7 +2,9 @@
 // the cache of glyphs kept between runs.
 #include "platform/ui/atlas.h"
 
+#include <ft2build.h>
 #include <gtest/gtest.h>
+#include FT_FREETYPE_H
 
 #include <cmath>
 #include <cstring>
@@ -224,6 +226,48 @@ TEST(FontAtlas, CodePointsDejaVuLacksDrawFromTheFallback) {
   EXPECT_NEAR(missing.glyph(U'陽', false).advance, box.advance, 1e-3f);
   missing.glyph(U'翔', true);
   EXPECT_EQ(log.count("fallback.ttf"), 1);
+}
+
+// The fallback's strokes overlap (Hangul's 연 joins its parts over each other); distances measured
+// from such an outline flip sign near the joins (13 texels of 연 inked outside the glyph or bare
+// inside it). Every CJK and Hangul name glyph's inside matches FreeType's own coverage raster.
+TEST(FontAtlas, OverlappingStrokesOfTheFallbackComeOutWhole) {
+  const fs::path fallback = UiAtlas::systemFonts().regular.at(1);
+  UiAtlas atlas;
+  ASSERT_TRUE(atlas.loadFonts(UiAtlas::systemFonts()));
+  FT_Library lib = nullptr;
+  ASSERT_EQ(FT_Init_FreeType(&lib), 0);
+  FT_Face face = nullptr;
+  ASSERT_EQ(FT_New_Face(lib, fallback.c_str(), 0, &face), 0);
+  const double em = UiAtlas::baseSize * 2048.0 / (1901 + 483);
+  FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(em * 64)), 72, 72);
+  for (char32_t cp : {U'陽', U'翔', U'美', U'咲', U'서', U'연'}) {
+    SCOPED_TRACE(static_cast<int>(cp));
+    const Glyph& g = atlas.glyph(cp, false);
+    ASSERT_FALSE(g.empty);
+    ASSERT_EQ(FT_Load_Char(face, cp, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP), 0);
+    ASSERT_EQ(FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL), 0);
+    const FT_Bitmap& r = face->glyph->bitmap;
+    const int cellX = static_cast<int>(std::lround(g.uv0.x * UiAtlas::size));
+    const int cellY = static_cast<int>(std::lround(g.uv0.y * UiAtlas::size));
+    const int w = static_cast<int>(g.x1 - g.x0), h = static_cast<int>(g.y1 - g.y0);
+    int wrong = 0, inked = 0;
+    for (int row = 0; row < h; ++row)  // top-down, as the raster
+      for (int col = 0; col < w; ++col) {
+        const int X = col + static_cast<int>(g.x0) - face->glyph->bitmap_left;
+        const int Y = row - static_cast<int>(g.y1) + face->glyph->bitmap_top;
+        const bool inRaster =
+            X >= 0 && Y >= 0 && X < static_cast<int>(r.width) && Y < static_cast<int>(r.rows);
+        const int coverage = inRaster ? r.buffer[Y * r.pitch + X] : 0;
+        const int distance = atlas.texture()->getPixel(cellX + col, cellY + h - 1 - row).a;
+        inked += distance > 128;
+        wrong += (coverage > 200 && distance < 128) || (coverage < 55 && distance > 128);
+      }
+    EXPECT_GT(inked, 100);
+    EXPECT_EQ(wrong, 0);
+  }
+  FT_Done_Face(face);
+  FT_Done_FreeType(lib);
 }
 
 // A warm cache gives the same glyphs, in the same places with the same pixels, and renders none;
