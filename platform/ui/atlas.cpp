@@ -283,6 +283,10 @@ std::string UiAtlas::cacheKey() const {
   key += std::to_string(padding);
   key += ", FreeType ";
   key += library_->version();
+  // How the glyphs are made: a change here must not reuse glyphs made the old way.
+  key +=
+      ", distances from the outline for the first fonts and from the raster for the rest, bold made by "
+      "1/24 em";
   for (const auto& f : fonts_) {
     key += '\n';
     key += f->file.string();
