@@ -1,5 +1,7 @@
 #include "platform/ui/atlas.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -393,8 +395,9 @@ bool UiAtlas::saveCache() {
   // Written beside the file and renamed over it, so a reader never sees half of one.
   std::error_code ec;
   if (cacheFile_.has_parent_path()) std::filesystem::create_directories(cacheFile_.parent_path(), ec);
+  // Named for this process, so two copies ending at once never write into one file.
   std::filesystem::path temporary = cacheFile_;
-  temporary += ".new";
+  temporary += ".new-" + std::to_string(::getpid());
   std::string why;
   if (!writeWholeFile(temporary, encodeAtlasCache(c), &why)) {
     Log::info("The glyph cache is not kept: " + why);
