@@ -182,8 +182,8 @@ FontFace* UiAtlas::font(int i) {
     Log::error("Cannot use the font " + slot.file.string() + ": " + why + "; " + slot.role);
     return nullptr;
   }
-  // The first regular and bold fonts are DejaVu-like Latin fonts with clean contours; the
-  // fallbacks (CJK) overlap their strokes.
+  // The first regular and bold fonts draw from their outlines, exact for fonts with clean
+  // contours like DejaVu's; fallbacks from their rasters, since CJK fonts overlap their strokes.
   slot.face->setDistanceFromRaster(i != regularLinks_[0].font &&
                                    (boldLinks_.empty() || i != boldLinks_[0].font));
   // Every font draws at the first one's em, so a fallback's letters stand as tall as its own.
