@@ -21,6 +21,7 @@
 #include "platform/scene/scene.h"
 #include "platform/services/services.h"
 #include "platform/storage/storage.h"
+#include "platform/ui/ui.h"
 #include "platform/window/window.h"
 
 using namespace platform;
@@ -201,6 +202,8 @@ int main(int argc, char** argv) {
   // Analytics events stay on this machine, one JSON line each.
   Analytics::install(
       std::make_unique<LocalAnalytics>(dataDirectory(opt.dataDir) / LocalAnalytics::defaultFileName));
+  // The glyphs earlier runs made, so the first frame renders none.
+  UiAtlas::shared().useCache(dataDirectory(opt.dataDir) / UiAtlas::cacheFileName);
 
   Scene scene;
   // Input first: every later phase reads this frame's input.
@@ -220,5 +223,6 @@ int main(int argc, char** argv) {
   scene.shutdown();
   Analytics::install(nullptr);  // flushes the buffered events
   Storage::install(nullptr);    // saves what a failed write left pending, or names it
+  UiAtlas::shared().saveCache();
   return status;
 }
