@@ -8,6 +8,7 @@
 #include "animals/minion.h"
 #include "animals/pickups.h"
 #include "animals/player.h"
+#include "field/DisableFlowers.h"
 #include "field/cutter.h"
 #include "game/looks/animalModels.h"
 #include "game/looks/decorations.h"
@@ -23,6 +24,7 @@
 #include "platform/nav/nav.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
+#include "platform/services/splineFollower.h"
 #include "platform/ui/graphic.h"
 
 namespace grazers {
@@ -86,6 +88,28 @@ Template deathTemplate() {
   });
 }
 
+// A trail rides its path under the field's cutter object (cutter > path > trail), mowing as it
+// goes from the moment the field is laid out; its trigger, as wide as its hole, takes the flowers
+// and diamonds on the way.
+void addTrails(Scene& s, cutter& field, const Environment& env) {
+  for (std::size_t i = 0; i < env.flowerTrails.size(); ++i) {
+    const FlowerTrail& t = env.flowerTrails[i];
+    GameObject* path = s.createObject("trail" + std::to_string(i), field.transform());
+    GameObject* mower = s.createObject("mower", path->transform());
+    auto* follower = mower->addComponent<SplineFollower>();
+    std::vector<Vector3> points;
+    for (const FieldPoint& p : t.points) points.push_back(p.at(1));
+    follower->space = SplineFollower::Space::World;
+    follower->setPoints(std::move(points));
+    follower->speed = t.speed;
+    mower->addComponent<Rigidbody>()->setIsKinematic(true);
+    auto* reach = mower->addComponent<SphereCollider>();
+    reach->setRadius(DisableFlowers::holeRadius);
+    reach->setIsTrigger(true);
+    mower->addComponent<DisableFlowers>();
+  }
+}
+
 void buildLevel(Scene& s, gameManager& gm, const Environment& env, int index, const Template& diamond) {
   GameObject* level = s.createObject("Level" + std::to_string(index));
   level->setActive(false);
@@ -116,6 +140,7 @@ void buildLevel(Scene& s, gameManager& gm, const Environment& env, int index, co
   // What shows under and around it, and the field.
   addFloor(s, lt, env, looks);
   cutter* field = addField(s, lt, env, looks);
+  addTrails(s, *field, env);
 
   GameObject* p = child(s, "Player", lt, env.player.position.at(1));
   p->transform()->setRotation(Quaternion::euler(0, env.player.yaw, 0));

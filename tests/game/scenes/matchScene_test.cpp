@@ -2,19 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "analytics/analytics.h"
 #include "animals/AiScript.h"
 #include "animals/player.h"
 #include "field/cutter.h"
+#include "field/soilChunk.h"
 #include "game/looks/animalModels.h"
 #include "match/gameManager.h"
 #include "menu/BuildNavMeshDynamically.h"
+#include "menu/camFollow.h"
 #include "platform/input/input.h"
+#include "platform/physics/physics.h"
 #include "platform/render/render.h"
 #include "platform/runtime/runtime.h"
 #include "platform/services/recordingAnalytics.h"
+#include "platform/services/splineFollower.h"
 #include "platform/storage/storage.h"
 #include "support/freshState.h"
 #include "support/shippedContent.h"
@@ -39,7 +44,8 @@ TEST(MatchScene, EveryEnvironmentPlays) {
     m.seconds(0.1f);
     m.load(e);
     m.seconds(0.5f);
-    EXPECT_EQ(m.gm()->maxScore, env.grassCells);
+    // The trails' paths lie under "cutter" with the chunks until they reach their ends.
+    EXPECT_EQ(m.gm()->maxScore, env.grassCells + static_cast<int>(env.flowerTrails.size()));
     ASSERT_TRUE(m.gm()->player);
     EXPECT_NE(m.gm()->player->find("MyAnimal/Rig/root/body"), nullptr);
     // The first tap starts the match; then the press is held.
@@ -132,4 +138,90 @@ TEST(MatchScene, TheUsersAnimalStaysOnTheGroundAroundItsField) {
     m.frames(2);
     EXPECT_TRUE(atTheFence) << "the animal reached the edge";
   }
+}
+
+// The content's trails run in every level that has them: before the first tap they have mown
+// their way from their first point, claimed what they cut for no crowd, so a grazer cutting
+// there later claims nothing, and taken the flowers they passed.
+TEST(MatchScene, TrailsMowTheirPathAndLockItAgainstClaims) {
+  for (int e = 0; e < kEnvironmentCount; ++e) {
+    const Environment& env = test::shippedContent().environments[e];
+    if (env.flowerTrails.empty()) continue;
+    SCOPED_TRACE(env.name);
+    test::ShippedMatch m(test::shippedContent(), false, 0.02f);
+    m.seconds(0.1f);
+    m.load(e);
+    m.seconds(4);
+    cutter* field = m.scene->findObjectOfType<cutter>();
+    ASSERT_NE(field, nullptr);
+    int claimed = 0, credited = 0;
+    for (Transform* t : field->transform()->children())
+      if (soilChunk* c = t->gameObject()->getComponent<soilChunk>()) claimed += c->claimed;
+    for (const auto& entry : m.gm()->scoreBoard.entries()) credited += entry.second;
+    EXPECT_GT(claimed - credited, 20) << "the trails' cuts are claims of nobody's";
+    for (const FlowerTrail& t : env.flowerTrails) {
+      // Where the path starts the grass is gone or claimed: nothing there is left to claim.
+      Vector3 start = t.points[0].at(1);
+      for (Collider* c : Physics::overlapSphere(start, 1.5f, 1 << kChunkLayer))
+        if (soilChunk* chunk = c->gameObject()->getComponent<soilChunk>())
+          EXPECT_TRUE(chunk->claimed) << "a chunk at the start of the path";
+      const int before = m.gm()->scoreBoard.count("Player");
+      field->cutHoleAt(m.gm()->player.get(), start, 1.5f);
+      EXPECT_EQ(m.gm()->scoreBoard.count("Player"), before) << "the mown path is locked";
+    }
+    int taken = 0;
+    for (Transform* t : m.gm()->levels[static_cast<std::size_t>(e)]->transform()->children())
+      if (t->gameObject()->name == "flower") taken += !t->gameObject()->activeSelf();
+    EXPECT_GT(taken, 0) << "the trails took the flowers they passed";
+  }
+}
+
+// A trail under a real window, the camera rig following it: five seconds in, its path behind
+// it shows the soil below the grass, while the field beside the path is still green.
+TEST(MatchScene, ScreenshotShowsATrailsMownPath) {
+  if (!Window::displayAvailable()) GTEST_SKIP() << "no display to open a window on";
+  auto dir = test::makeTempDir("trail");
+  const int e = 1;
+  ASSERT_FALSE(test::shippedContent().environments[e].flowerTrails.empty());
+  test::ShippedMatch m(test::shippedContent(), false, 0.02f);
+  WindowOptions wo;
+  wo.hidden = true;
+  std::string err;
+  auto window = Window::open(wo, &err);
+  ASSERT_TRUE(window) << err;
+  ASSERT_TRUE(m.scene->system<Renderer>().useWindow(*window, &err)) << err;
+  m.loop->setHeadless(false);
+  m.seconds(0.1f);
+  m.load(e);
+  SplineFollower* mower = m.scene->findObjectOfType<SplineFollower>();
+  ASSERT_NE(mower, nullptr);
+  m.scene->findObjectOfType<camFollow>()->target = mower->transform();
+  m.seconds(5);
+  std::string path = (dir / "trail.png").string();
+  m.scene->system<Renderer>().requestScreenshot(path);
+  m.seconds(0.02f);
+  Image shot = readImageFile(path, &err);
+  ASSERT_FALSE(shot.empty()) << err;
+  auto greenShare = [&](Vector3 world) {
+    Vector3 at = Camera::main()->worldToScreenPoint(world);
+    int grass = 0, all = 0;
+    for (int dy = -4; dy <= 4; ++dy)
+      for (int dx = -4; dx <= 4; ++dx, ++all) {
+        Color32 c = shot.at(static_cast<int>(at.x) + dx, static_cast<int>(at.y) + dy);
+        if (c.g > c.r + 20 && c.g > c.b + 20) ++grass;
+      }
+    return static_cast<float>(grass) / static_cast<float>(all);
+  };
+  const float d = mower->distance() - 3;
+  const Vector3 behind = mower->evaluatePosition(d), along = mower->evaluateTangent(d).normalized();
+  const Vector3 side{-along.z, 0, along.x};
+  EXPECT_LT(greenShare(behind), 0.2f) << "the path is mown";
+  // The hole is 2 units wide each way; one side of the path may be the field's edge.
+  EXPECT_GT(std::max(greenShare(behind + side * 3.2f), greenShare(behind - side * 3.2f)), 0.6f)
+      << "beside it the grass stands";
+  if (const char* keep = std::getenv("GRAZERS_KEEP_SHOTS"))
+    std::filesystem::copy_file(path, std::string(keep) + "/trail.png",
+                               std::filesystem::copy_options::overwrite_existing);
+  window.reset();
+  std::filesystem::remove_all(dir);
 }
