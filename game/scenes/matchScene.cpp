@@ -15,6 +15,7 @@
 #include "game/looks/effects.h"
 #include "game/looks/fieldLooks.h"
 #include "game/looks/shapes.h"
+#include "game/scenes/crowdBody.h"
 #include "game/scenes/fieldFence.h"
 #include "game/scenes/matchScreen.h"
 #include "game/scenes/startMenuScreen.h"
@@ -33,16 +34,31 @@ using namespace platform;
 
 namespace {
 
-// The animals' reach for contacts: a trigger sphere a little under their body's size.
-constexpr float kBodyRadius = 0.4f;
-
-void addBody(GameObject& go, int layer) {
+// An animal: its trigger on its crowd's layer, for fights and pickups, and its solid body
+// (crowdBody.h). Leaders are kinematic and push their followers; followers are pushed.
+void addBody(GameObject& go, int layer, bool leader) {
   go.tag = "crowdPlayer";
   go.setLayer(layer);
-  go.addComponent<Rigidbody>()->setIsKinematic(true);
+  auto* body = go.addComponent<Rigidbody>();
+  body->setIsKinematic(leader);
+  body->setUseGravity(false);
   auto* c = go.addComponent<SphereCollider>();
   c->setRadius(kBodyRadius);
   c->setIsTrigger(true);
+  addCrowdBody(go, kBodyRadius);
+}
+
+// The crowds' body layers meet only themselves.
+void crowdBodyLayers(Scene& s, const Content& content) {
+  PhysicsWorld& world = s.system<PhysicsWorld>();
+  auto own = [&](int crowdLayer) {
+    const int body = bodyLayerOf(crowdLayer);
+    for (int l = 0; l < 32; ++l) world.ignoreLayerCollision(body, l, l != body);
+  };
+  for (const Environment& env : content.environments) {
+    own(env.player.layer);
+    for (const RivalStart& r : env.rivals) own(r.layer);
+  }
 }
 
 // Effects that play during the match draw from streams of their own, so that showing them
@@ -60,7 +76,7 @@ GameObject* child(Scene& s, const char* name, Transform* parent, Vector3 at = {}
 
 Template followerTemplate() {
   return Template("crowedPlayer", [](GameObject& root) {
-    addBody(root, 0);
+    addBody(root, 0, false);
     root.scene()->createObject("AnimalRef", root.transform());
     root.addComponent<minion>();
   });
@@ -144,7 +160,7 @@ void buildLevel(Scene& s, gameManager& gm, const Environment& env, int index, co
 
   GameObject* p = child(s, "Player", lt, env.player.position.at(1));
   p->transform()->setRotation(Quaternion::euler(0, env.player.yaw, 0));
-  addBody(*p, env.player.layer);
+  addBody(*p, env.player.layer, true);
   s.createObject("AnimalRef", p->transform());
   auto* user = p->addComponent<player>();
   user->speed = env.player.speed;
@@ -167,7 +183,7 @@ void buildLevel(Scene& s, gameManager& gm, const Environment& env, int index, co
     const RivalStart& r = env.rivals[i];
     GameObject* e = child(s, r.name.c_str(), enemies->transform(), r.position.at(1));
     e->transform()->setRotation(Quaternion::euler(0, r.yaw, 0));
-    addBody(*e, r.layer);
+    addBody(*e, r.layer, true);
     s.createObject("AnimalRef", e->transform());
     // The user's animal registers first, then the rivals in this order: each bar takes its row's colour.
     addProgressBar(s, e->transform(), crowdColour(1 + static_cast<int>(i)));
@@ -217,6 +233,7 @@ void buildLevel(Scene& s, gameManager& gm, const Environment& env, int index, co
 
 void buildMatchScene(Scene& s, const Content& content) {
   const Environment& first = content.environments.at(0);
+  crowdBodyLayers(s, content);
   // The rig carries the view's angle; the camera sits in it at (0, 0, 0), where its shake
   // returns to. The menu sees the field straight; the match turns it (matchView).
   GameObject* rig = s.createObject("CameraRig");

@@ -7,6 +7,7 @@
 
 #include "analytics/analytics.h"
 #include "animals/AiScript.h"
+#include "animals/minion.h"
 #include "animals/player.h"
 #include "field/cutter.h"
 #include "field/soilChunk.h"
@@ -223,5 +224,115 @@ TEST(MatchScene, ScreenshotShowsATrailsMownPath) {
     std::filesystem::copy_file(path, std::string(keep) + "/trail.png",
                                std::filesystem::copy_options::overwrite_existing);
   window.reset();
+  std::filesystem::remove_all(dir);
+}
+
+namespace {
+
+// Gives crowd `identity`, led by `leader`, n followers at once, as its leader's spawns would.
+void spawnFollowers(gameManager& gm, Transform* leader, const std::string& identity, int animal, int n) {
+  for (int i = 0; i < n; ++i)
+    gm.GenerateMinion(identity, leader, animal, leader->gameObject()->layer(), 0.1f);
+}
+
+std::vector<minion*> crowdOf(Scene& s, const std::string& identity) {
+  std::vector<minion*> out;
+  for (minion* m : s.findObjectsOfType<minion>())
+    if (m->isAlive && m->playerName == identity) out.push_back(m);
+  return out;
+}
+
+}  // namespace
+
+// Followers spawned on top of their leader part: their solid bodies push each other and the
+// leader's pushes them, while they keep to the ring rule around it.
+TEST(MatchScene, FollowersOfOneCrowdPartAndKeepTheirRing) {
+  test::ShippedMatch m(test::shippedContent(), false, 0.02f);
+  m.seconds(0.1f);
+  m.load(0);
+  m.seconds(0.5f);
+  m.input().pointerDown({270, 480});
+  m.seconds(0.1f);
+  m.input().pointerUp({270, 480});
+  m.seconds(0.1f);
+  ASSERT_TRUE(m.gm()->gameStarted);
+  Transform* leader = m.gm()->player.get();
+  spawnFollowers(*m.gm(), leader, "Player", m.gm()->playerAnimalIndex(), 8);
+  m.input().pointerDown({270, 480});  // held still: the followers follow, the leader stands
+  m.seconds(3);
+  std::vector<minion*> crowd = crowdOf(*m.scene, "Player");
+  ASSERT_GE(crowd.size(), 8u) << "the eight, and what the leader's grazing brought";
+  auto flat = [](Vector3 a, Vector3 b) { return Vector2(a.x - b.x, a.z - b.z).magnitude(); };
+  for (std::size_t i = 0; i < crowd.size(); ++i) {
+    const Vector3 p = crowd[i]->transform()->position();
+    EXPECT_GT(flat(p, leader->position()), 2 * kBodyRadius - 0.05f) << "the leader pushes its followers off";
+    EXPECT_LT(flat(p, leader->position()), 4.5f) << "a follower keeps near its ring";
+    for (std::size_t j = 0; j < i; ++j)
+      EXPECT_GT(flat(p, crowd[j]->transform()->position()), 2 * kBodyRadius - 0.1f) << "two followers apart";
+  }
+}
+
+// A crowd of 8 under a real window, the user's and then a rival's, with the camera on its leader
+// and the other crowds out of the way: every follower shows its own animal, none drawn inside
+// another.
+TEST(MatchScene, ScreenshotShowsEveryFollowerOfACrowd) {
+  if (!Window::displayAvailable()) GTEST_SKIP() << "no display to open a window on";
+  auto dir = test::makeTempDir("crowd");
+  for (bool users : {true, false}) {
+    SCOPED_TRACE(users ? "the user's crowd" : "a rival's crowd");
+    test::ShippedMatch m(test::shippedContent(), false, 0.02f);
+    WindowOptions wo;
+    wo.hidden = true;
+    std::string err;
+    auto window = Window::open(wo, &err);
+    ASSERT_TRUE(window) << err;
+    ASSERT_TRUE(m.scene->system<Renderer>().useWindow(*window, &err)) << err;
+    m.loop->setHeadless(false);
+    m.seconds(0.1f);
+    m.load(0);
+    m.seconds(0.5f);
+    m.input().pointerDown({270, 480});
+    m.seconds(0.1f);
+    m.input().pointerUp({270, 480});
+    m.seconds(0.1f);
+    for (int i = 0; i < 200 && !m.scene->findObjectOfType<AiScript>(); ++i) m.frames(1);
+    std::vector<AiScript*> rivals = m.scene->findObjectsOfType<AiScript>();
+    ASSERT_FALSE(rivals.empty()) << "the rivals come out once the navigation mesh is built";
+    // No fights: the user's animal takes no hits, and only the pictured crowd's rival walks.
+    m.scene->findObjectOfType<::player>()->isTakeDamage = false;
+    for (std::size_t i = users ? 0 : 1; i < rivals.size(); ++i) rivals[i]->gameObject()->setActive(false);
+    Transform* leader = users ? m.gm()->player.get() : rivals[0]->transform();
+    const std::string identity = users ? std::string("Player") : rivals[0]->playerName;
+    spawnFollowers(*m.gm(), leader, identity, users ? m.gm()->playerAnimalIndex() : rivals[0]->AnimalIndex,
+                   8);
+    m.scene->findObjectOfType<camFollow>()->target = leader;
+    if (users) m.input().pointerDown({270, 480});  // held: the user's followers follow
+    m.seconds(3);
+    std::string path = (dir / "crowd.png").string();
+    m.scene->system<Renderer>().requestScreenshot(path);
+    m.seconds(0.02f);
+    if (const char* keep = std::getenv("GRAZERS_KEEP_SHOTS"))
+      std::filesystem::copy_file(path, std::string(keep) + (users ? "/crowd_user.png" : "/crowd_rival.png"),
+                                 std::filesystem::copy_options::overwrite_existing);
+    Image shot = readImageFile(path, &err);
+    ASSERT_FALSE(shot.empty()) << err;
+    std::vector<minion*> crowd = crowdOf(*m.scene, identity);
+    ASSERT_GE(crowd.size(), 8u);
+    std::vector<Vector2> seen;
+    for (minion* f : crowd) {
+      Vector3 at = Camera::main()->worldToScreenPoint(f->transform()->position() + Vector3{0, 0.4f, 0});
+      int grass = 0, all = 0;
+      for (int dy = -4; dy <= 4; ++dy)
+        for (int dx = -4; dx <= 4; ++dx, ++all) {
+          Color32 c = shot.at(static_cast<int>(at.x) + dx, static_cast<int>(at.y) + dy);
+          if (c.g > c.r + 20 && c.g > c.b + 20) ++grass;
+        }
+      EXPECT_LT(grass * 2, all) << "a follower shows its animal where it stands";
+      for (Vector2 other : seen)
+        EXPECT_GT((Vector2(at.x, at.y) - other).magnitude(), 10) << "two followers drawn on one spot";
+      seen.push_back({at.x, at.y});
+    }
+    window.reset();
+  }
   std::filesystem::remove_all(dir);
 }
