@@ -237,15 +237,17 @@ TEST(MatchRunner, LineAndMedian) {
   m.overlap = 6.24f;
   m.frameMs = 0.9124;
   m.rssKb = 81234;
-  EXPECT_EQ(MatchRunner::line(m),
-            "match=3 env=2 result=won Player=31.25%/3 Rival_One=0.00%/0 coins=14 price=14/50 best=Best_12.50% "
-            "spread=0.83 overlap=6.2% frame_ms=0.912 rss_kb=81234");
+  EXPECT_EQ(
+      MatchRunner::line(m),
+      "match=3 env=2 result=won Player=31.25%/3 Rival_One=0.00%/0 coins=14 price=14/50 best=Best_12.50% "
+      "spread=0.83 overlap=6.2% frame_ms=0.912 rss_kb=81234");
   m.won = false;
   m.crowds.clear();
   m.price = m.best = "-";
   m.spread = m.overlap = -1;
-  EXPECT_EQ(MatchRunner::line(m),
-            "match=3 env=2 result=lost coins=14 price=- best=- spread=- overlap=- frame_ms=0.912 rss_kb=81234");
+  EXPECT_EQ(
+      MatchRunner::line(m),
+      "match=3 env=2 result=lost coins=14 price=- best=- spread=- overlap=- frame_ms=0.912 rss_kb=81234");
 
   EXPECT_GT(MatchRunner::residentKb(), 1000);
 }
