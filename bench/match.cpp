@@ -22,7 +22,8 @@
 // the leaders' own spawns do, with the leader's reach and no growth of it (a reach grown by 0.1
 // per follower would make the holes, not the crowds, the workload). Play goes on as usual;
 // 30 s of game time later, 600 frames (10 s) are measured: simulation per frame, its physics
-// steps, and the followers still alive.
+// steps, and the followers still alive (fights thin crowds that spread into each other); the
+// "early" figures are the simulation from 5 to 15 s after the spawn and the followers alive then.
 //
 //   taskset -c 12 ./build/release/bench/bench_match --benchmark_filter=Crowds
 #include <benchmark/benchmark.h>
@@ -236,10 +237,16 @@ void printSummary() {
 BENCHMARK(BM_Match)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 struct CrowdsRun {
-  std::vector<double> sim, fixed;
-  int followers = 0;
+  std::vector<double> sim, fixed, earlySim;
+  int followers = 0, earlyFollowers = 0;
   bool measured = false;
 };
+
+int followersAlive(gameManager& gm) {
+  int n = 0;
+  for (const auto& [identity, count] : gm.scoreBoard.entries()) n += gm.getMyMinionCount(identity);
+  return n;
+}
 
 CrowdsRun playCrowds(const grazers::Content& content, int environment, int followersEach) {
   CrowdsRun run;
@@ -277,7 +284,16 @@ CrowdsRun playCrowds(const grazers::Content& content, int environment, int follo
           gm->GenerateMinion(rival->playerName, rival->transform(), rival->AnimalIndex,
                              rival->gameObject()->layer(), rival->grazzingRadius);
     }
-    if (spawnedAt >= 0 && frame - spawnedAt >= kSettle) break;
+    if (spawnedAt >= 0 && frame > spawnedAt) {
+      // Also 5 to 15 s after the spawn, before the fights have thinned the crowds.
+      const int since = frame - spawnedAt;
+      if (since >= 5 * 60 && since < 15 * 60) {
+        const auto& p = loop.lastPhaseTimes();
+        run.earlySim.push_back((p.input + p.fixed + p.update + p.routines + p.late) * 1e3);
+      }
+      if (since == 15 * 60) run.earlyFollowers = followersAlive(*gm);
+      if (since >= kSettle) break;
+    }
   }
   if (spawnedAt < 0) return run;
   for (int i = 0; i < kMeasured; ++i) {
@@ -314,6 +330,8 @@ void BM_Crowds(benchmark::State& state) {
   state.counters["sim_ms_p99"] = percentile(run.sim, 99);
   state.counters["physics_ms_median"] = median(run.fixed);
   state.counters["followers_alive"] = run.followers;
+  state.counters["early_sim_ms_median"] = median(run.earlySim);
+  state.counters["early_followers_alive"] = run.earlyFollowers;
   Resources::setAssetsDirectory({});
 }
 BENCHMARK(BM_Crowds)
