@@ -18,13 +18,13 @@
 //
 //   taskset -c 12 ./build/release/bench/bench_match --benchmark_repetitions=5
 //
-// The scaling case (BM_Crowds/N): the same match, but at the first tap every crowd (the user's
-// and the three rivals') is given N followers at once, spawned by the roster at its leader as
-// the leaders' own spawns do, with the leader's reach and no growth of it (a reach grown by 0.1
-// per follower would make the holes, not the crowds, the workload). Play goes on as usual;
-// 30 s of game time later, 600 frames (10 s) are measured: simulation per frame, its physics
-// steps, and the followers still alive (fights thin crowds that spread into each other); the
-// "early" figures are the simulation from 5 to 15 s after the spawn and the followers alive then.
+// The scaling case (BM_Crowds/N): the same match, but at the first tap (once the rivals are out)
+// every crowd (the user's and the three rivals') is given N followers at once, spawned by the roster at its
+// leader as the leaders' own spawns do, with the leader's reach and no growth of it (a reach grown by 0.1 per
+// follower would make the holes, not the crowds, the workload). Play goes on as usual; 30 s of game time
+// later, 600 frames (10 s) are measured: simulation per frame, its physics steps, and the followers still
+// alive (fights thin crowds that spread into each other); the "early" figures are the simulation from 5 to 15
+// s after the spawn and the followers alive then.
 //
 //   taskset -c 12 ./build/release/bench/bench_match --benchmark_filter=Crowds
 #include <benchmark/benchmark.h>
@@ -246,7 +246,7 @@ BENCHMARK(BM_Match)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecon
 
 struct CrowdsRun {
   std::vector<double> sim, fixed, earlySim;
-  int followers = 0, earlyFollowers = 0;
+  int followers = 0, earlyFollowers = 0, spawned = 0;
   bool measured = false;
 };
 
@@ -281,7 +281,8 @@ CrowdsRun playCrowds(const grazers::Content& content, int environment, int follo
   for (; frame < kFrameLimit; ++frame) {
     loop.frame(kFrameSeconds);
     bot.afterFrame();
-    if (spawnedAt < 0 && gm->gameStarted) {
+    // The rivals of a run's first match come out once the navigation mesh is built.
+    if (spawnedAt < 0 && gm->gameStarted && scene->findObjectsOfType<AiScript>().size() >= 3) {
       spawnedAt = frame;
       if (auto* user = scene->findObjectOfType<::player>())
         for (int i = 0; i < followersEach; ++i)
@@ -291,6 +292,7 @@ CrowdsRun playCrowds(const grazers::Content& content, int environment, int follo
         for (int i = 0; i < followersEach; ++i)
           gm->GenerateMinion(rival->playerName, rival->transform(), rival->AnimalIndex,
                              rival->gameObject()->layer(), rival->grazzingRadius);
+      run.spawned = followersAlive(*gm);
     }
     if (spawnedAt >= 0 && frame > spawnedAt) {
       // Also 5 to 15 s after the spawn, before the fights have thinned the crowds.
@@ -340,6 +342,7 @@ void BM_Crowds(benchmark::State& state) {
   state.counters["followers_alive"] = run.followers;
   state.counters["early_sim_ms_median"] = median(run.earlySim);
   state.counters["early_followers_alive"] = run.earlyFollowers;
+  state.counters["followers_spawned"] = run.spawned;
   Resources::setAssetsDirectory({});
 }
 BENCHMARK(BM_Crowds)
