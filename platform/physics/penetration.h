@@ -2,6 +2,8 @@
 // Internal to platform/physics: how deep two solid shapes (sphere, capsule, box) sink into
 // each other, and along which direction they part. The solid-contact pass of the world step
 // pushes bodies apart by what this reports.
+#include <cmath>
+
 #include "platform/core/vector.h"
 #include "platform/physics/geometry.h"
 
@@ -33,5 +35,17 @@ inline Solid solidOf(const Shape& s) {
 // centres coincide part along `tie` (any unit vector the caller picks, so that a stack of equal
 // shapes spreads instead of moving as one).
 bool penetration(const Solid& a, Vector3 da, const Solid& b, Vector3 db, Vector3 tie, Penetration& out);
+
+// Two spheres, the pair a crowd is made of, without the general case's segments.
+inline bool spherePenetration(const Solid& a, Vector3 da, const Solid& b, Vector3 db, Vector3 tie,
+                              Penetration& out) {
+  const Vector3 d = (b.p0 + db) - (a.p0 + da);
+  const float reach = a.radius + b.radius, dist2 = d.sqrMagnitude();
+  if (dist2 >= (reach - kSkin) * (reach - kSkin) || reach <= kSkin) return false;
+  const float dist = std::sqrt(dist2);
+  out.normal = dist > 1e-6f ? d / dist : tie;
+  out.depth = reach - dist;
+  return true;
+}
 
 }  // namespace platform::geom

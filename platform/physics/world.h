@@ -136,6 +136,7 @@ class PhysicsWorld final : public FrameSystem {
     Collider* collider = nullptr;
     Vector3 mn, mx;  // bounds grown by the skin
     bool indexed = false;
+    bool bodyGridStale = false;  // listed in staleBodies_
     // Watched while the collider takes part: its transform, and the mesh it follows.
     Transform* transform = nullptr;
     std::uint64_t transformVersion = 0;
@@ -206,6 +207,7 @@ class PhysicsWorld final : public FrameSystem {
     std::uint32_t id;
     std::uint8_t layer, flags;
   };
+  // solidsOnly: the solid colliders; otherwise those that may make a trigger contact.
   const std::vector<SweepBox>& sweepMovers(bool solidsOnly);
   static bool sweepMeet(const SweepBox& a, const SweepBox& b) {
     return a.mny <= b.mxy && b.mny <= a.mxy && a.mnz <= b.mxz && b.mnz <= a.mxz;
@@ -224,9 +226,12 @@ class PhysicsWorld final : public FrameSystem {
   // The same among colliders with no body only (the contact passes' still partners).
   void gatherStill(float minX, float minZ, float maxX, float maxZ, std::uint32_t stamp);
   // The box covered by either grid's cells; false when both are empty.
-  bool occupied(float& minX, float& minZ, float& maxX, float& maxZ) const;
-  // Puts the entry in the grid its body or lack of one calls for, at its current bounds.
+  bool occupied(float& minX, float& minZ, float& maxX, float& maxZ);
+  // Puts the entry in the grid its body or lack of one calls for, at its current bounds. Bodies
+  // move at every step, often twice (their own move, then the solid pass): their grid is
+  // brought up to date only when a query is about to read it (flushBodyGrid).
   void place(std::uint32_t id);
+  void flushBodyGrid();
   // The same, calling f(id) for each new candidate as it is found.
   template <class F>
   void visit(float minX, float minZ, float maxX, float maxZ, std::uint32_t stamp, F&& f);
@@ -269,6 +274,7 @@ class PhysicsWorld final : public FrameSystem {
   std::vector<Collider2D*> colliders2D_;
   detail::SpatialGrid grid_;      // colliders with no body
   detail::SpatialGrid bodyGrid_;  // body-carried colliders
+  std::vector<std::uint32_t> staleBodies_;
   bool useIndex_ = true;
   std::vector<std::uint32_t> scratch_;
   std::vector<Survivor> survivors_;
@@ -282,6 +288,9 @@ class PhysicsWorld final : public FrameSystem {
   int triggersOnLayer_[32] = {};
   int staticSolidsOnLayer_[32] = {};  // indexed solids (not meshes, not triggers) with no body
   std::vector<SweepBox> sweep_;
+  std::vector<std::uint32_t> sweepOrder_[2];  // the last sweep's ids in order, by kind of sweep
+  std::vector<std::uint32_t> sweepMark_;      // by entry id
+  std::uint32_t sweepStamp_ = 0;
   QueryStats stats_;
   // The solid-contact pass's working lists, kept between steps for their storage.
   struct SolidBody {

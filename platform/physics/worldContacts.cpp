@@ -60,12 +60,9 @@ void PhysicsWorld::triggerContacts() {
       add(ea, eb);
     }
   }
-  // Against colliders with no body, through the grid. A solid collider whose layer meets no
-  // layer holding a trigger has no partner there.
-  const std::uint32_t withTriggers = layersHolding(triggersOnLayer_);
+  // Against colliders with no body, through the grid.
   for (const SweepBox& a : sweep) {
     const bool moverIsTrigger = a.flags & kTrigger;
-    if (!moverIsTrigger && (~ignoredLayers_[a.layer] & withTriggers) == 0) continue;
     std::uint32_t stamp = nextStamp();
     hot_[a.id].stamp = stamp;
     gatherStill(a.mnx, a.mnz, a.mxx, a.mxz, stamp);

@@ -61,6 +61,7 @@ void PhysicsWorld::visit(float minX, float minZ, float maxX, float maxZ, std::ui
         f(id);
       }
     };
+    flushBodyGrid();
     if (grid_.query(minX - m, minZ - m, maxX + m, maxZ + m, once) &&
         bodyGrid_.query(minX - m, minZ - m, maxX + m, maxZ + m, once))
       return;
@@ -84,7 +85,8 @@ void PhysicsWorld::gatherStill(float minX, float minZ, float maxX, float maxZ, s
     });
 }
 
-bool PhysicsWorld::occupied(float& minX, float& minZ, float& maxX, float& maxZ) const {
+bool PhysicsWorld::occupied(float& minX, float& minZ, float& maxX, float& maxZ) {
+  flushBodyGrid();
   float a0, b0, a1, b1;
   const bool still = grid_.occupied(minX, minZ, maxX, maxZ);
   if (!bodyGrid_.occupied(a0, b0, a1, b1)) return still;
@@ -130,6 +132,7 @@ void PhysicsWorld::overlapCandidates(Vector3 c, float r, int layerMask, bool tri
     __builtin_prefetch(&hot_[id]);
     scratch_.push_back(id);
   };
+  flushBodyGrid();
   bool walked = useIndex_ && grid_.query(c.x - g - m, c.z - g - m, c.x + g + m, c.z + g + m, ask) &&
                 bodyGrid_.query(c.x - g - m, c.z - g - m, c.x + g + m, c.z + g + m, ask);
   survivors_.clear();

@@ -159,15 +159,37 @@ void PhysicsWorld::place(std::uint32_t id) {
   Entry& e = entries_[id];
   // Body-carried colliders keep a grid of their own: the contact passes look for their still
   // partners in the other one without wading through a crowd of bodies.
-  detail::SpatialGrid& home = e.body ? bodyGrid_ : grid_;
-  detail::SpatialGrid& away = e.body ? grid_ : bodyGrid_;
-  away.remove(id);
+  if (e.body) {
+    grid_.remove(id);
+    if (!e.bodyGridStale) {
+      e.bodyGridStale = true;
+      staleBodies_.push_back(id);
+    }
+    return;
+  }
+  bodyGrid_.remove(id);
+  e.bodyGridStale = false;
   if (e.indexed) {
     const geom::Shape& s = e.collider->shape_;
-    home.update(id, s.mn.x, s.mn.z, s.mx.x, s.mx.z);
+    grid_.update(id, s.mn.x, s.mn.z, s.mx.x, s.mx.z);
   } else {
-    home.remove(id);
+    grid_.remove(id);
   }
+}
+
+void PhysicsWorld::flushBodyGrid() {
+  for (std::uint32_t id : staleBodies_) {
+    Entry& e = entries_[id];
+    if (!e.bodyGridStale) continue;  // removed since, or placed in the other grid
+    e.bodyGridStale = false;
+    if (e.collider && e.body && e.indexed) {
+      const geom::Shape& s = e.collider->shape_;
+      bodyGrid_.update(id, s.mn.x, s.mn.z, s.mx.x, s.mx.z);
+    } else {
+      bodyGrid_.remove(id);
+    }
+  }
+  staleBodies_.clear();
 }
 
 void PhysicsWorld::poolMoved() {
@@ -199,17 +221,49 @@ std::uint32_t PhysicsWorld::layersHolding(const int (&counts)[32]) {
 }
 
 const std::vector<PhysicsWorld::SweepBox>& PhysicsWorld::sweepMovers(bool solidsOnly) {
-  sweep_.clear();
+  // For trigger contacts, a solid collider whose layer meets no layer holding a trigger has no
+  // partner at all.
+  const std::uint32_t withTriggers = solidsOnly ? 0 : layersHolding(triggersOnLayer_);
+  if (sweepMark_.size() < entries_.size()) sweepMark_.resize(entries_.size(), 0);
+  if (sweepStamp_ > 0xFFFFFFF0u) {
+    std::fill(sweepMark_.begin(), sweepMark_.end(), 0);
+    sweepStamp_ = 0;
+  }
+  const std::uint32_t eligible = ++sweepStamp_, taken = ++sweepStamp_;
   for (std::uint32_t id : dynamic_) {
     const Entry& e = entries_[id];
     if (!e.collider || !e.indexed) continue;
     const Hot& h = hot_[id];
-    if (solidsOnly && (h.flags & (kTrigger | kMesh))) continue;
-    sweep_.push_back({e.mn.x, e.mx.x, e.mn.y, e.mx.y, e.mn.z, e.mx.z, id, h.layer, h.flags});
+    if (solidsOnly ? (h.flags & (kTrigger | kMesh)) != 0
+                   : !(h.flags & kTrigger) && (~ignoredLayers_[h.layer] & withTriggers) == 0)
+      continue;
+    sweepMark_[id] = eligible;
   }
-  std::sort(sweep_.begin(), sweep_.end(), [](const SweepBox& a, const SweepBox& b) {
+  // Last step's order first: bodies move a little per step, so the list is nearly sorted and
+  // an insertion sort puts it right in about one pass.
+  sweep_.clear();
+  auto add = [&](std::uint32_t id) {
+    const Entry& e = entries_[id];
+    const Hot& h = hot_[id];
+    sweep_.push_back({e.mn.x, e.mx.x, e.mn.y, e.mx.y, e.mn.z, e.mx.z, id, h.layer, h.flags});
+    sweepMark_[id] = taken;
+  };
+  std::vector<std::uint32_t>& order = sweepOrder_[solidsOnly ? 1 : 0];
+  for (std::uint32_t id : order)
+    if (id < sweepMark_.size() && sweepMark_[id] == eligible) add(id);
+  for (std::uint32_t id : dynamic_)
+    if (sweepMark_[id] == eligible) add(id);
+  auto before = [](const SweepBox& a, const SweepBox& b) {
     return a.mnx != b.mnx ? a.mnx < b.mnx : a.id < b.id;
-  });
+  };
+  for (std::size_t i = 1; i < sweep_.size(); ++i) {
+    SweepBox x = sweep_[i];
+    std::size_t j = i;
+    for (; j > 0 && before(x, sweep_[j - 1]); --j) sweep_[j] = sweep_[j - 1];
+    sweep_[j] = x;
+  }
+  order.clear();
+  for (const SweepBox& b : sweep_) order.push_back(b.id);
   return sweep_;
 }
 
@@ -304,8 +358,11 @@ bool PhysicsWorld::getIgnoreLayerCollision(int a, int b) const {
 void PhysicsWorld::setCellSize(float size) {
   grid_ = detail::SpatialGrid(size);
   bodyGrid_ = detail::SpatialGrid(size);
-  for (std::uint32_t id = 0; id < entries_.size(); ++id)
+  staleBodies_.clear();
+  for (std::uint32_t id = 0; id < entries_.size(); ++id) {
+    entries_[id].bodyGridStale = false;
     if (entries_[id].collider) place(id);
+  }
 }
 
 }  // namespace platform

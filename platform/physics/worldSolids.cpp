@@ -120,8 +120,11 @@ void PhysicsWorld::solveContacts() {
       const float wa = ba ? ba->inverseMass : 0, wb = bb ? bb->inverseMass : 0;
       if (!(wa + wb > 0)) continue;
       geom::Penetration hit;
-      if (!geom::penetration(pa.shape, ba ? ba->shift : Vector3::zero(), pb.shape,
-                             bb ? bb->shift : Vector3::zero(), p.tie, hit))
+      const Vector3 sa = ba ? ba->shift : Vector3::zero(), sb = bb ? bb->shift : Vector3::zero();
+      const bool spheres =
+          pa.shape.kind == geom::Shape::Kind::Sphere && pb.shape.kind == geom::Shape::Kind::Sphere;
+      if (spheres ? !geom::spherePenetration(pa.shape, sa, pb.shape, sb, p.tie, hit)
+                  : !geom::penetration(pa.shape, sa, pb.shape, sb, p.tie, hit))
         continue;
       ++pushes;
       const Vector3 push = hit.normal * (hit.depth / (wa + wb));

@@ -247,3 +247,19 @@ TEST(Solids, MeshCollidersAndDisabledCollidersNeverPush) {
   loop.runFrames(1, kStep);
   EXPECT_NEAR(ball->transform()->position().x, -0.7f, 1e-3f) << "a static sphere enabled again pushes";
 }
+
+TEST(Solids, QueriesFindAPushedBodyWhereThePushLeftIt) {
+  Scene s;
+  Runtime loop(s);
+  addBox(s, "wall", {1, 0, 0}, Vector3::one());
+  SphereCollider* ball = addSphere(s, "ball", {-3, 0, 0}, 0.5f, 3);
+  auto* body = ball->gameObject()->addComponent<Rigidbody>();
+  body->setUseGravity(false);
+  body->movePosition({0.9f, 0, 0});  // into the wall: pushed back out of its near face
+  loop.runFrames(1, kStep);
+  EXPECT_NEAR(ball->transform()->position().x, 0, 1e-3f);
+  EXPECT_EQ(Physics::overlapSphere({0, 0, 0}, 0.1f, 1 << 3).size(), 1u) << "where it stands";
+  EXPECT_TRUE(Physics::overlapSphere({-3, 0, 0}, 0.1f, 1 << 3).empty()) << "not where it started";
+  RaycastHit hit;
+  EXPECT_TRUE(Physics::raycast({0, 5, 0}, Vector3::down(), hit, 10, 1 << 3)) << "rays see it too";
+}
