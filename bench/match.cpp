@@ -110,7 +110,7 @@ MatchRun playMatch(const grazers::Content& content, int environment) {
   scene->registerBuilder(0, [&](Scene& s) { grazers::buildMatchScene(s, content); });
   scene->loadScene(0);
   scene->processPendingLoad();
-  Autopilot bot(*scene);
+  grazers::Autopilot bot(*scene);
 
   // The menu: until play has loaded the level and the menu has given way.
   gameManager* gm = scene->findObjectOfType<gameManager>();
@@ -273,7 +273,7 @@ CrowdsRun playCrowds(const grazers::Content& content, int environment, int follo
   scene->registerBuilder(0, [&](Scene& s) { grazers::buildMatchScene(s, content); });
   scene->loadScene(0);
   scene->processPendingLoad();
-  Autopilot bot(*scene);
+  grazers::Autopilot bot(*scene);
   gameManager* gm = scene->findObjectOfType<gameManager>();
   if (!gm) return run;
   constexpr int kSettle = 30 * 60, kMeasured = 600;

@@ -18,6 +18,8 @@
 #include "platform/scene/scene.h"
 #include "platform/ui/ui.h"
 
+namespace grazers {
+
 using namespace platform;
 
 namespace {
@@ -191,3 +193,5 @@ void MatchRunner::spreadFigures(std::vector<float> nearest, float radius, float&
   for (float x : nearest) sunk += x < radius;
   overlap = 100.0f * static_cast<float>(sunk) / static_cast<float>(nearest.size());
 }
+
+}  // namespace grazers

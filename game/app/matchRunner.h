@@ -33,9 +33,12 @@ class Scene;
 class Runtime;
 }  // namespace platform
 
-class Autopilot;
 class gameManager;
 class StartMenu;
+
+namespace grazers {
+
+class Autopilot;
 
 class MatchRunner {
  public:
@@ -105,3 +108,5 @@ class MatchRunner {
   float lastProgress_ = 0;
   std::string failure_;
 };
+
+}  // namespace grazers
