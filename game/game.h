@@ -9,7 +9,8 @@
 //   sandboxes/  small scenes that show one piece at a time: the engine demo (demoScene.h), the
 //               field (fieldSandbox.h), the animals (animalSandbox.h), one environment
 //               (environmentView.h), the UI (uiSandbox.h), the crowd-painting prototype
-//               (prototypeScene.h)
+//               (prototypeScene.h); the launcher icon's scene (iconScene.h, drawn by
+//               app/iconTool.cpp, the grazers-icons program)
 //   scenes/     the match scene (matchScene.h) with its screens: the match screen
 //               (matchScreen.h), the start menu (startMenuScreen.h), the UI builders they share
 //               (uiParts.h); the fence that keeps the user's animal on its field (fieldFence.h)
