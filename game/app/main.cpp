@@ -10,6 +10,7 @@
 #include "game/app/autopilot.h"
 #include "game/app/matchRunner.h"
 #include "game/app/options.h"
+#include "game/app/windowMemory.h"
 #include "game/content/content.h"
 #include "game/sandboxes/animalSandbox.h"
 #include "game/sandboxes/demoScene.h"
@@ -127,11 +128,13 @@ int main(int argc, char** argv) {
   std::unique_ptr<Window> window;
   Runtime loop(scene, headless);
   CallbackList<>::Subscription closed;
+  grazers::WindowMemory windowMemory(Storage::store());
   if (!headless) {
     WindowOptions wo;
     wo.width = opt.width;
     wo.height = opt.height;
     wo.fullscreen = opt.fullscreen;
+    windowMemory.recall(wo, opt.sizeGiven, opt.fullscreen);
     std::string err;
     window = Window::open(wo, &err);
     if (!window || !renderer.useWindow(*window, &err)) {
@@ -222,6 +225,7 @@ int main(int argc, char** argv) {
                  opt.screenshot.c_str());
     status = 1;
   }
+  if (window) windowMemory.keep(*window);
   loop.applicationQuit();
   scene.shutdown();
   Analytics::install(nullptr);  // flushes the buffered events

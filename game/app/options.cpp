@@ -68,8 +68,9 @@ std::string usage() {
          "  --input FILE        play scripted input (timed presses, moves, keys, axis values)\n"
          "  --screenshot FILE   write a PNG of the screen, then end (needs a display)\n"
          "  --screenshot-at S   when to take it, in seconds of game time (default 0)\n"
-         "  --size WxH          window size in screen points (default 540x960)\n"
-         "  --fullscreen        fill the display\n"
+         "  --size WxH          window size in screen points (default: as the window was left,\n"
+         "                      else 540x960)\n"
+         "  --fullscreen        fill the display (F11 or Alt+Enter toggles it at any time)\n"
          "  --autoplay          let the autopilot play (menu, matches, end panels)\n"
          "  --matches N         end after N matches (1..1000000), printing one line per match\n"
          "  --help              this text\n";
@@ -144,6 +145,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
       if (!value(v)) return fail("--size needs a value");
       if (!parseSize(v, o.width, o.height))
         return fail("--size takes WIDTHxHEIGHT, each 64 to 16384, not '" + platform::printable(v) + "'");
+      o.sizeGiven = true;
     } else if (a == "--fullscreen") {
       o.fullscreen = true;
     } else if (a == "--autoplay") {

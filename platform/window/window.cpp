@@ -140,6 +140,9 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string* error)
   std::unique_ptr<Window> w(new Window());
   w->h_ = std::make_unique<Handles>();
   w->gles_ = o.gles;
+  w->fullscreenKeys_ = o.fullscreenKeys;
+  w->windowedWidth_ = o.width;
+  w->windowedHeight_ = o.height;
   SDL_GL_ResetAttributes();
   if (o.gles) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
@@ -225,12 +228,32 @@ bool Window::setSize(int width, int height) {
   }
   SDL_SetWindowSize(h_->window, width, height);
   refreshScreen();
+  noteWindowedSize();
   return true;
 }
 
 void Window::setFullscreen(bool fullscreen) {
-  SDL_SetWindowFullscreen(h_->window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  if (fullscreen == this->fullscreen()) return;
+  noteWindowedSize();
+  if (SDL_SetWindowFullscreen(h_->window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    Log::warning(std::string("Window: cannot ") + (fullscreen ? "enter" : "leave") +
+                 " full screen: " + SDL_GetError());
+    return;
+  }
+  // Out of full screen, some window managers hand back the desktop's size; ask for ours.
+  if (!fullscreen) SDL_SetWindowSize(h_->window, windowedWidth_, windowedHeight_);
   refreshScreen();
+  onFullscreenChanged.raise(fullscreen);
+  onResize.raise(drawableWidth(), drawableHeight());
+}
+
+void Window::noteWindowedSize() {
+  if (fullscreen()) return;
+  int w = width(), h = height();
+  if (w > 0 && h > 0) {
+    windowedWidth_ = w;
+    windowedHeight_ = h;
+  }
 }
 
 bool Window::fullscreen() const {
@@ -256,10 +279,16 @@ void Window::refreshScreen() {
 void Window::pollEvents() {
   SDL_Event e;
   float sx = 1, sy = 1;
-  int ww = std::max(1, width()), wh = std::max(1, height());
-  int dw = drawableWidth(), dh = drawableHeight();
-  sx = static_cast<float>(dw) / static_cast<float>(ww);
-  sy = static_cast<float>(dh) / static_cast<float>(wh);
+  int dw = 1, dh = 1;
+  // Event positions are in screen points; the pointer works in drawable pixels.
+  auto measure = [&] {
+    int ww = std::max(1, width()), wh = std::max(1, height());
+    dw = drawableWidth();
+    dh = drawableHeight();
+    sx = static_cast<float>(dw) / static_cast<float>(ww);
+    sy = static_cast<float>(dh) / static_cast<float>(wh);
+  };
+  measure();
   auto push = [&](WindowEvent ev) {
     if (events_.size() < kMaxQueuedEvents) events_.push_back(ev);
   };
@@ -283,12 +312,8 @@ void Window::pollEvents() {
         } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                    e.window.event == SDL_WINDOWEVENT_RESIZED) {
           refreshScreen();
-          ww = std::max(1, width());
-          wh = std::max(1, height());
-          dw = drawableWidth();
-          dh = drawableHeight();
-          sx = static_cast<float>(dw) / static_cast<float>(ww);
-          sy = static_cast<float>(dh) / static_cast<float>(wh);
+          noteWindowedSize();
+          measure();
           onResize.raise(dw, dh);
         }
         break;
@@ -326,6 +351,16 @@ void Window::pollEvents() {
       }
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
+        bool fullscreenKey = e.key.keysym.sym == SDLK_F11 ||
+                             ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) &&
+                              (e.key.keysym.mod & KMOD_ALT));
+        if (fullscreenKeys_ && fullscreenKey) {
+          if (e.type == SDL_KEYDOWN && !e.key.repeat) {
+            toggleFullscreen();
+            measure();
+          }
+          break;
+        }
         if (e.key.repeat) break;
         KeyCode k = fromSdl(e.key.keysym.sym);
         if (k == KeyCode::None) break;

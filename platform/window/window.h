@@ -20,7 +20,7 @@
 // position are in pixels with the origin at the bottom-left, y up.
 // Events are drained by pollEvents() (the input system calls it once a frame; the renderer
 // calls it too, so a window without input still answers the desktop). Input events queue up
-// until takeEvents(); window events (close, resize) are handled here.
+// until takeEvents(); window events (close, resize, the full-screen keys) are handled here.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -57,6 +57,9 @@ struct WindowOptions {
   bool hidden = false;
   // An OpenGL ES 3.0 context instead of OpenGL 3.3 core (what phones have).
   bool gles = false;
+  // F11 and Alt+Enter toggle full screen, as desktop programs do; those presses then reach no
+  // one else.
+  bool fullscreenKeys = true;
 };
 
 // "WxH" (also "W*H" or "W,H"), each side 1..16384; false for anything else.
@@ -85,7 +88,11 @@ class Window {
   bool setSize(int width, int height);
   // Desktop-sized borderless fullscreen, or back to the windowed size.
   void setFullscreen(bool fullscreen);
+  void toggleFullscreen() { setFullscreen(!fullscreen()); }
   bool fullscreen() const;
+  // The size in screen points the window has, or goes back to, out of full screen.
+  int windowedWidth() const { return windowedWidth_; }
+  int windowedHeight() const { return windowedHeight_; }
   void setTitle(const std::string& title);
 
   void pollEvents();
@@ -94,6 +101,8 @@ class Window {
   CallbackList<> onClose;
   bool closeRequested() const { return closeRequested_; }
   CallbackList<int, int> onResize;  // drawable pixels
+  // Raised after full screen was entered (true) or left (false), by setFullscreen or the keys.
+  CallbackList<bool> onFullscreenChanged;
   // Raised first thing in the destructor, while the GL context still exists, so the renderer
   // can free its GPU resources and the input system can let go of the window.
   CallbackList<> beforeDestroy;
@@ -104,6 +113,7 @@ class Window {
  private:
   Window() = default;
   void refreshScreen();
+  void noteWindowedSize();
 
   struct Handles;
   std::unique_ptr<Handles> h_;
@@ -111,6 +121,8 @@ class Window {
   bool closeRequested_ = false;
   bool gles_ = false;
   bool vsync_ = false;
+  bool fullscreenKeys_ = true;
+  int windowedWidth_ = 0, windowedHeight_ = 0;
 };
 
 }  // namespace platform
