@@ -10,6 +10,7 @@
 #include "game/app/autopilot.h"
 #include "game/app/matchRunner.h"
 #include "game/app/options.h"
+#include "game/app/replay.h"
 #include "game/app/windowMemory.h"
 #include "game/content/content.h"
 #include "game/sandboxes/animalSandbox.h"
@@ -104,6 +105,25 @@ int main(int argc, char** argv) {
     }
   }
 
+  // A replay plays only with the content it was recorded with.
+  std::optional<grazers::Replay> replay;
+  if (!opt.replay.empty()) {
+    std::string err;
+    replay = grazers::loadReplay(opt.replay, &err);
+    if (!replay) {
+      std::fprintf(stderr, "grazers: %s\n", err.c_str());
+      return 2;
+    }
+    if (std::string ours = grazers::contentChecksum(Resources::assetsDirectory()); replay->content != ours) {
+      std::fprintf(
+          stderr,
+          "grazers: the replay %s was recorded with other game content (checksum %s; these assets: %s)"
+          " and cannot be played back\n",
+          opt.replay.c_str(), replay->content.c_str(), ours.c_str());
+      return 2;
+    }
+  }
+
   bool headless = opt.headless;
   if (!headless && !Window::displayAvailable()) {
     Log::info("no display found: running headless");
@@ -114,12 +134,20 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  Random::initState(opt.seed.value_or(0x5eed));
-  // Saved progress; a damaged store is set aside and replaced, a locked one used as a copy; never fatal.
-  Storage::openDefault(opt.dataDir);
-  // Analytics events stay on this machine, one JSON line each.
-  Analytics::install(
-      std::make_unique<LocalAnalytics>(dataDirectory(opt.dataDir) / LocalAnalytics::defaultFileName));
+  const std::uint32_t seed = replay ? replay->seed : opt.seed.value_or(0x5eed);
+  Random::initState(seed);
+  if (replay) {
+    // A replay starts from the store its run began with, and leaves the player's progress and
+    // event log alone.
+    grazers::fillStore(Storage::install(std::make_unique<MemoryStore>()), *replay);
+    Screen::setSize(replay->frames.front().screenWidth, replay->frames.front().screenHeight);
+  } else {
+    // Saved progress; a damaged store is set aside and replaced, a locked one used as a copy; never fatal.
+    Storage::openDefault(opt.dataDir);
+    // Analytics events stay on this machine, one JSON line each.
+    Analytics::install(
+        std::make_unique<LocalAnalytics>(dataDirectory(opt.dataDir) / LocalAnalytics::defaultFileName));
+  }
 
   Scene scene;
   // Input first: every later phase reads this frame's input.
@@ -134,7 +162,16 @@ int main(int argc, char** argv) {
     wo.width = opt.width;
     wo.height = opt.height;
     wo.fullscreen = opt.fullscreen;
-    windowMemory.recall(wo, opt.sizeGiven, opt.fullscreen);
+    if (replay) {
+      // The recorded screen, pixel for pixel: the layout and the joystick depend on it.
+      wo.width = replay->frames.front().screenWidth;
+      wo.height = replay->frames.front().screenHeight;
+      wo.highDpi = false;
+      wo.resizable = false;
+      wo.fullscreenKeys = false;
+    } else {
+      windowMemory.recall(wo, opt.sizeGiven, opt.fullscreen);
+    }
     std::string err;
     window = Window::open(wo, &err);
     if (!window || !renderer.useWindow(*window, &err)) {
@@ -167,6 +204,8 @@ int main(int argc, char** argv) {
     scene.registerBuilder(0, grazers::buildDemoScene);
   else
     scene.registerBuilder(0, [&](Scene& s) { grazers::buildMatchScene(s, content); });
+  // The store as the run begins, for the replays of its matches.
+  const auto storeAtStart = Storage::store().entries();
   scene.loadScene(0);
   scene.processPendingLoad();
 
@@ -199,23 +238,52 @@ int main(int argc, char** argv) {
     bot->attach(loop);
   }
   std::unique_ptr<MatchRunner> runner;
-  if (opt.autoplay || opt.matches > 0)
+  if (replay)
+    runner = std::make_unique<MatchRunner>(scene, loop,
+                                           MatchRunner::Settings{.matches = replay->match, .out = nullptr});
+  else if (opt.autoplay || opt.matches > 0)
     runner = std::make_unique<MatchRunner>(
         scene, loop,
         MatchRunner::Settings{
             .matches = opt.matches, .watchdog = headless || opt.autoplay, .bot = bot.get()});
+  else if (opt.scene == "game")
+    runner = std::make_unique<MatchRunner>(scene, loop, MatchRunner::Settings{.out = nullptr});
+  // The matches a person plays are kept as replays; the autopilot's repeat from their seed.
+  std::unique_ptr<grazers::ReplayKeeper> keeper;
+  if (opt.scene == "game" && !opt.autoplay && !replay)
+    keeper = std::make_unique<grazers::ReplayKeeper>(
+        input, *runner, dataDirectory(opt.dataDir) / "replays", seed,
+        grazers::contentChecksum(Resources::assetsDirectory()), storeAtStart);
+  std::unique_ptr<grazers::ReplayPlayer> player;
+  if (replay) player = std::make_unique<grazers::ReplayPlayer>(*replay, input, loop, window.get());
 
   int limit = opt.frames;
-  if (headless && limit == 0 && opt.dt == 0 && opt.matches == 0) {
+  if (headless && limit == 0 && opt.dt == 0 && opt.matches == 0 && !replay) {
     // Without a window nothing can ask the loop to stop; run a short session.
     limit = 600;
     Log::info("headless without --frames: running 600 frames");
   }
   if (!headless && Time::targetFrameRate() <= 0) Time::setTargetFrameRate(60);
-  loop.run(limit, opt.dt);
+  // Headless, a replay runs as fast as it can (a fixed duration is not paced; the replay's own
+  // durations replace it).
+  loop.run(limit, replay && headless ? Time::maximumDeltaTime() : opt.dt);
   if (runner && !runner->failure().empty()) {
     std::fprintf(stderr, "grazers: %s\n", runner->failure().c_str());
     status = 1;
+  }
+  if (replay && !screenshotDone) {
+    if (runner->finished() >= replay->match) {
+      std::string line = MatchRunner::line(runner->matches()[replay->match - 1]);
+      std::printf("%s\n", line.c_str());
+      if (grazers::stableLine(line) != replay->line) {
+        std::fprintf(stderr, "grazers: the replay did not end as it was recorded:\n  %s\n",
+                     replay->line.c_str());
+        status = 1;
+      }
+    } else {
+      std::fprintf(stderr, "grazers: the replay's frames ran out before its match %d ended\n", replay->match);
+      status = 1;
+    }
   }
   if (!opt.screenshot.empty() && !screenshotDone) {
     std::fprintf(stderr,

@@ -73,6 +73,8 @@ std::string usage() {
          "  --fullscreen        fill the display (F11 or Alt+Enter toggles it at any time)\n"
          "  --autoplay          let the autopilot play (menu, matches, end panels)\n"
          "  --matches N         end after N matches (1..1000000), printing one line per match\n"
+         "  --replay FILE       play a kept replay back (windowed or with --headless) and print\n"
+         "                      its match line\n"
          "  --help              this text\n";
 }
 
@@ -156,6 +158,9 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
       if (!parseInt(v, 1, 1000000, n))
         return fail("--matches takes a whole number from 1 to 1000000, not '" + platform::printable(v) + "'");
       o.matches = static_cast<int>(n);
+    } else if (a == "--replay") {
+      if (!value(v) || v.empty()) return fail("--replay needs a file");
+      o.replay = v;
     } else {
       return fail("unknown option '" + platform::printable(a) + "'");
     }
@@ -163,6 +168,19 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
   if (!o.levelFile.empty() && o.scene != "field") return fail("--level goes with --scene field");
   if ((o.autoplay || o.matches > 0) && o.scene != "game")
     return fail("--autoplay and --matches go with the game scene");
+  if (!o.replay.empty()) {
+    // A replay brings its own seed, frame times, input and screen.
+    const char* clash = o.autoplay               ? "--autoplay"
+                        : o.matches > 0          ? "--matches"
+                        : !o.inputScript.empty() ? "--input"
+                        : o.seed                 ? "--seed"
+                        : o.dt > 0               ? "--dt"
+                        : o.sizeGiven            ? "--size"
+                        : o.fullscreen           ? "--fullscreen"
+                        : o.scene != "game"      ? "--scene"
+                                                 : nullptr;
+    if (clash) return fail(std::string("--replay plays the recorded run; it does not go with ") + clash);
+  }
   return {o, {}};
 }
 

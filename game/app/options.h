@@ -27,6 +27,7 @@ struct Options {
   bool fullscreen = false;
   bool autoplay = false;  // the autopilot plays
   int matches = 0;        // end after this many matches, one line each; 0 for no end
+  std::string replay;     // a replay file to play back
 };
 
 struct ParseResult {

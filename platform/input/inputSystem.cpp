@@ -212,6 +212,7 @@ void InputSystem::primaryChanged() {
 }
 
 void InputSystem::apply(const Queued& q) {
+  applied_.push_back(q);
   switch (q.kind) {
     case Queued::Kind::Button: {
       if (!q.keepPosition) position_ = q.position;
@@ -370,12 +371,22 @@ void InputSystem::sampleInput() {
     t.deltaPosition = {};
   }
 
-  drainWindow();
-  // Apply in arrival order; a handler below may queue more, which waits for the next frame.
-  std::vector<Queued> queued;
-  queued.swap(queue_);
-  for (const Queued& q : queued) apply(q);
-  feedScript();
+  applied_.clear();
+  if (replayFeed) {
+    if (window_) {
+      window_->pollEvents();
+      window_->takeEvents();
+    }
+    queue_.clear();
+    for (const InputEvent& q : replayFeed()) apply(q);
+  } else {
+    drainWindow();
+    // Apply in arrival order; a handler below may queue more, which waits for the next frame.
+    std::vector<Queued> queued;
+    queued.swap(queue_);
+    for (const Queued& q : queued) apply(q);
+    feedScript();
+  }
 
   // The joystick's axes, then the direction keys over them, then held values over both.
   Vector2 axes;

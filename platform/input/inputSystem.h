@@ -49,6 +49,23 @@ struct JoystickState {
   Vector2 axes;  // (Horizontal, Vertical), length at most 1
 };
 
+// One input event as the system applies it at a sample, whatever its source: what a recording
+// keeps (inputRecord.h) and plays again.
+struct InputEvent {
+  enum class Kind { Button, Move, TouchEv, Key, Axis, AxisOff };
+  Kind kind = Kind::Move;
+  int button = 0;
+  bool down = false;
+  bool keepPosition = false;  // a release where the pointer already is
+  Vector2 position;
+  std::int64_t finger = 0;
+  TouchPhase phase = TouchPhase::Began;
+  KeyCode key = KeyCode::None;
+  std::string axis;
+  float value = 0;
+  bool operator==(const InputEvent&) const = default;
+};
+
 class InputSystem final : public FrameSystem {
  public:
   explicit InputSystem(Scene& scene);
@@ -118,6 +135,14 @@ class InputSystem final : public FrameSystem {
   // Raised at the end of every sample.
   CallbackList<> onSampled;
 
+  // --- Recording and playback ---
+  // The events this sample applied, in order, from every source (window, script, calls): with
+  // the frame's duration and the screen size, what it takes to play the frame again.
+  const std::vector<InputEvent>& appliedEvents() const { return applied_; }
+  // While set, every sample applies what it returns and nothing else: the window is still polled
+  // (so it answers the desktop) but its pointer and keys are dropped; scripts and calls wait.
+  std::function<std::vector<InputEvent>()> replayFeed;
+
   // --- Settings ---
   // Joystick radius in pixels; 0 means 12% of the screen's shorter side.
   float joystickRadius = 0;
@@ -128,19 +153,7 @@ class InputSystem final : public FrameSystem {
   int pointerEventMask = ~(1 << 2);
 
  private:
-  struct Queued {
-    enum class Kind { Button, Move, TouchEv, Key, Axis, AxisOff };
-    Kind kind = Kind::Move;
-    int button = 0;
-    bool down = false;
-    bool keepPosition = false;  // a release where the pointer already is
-    Vector2 position;
-    std::int64_t finger = 0;
-    TouchPhase phase = TouchPhase::Began;
-    KeyCode key = KeyCode::None;
-    std::string axis;
-    float value = 0;
-  };
+  using Queued = InputEvent;
   struct Glide {
     Vector2 from, to;
     double t0, t1;
@@ -161,6 +174,7 @@ class InputSystem final : public FrameSystem {
   Window* window_ = nullptr;
   CallbackList<>::Subscription windowGone_;
   std::vector<Queued> queue_;
+  std::vector<InputEvent> applied_;
 
   ScriptedInput script_;
   std::size_t scriptNext_ = 0;
