@@ -5,7 +5,9 @@
 //
 //   app/        the program: main, command-line options (options.h), the scene table
 //               (sceneTable.h), the run of matches behind --matches (matchRunner.h), the
-//               autopilot (autopilot.h), the one-behaviour lookup they share (sceneLookup.h)
+//               autopilot (autopilot.h), the one-behaviour lookup they share (sceneLookup.h),
+//               replays kept and played back (replay.h), the window's kept size
+//               (windowMemory.h), the icon tool (iconTool.cpp)
 //   sandboxes/  small scenes that show one piece at a time: the engine demo (demoScene.h), the
 //               field (fieldSandbox.h), the animals (animalSandbox.h), one environment
 //               (environmentView.h), the UI (uiSandbox.h), the crowd-painting prototype
