@@ -8,6 +8,7 @@
 
 #include "field/core/levelLayout.h"
 #include "game/app/autopilot.h"
+#include "game/app/gamepad.h"
 #include "game/app/matchRunner.h"
 #include "game/app/options.h"
 #include "game/app/replay.h"
@@ -204,6 +205,7 @@ int main(int argc, char** argv) {
     scene.registerBuilder(0, grazers::buildDemoScene);
   else
     scene.registerBuilder(0, [&](Scene& s) { grazers::buildMatchScene(s, content); });
+  if (opt.scene == "game") grazers::anchorStickOnPlayer(scene);
   // The store as the run begins, for the replays of its matches.
   const auto storeAtStart = Storage::store().entries();
   scene.loadScene(0);

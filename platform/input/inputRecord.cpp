@@ -56,6 +56,16 @@ void putEvent(std::string& out, const InputEvent& e) {
     case InputEvent::Kind::AxisOff:
       out += "o " + e.axis;
       break;
+    case InputEvent::Kind::PadButton:
+      out += e.down ? "pd " : "pu ";
+      out += padButtonName(static_cast<PadButton>(e.button));
+      break;
+    case InputEvent::Kind::PadAxis:
+      out += "x ";
+      out += padAxisName(static_cast<PadAxis>(e.button));
+      out += ' ';
+      putFloat(out, e.value);
+      break;
   }
 }
 
@@ -141,6 +151,26 @@ bool parseEvent(std::string_view head, Tokens& in, InputEvent& e, std::string& w
     e.axis = std::string(n);
     if (head == "a" && (!in.next(a) || !toFloat(a, e.value, 1.0f)))
       return why = "an axis value outside -1..1", false;
+    return true;
+  }
+  if (head == "pd" || head == "pu") {
+    e.kind = InputEvent::Kind::PadButton;
+    e.down = head == "pd";
+    std::string_view n;
+    PadButton pb = PadButton::Count;
+    if (!name(n) || (pb = padButtonFromName(n)) == PadButton::Count)
+      return why = "a gamepad button without a known name", false;
+    e.button = static_cast<int>(pb);
+    return true;
+  }
+  if (head == "x") {
+    e.kind = InputEvent::Kind::PadAxis;
+    std::string_view n;
+    PadAxis pa = PadAxis::Count;
+    if (!name(n) || (pa = padAxisFromName(n)) == PadAxis::Count)
+      return why = "a gamepad axis without a known name", false;
+    e.button = static_cast<int>(pa);
+    if (!in.next(a) || !toFloat(a, e.value, 1.0f)) return why = "a gamepad axis value outside -1..1", false;
     return true;
   }
   why = "an unknown event '" + std::string(head.substr(0, 16)) + "'";

@@ -52,7 +52,9 @@ struct JoystickState {
 // One input event as the system applies it at a sample, whatever its source: what a recording
 // keeps (inputRecord.h) and plays again.
 struct InputEvent {
-  enum class Kind { Button, Move, TouchEv, Key, Axis, AxisOff };
+  // PadButton: `button` is the PadButton, `down` its state; PadAxis: `button` is the PadAxis,
+  // `value` its position.
+  enum class Kind { Button, Move, TouchEv, Key, Axis, AxisOff, PadButton, PadAxis };
   Kind kind = Kind::Move;
   int button = 0;
   bool down = false;
@@ -94,6 +96,9 @@ class InputSystem final : public FrameSystem {
   // Holds a joystick axis at a value (scripts, tests) until clearAxis.
   void setAxis(std::string_view name, float value);
   void clearAxis(std::string_view name);
+  // A gamepad (the window's, or a test's): its buttons and axes, merged over every pad.
+  void padButton(PadButton button, bool down);
+  void padAxis(PadAxis axis, float value);
 
   void sampleInput() override;
   void onSceneUnload() override;
@@ -115,6 +120,13 @@ class InputSystem final : public FrameSystem {
   // Out-of-range indices give an ended touch at the origin.
   Touch getTouch(int index) const;
   const JoystickState& joystick() const { return joystick_; }
+  // Gamepad state: buttons held and changed this frame, the left stick (-1..1, up positive).
+  bool getPadButton(PadButton b) const;
+  bool getPadButtonDown(PadButton b) const;
+  bool getPadButtonUp(PadButton b) const;
+  Vector2 padStick() const { return stick_; }
+  // Gamepads plugged in (as the window told).
+  int padCount() const { return padCount_; }
   // The collider the current press began on (empty when none).
   Collider* pressTarget() const;
 
@@ -134,6 +146,15 @@ class InputSystem final : public FrameSystem {
   const std::vector<PointerEdge>& rawPointerEdges() const { return rawEdges_; }
   // Raised at the end of every sample.
   CallbackList<> onSampled;
+
+  // --- Gamepad ---
+  // The left stick steers as the on-screen joystick does: past its dead zone it moves the axes,
+  // counts as a held press, and shows the joystick at stickAnchor (where the game's character
+  // stands on the screen; the lower middle of the screen when unset or false). The south button
+  // is a tap of the primary pointer, unless claimPadPress takes it (a focused UI button).
+  std::function<bool(Vector2&)> stickAnchor;
+  std::function<bool()> claimPadPress;
+  float stickDeadZone = 0.25f;
 
   // --- Recording and playback ---
   // The events this sample applied, in order, from every source (window, script, calls): with
@@ -175,6 +196,15 @@ class InputSystem final : public FrameSystem {
   CallbackList<>::Subscription windowGone_;
   std::vector<Queued> queue_;
   std::vector<InputEvent> applied_;
+
+  static constexpr int kPadButtons = static_cast<int>(PadButton::Count);
+  bool padHeld_[kPadButtons] = {}, padDown_[kPadButtons] = {}, padUp_[kPadButtons] = {};
+  Vector2 stick_;
+  bool stickHeld_ = false;     // the stick is past its dead zone: a held press
+  bool stickShown_ = false;    // the joystick shows the stick's throw
+  bool southHeld_ = false;     // the south button taps as a held press ...
+  bool southClaimed_ = false;  // ... unless the UI took it
+  int padCount_ = 0;
 
   ScriptedInput script_;
   std::size_t scriptNext_ = 0;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <iterator>
+#include <map>
 
 #include "platform/core/log.h"
 #include "platform/window/screen.h"
@@ -102,7 +104,76 @@ bool parseWindowSize(std::string_view text, int& width, int& height) {
 struct Window::Handles {
   SDL_Window* window = nullptr;
   SDL_GLContext context = nullptr;
+  std::map<SDL_JoystickID, SDL_GameController*> pads;
 };
+
+namespace {
+
+constexpr std::string_view kPadButtonNames[] = {
+    "south",      "east",         "west",          "north",  "back",     "guide",    "start",    "leftstick",
+    "rightstick", "leftshoulder", "rightshoulder", "dpadup", "dpaddown", "dpadleft", "dpadright"};
+constexpr std::string_view kPadAxisNames[] = {"leftx",  "lefty",       "rightx",
+                                              "righty", "lefttrigger", "righttrigger"};
+static_assert(std::size(kPadButtonNames) == static_cast<std::size_t>(PadButton::Count));
+static_assert(std::size(kPadAxisNames) == static_cast<std::size_t>(PadAxis::Count));
+
+PadButton padButtonFromSdl(Uint8 b) {
+  switch (b) {
+    case SDL_CONTROLLER_BUTTON_A:
+      return PadButton::South;
+    case SDL_CONTROLLER_BUTTON_B:
+      return PadButton::East;
+    case SDL_CONTROLLER_BUTTON_X:
+      return PadButton::West;
+    case SDL_CONTROLLER_BUTTON_Y:
+      return PadButton::North;
+    case SDL_CONTROLLER_BUTTON_BACK:
+      return PadButton::Back;
+    case SDL_CONTROLLER_BUTTON_GUIDE:
+      return PadButton::Guide;
+    case SDL_CONTROLLER_BUTTON_START:
+      return PadButton::Start;
+    case SDL_CONTROLLER_BUTTON_LEFTSTICK:
+      return PadButton::LeftStick;
+    case SDL_CONTROLLER_BUTTON_RIGHTSTICK:
+      return PadButton::RightStick;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+      return PadButton::LeftShoulder;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+      return PadButton::RightShoulder;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+      return PadButton::DpadUp;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+      return PadButton::DpadDown;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+      return PadButton::DpadLeft;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+      return PadButton::DpadRight;
+    default:
+      return PadButton::Count;
+  }
+}
+
+}  // namespace
+
+std::string_view padButtonName(PadButton b) {
+  auto i = static_cast<std::size_t>(b);
+  return i < std::size(kPadButtonNames) ? kPadButtonNames[i] : "none";
+}
+PadButton padButtonFromName(std::string_view name) {
+  for (std::size_t i = 0; i < std::size(kPadButtonNames); ++i)
+    if (kPadButtonNames[i] == name) return static_cast<PadButton>(i);
+  return PadButton::Count;
+}
+std::string_view padAxisName(PadAxis a) {
+  auto i = static_cast<std::size_t>(a);
+  return i < std::size(kPadAxisNames) ? kPadAxisNames[i] : "none";
+}
+PadAxis padAxisFromName(std::string_view name) {
+  for (std::size_t i = 0; i < std::size(kPadAxisNames); ++i)
+    if (kPadAxisNames[i] == name) return static_cast<PadAxis>(i);
+  return PadAxis::Count;
+}
 
 bool Window::displayAvailable() {
   // Only whether the environment names a display: one that is named but cannot be reached is a
@@ -141,6 +212,11 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string* error)
   w->h_ = std::make_unique<Handles>();
   w->gles_ = o.gles;
   w->fullscreenKeys_ = o.fullscreenKeys;
+  // Without controller support the game still plays with the mouse, keys and touch.
+  if (o.gamepads) {
+    w->gamepads_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    if (!w->gamepads_) Log::warning(std::string("Window: no gamepad support: ") + SDL_GetError());
+  }
   w->windowedWidth_ = o.width;
   w->windowedHeight_ = o.height;
   SDL_GL_ResetAttributes();
@@ -196,6 +272,10 @@ Window::~Window() {
   }
   if (h_->context) SDL_GL_DeleteContext(h_->context);
   if (h_->window) SDL_DestroyWindow(h_->window);
+  if (gamepads_) {
+    for (auto& [id, pad] : h_->pads) SDL_GameControllerClose(pad);
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+  }
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
@@ -349,6 +429,13 @@ void Window::pollEvents() {
         push(ev);
         break;
       }
+      case SDL_CONTROLLERDEVICEADDED:
+      case SDL_CONTROLLERDEVICEREMOVED:
+      case SDL_CONTROLLERBUTTONDOWN:
+      case SDL_CONTROLLERBUTTONUP:
+      case SDL_CONTROLLERAXISMOTION:
+        if (gamepads_) padEvent(&e);
+        break;
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
         bool fullscreenKey = e.key.keysym.sym == SDLK_F11 ||
@@ -373,6 +460,68 @@ void Window::pollEvents() {
       default:
         break;
     }
+  }
+}
+
+void Window::padEvent(const void* sdlEvent) {
+  const SDL_Event& e = *static_cast<const SDL_Event*>(sdlEvent);
+  auto push = [&](WindowEvent ev) {
+    if (events_.size() < kMaxQueuedEvents) events_.push_back(ev);
+  };
+  WindowEvent ev;
+  switch (e.type) {
+    case SDL_CONTROLLERDEVICEADDED: {
+      // `which` is the device index here; the pad is known by its instance id from now on.
+      SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which);
+      if (!pad) {
+        Log::warning(std::string("Window: cannot open a gamepad: ") + SDL_GetError());
+        return;
+      }
+      SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+      if (!h_->pads.emplace(id, pad).second) {
+        SDL_GameControllerClose(pad);  // told twice about the same pad
+        return;
+      }
+      Log::info(std::string("gamepad connected: ") +
+                (SDL_GameControllerName(pad) ? SDL_GameControllerName(pad) : "?"));
+      ev.kind = WindowEvent::Kind::PadAdded;
+      ev.finger = id;
+      push(ev);
+      return;
+    }
+    case SDL_CONTROLLERDEVICEREMOVED: {
+      auto it = h_->pads.find(e.cdevice.which);
+      if (it == h_->pads.end()) return;
+      SDL_GameControllerClose(it->second);
+      h_->pads.erase(it);
+      Log::info("gamepad disconnected");
+      ev.kind = WindowEvent::Kind::PadRemoved;
+      ev.finger = e.cdevice.which;
+      push(ev);
+      return;
+    }
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+      ev.padButton = padButtonFromSdl(e.cbutton.button);
+      if (ev.padButton == PadButton::Count) return;
+      ev.kind = e.type == SDL_CONTROLLERBUTTONDOWN ? WindowEvent::Kind::PadDown : WindowEvent::Kind::PadUp;
+      ev.finger = e.cbutton.which;
+      push(ev);
+      return;
+    case SDL_CONTROLLERAXISMOTION: {
+      if (e.caxis.axis >= static_cast<int>(PadAxis::Count)) return;
+      ev.kind = WindowEvent::Kind::PadMove;
+      ev.padAxis = static_cast<PadAxis>(e.caxis.axis);  // SDL's order is ours
+      ev.finger = e.caxis.which;
+      float v = std::clamp(static_cast<float>(e.caxis.value) / 32767.0f, -1.0f, 1.0f);
+      // SDL's sticks point down for positive y; ours point up, as the joystick's Vertical does.
+      if (ev.padAxis == PadAxis::LeftY || ev.padAxis == PadAxis::RightY) v = -v;
+      ev.value = v;
+      push(ev);
+      return;
+    }
+    default:
+      return;
   }
 }
 

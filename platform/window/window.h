@@ -21,6 +21,8 @@
 // Events are drained by pollEvents() (the input system calls it once a frame; the renderer
 // calls it too, so a window without input still answers the desktop). Input events queue up
 // until takeEvents(); window events (close, resize, the full-screen keys) are handled here.
+// Gamepads: each one plugged in is opened (and closed when pulled out); its buttons and axes
+// queue up as Pad events with the others, PadAdded and PadRemoved tell the plugging.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -35,13 +37,57 @@
 
 namespace platform {
 
+// A gamepad's buttons and axes, by where they sit (SDL's game-controller layout): South is the
+// bottom face button (A on an Xbox pad, Cross on a PlayStation one).
+enum class PadButton {
+  South,
+  East,
+  West,
+  North,
+  Back,
+  Guide,
+  Start,
+  LeftStick,
+  RightStick,
+  LeftShoulder,
+  RightShoulder,
+  DpadUp,
+  DpadDown,
+  DpadLeft,
+  DpadRight,
+  Count
+};
+enum class PadAxis { LeftX, LeftY, RightX, RightY, LeftTrigger, RightTrigger, Count };
+// "south", "dpadup", ... and "leftx", ...; Count for a name that is none of them.
+std::string_view padButtonName(PadButton b);
+PadButton padButtonFromName(std::string_view name);
+std::string_view padAxisName(PadAxis a);
+PadAxis padAxisFromName(std::string_view name);
+
 struct WindowEvent {
-  enum class Kind { MouseDown, MouseUp, MouseMove, TouchDown, TouchUp, TouchMove, KeyDown, KeyUp };
+  enum class Kind {
+    MouseDown,
+    MouseUp,
+    MouseMove,
+    TouchDown,
+    TouchUp,
+    TouchMove,
+    KeyDown,
+    KeyUp,
+    PadDown,
+    PadUp,
+    PadMove,
+    PadAdded,
+    PadRemoved
+  };
   Kind kind = Kind::MouseMove;
   int button = 0;           // mouse: 0 left, 1 right, 2 middle
-  std::int64_t finger = 0;  // touch: the finger's id
+  std::int64_t finger = 0;  // touch: the finger's id; gamepad: the pad's id
   Vector2 position;         // pixels, bottom-left origin
   KeyCode key = KeyCode::None;
+  PadButton padButton = PadButton::South;
+  PadAxis padAxis = PadAxis::LeftX;
+  float value = 0;  // a pad axis: -1..1 (sticks: right and up positive), 0..1 (triggers)
 };
 
 struct WindowOptions {
@@ -60,6 +106,8 @@ struct WindowOptions {
   // F11 and Alt+Enter toggle full screen, as desktop programs do; those presses then reach no
   // one else.
   bool fullscreenKeys = true;
+  // Gamepads (SDL's game controllers) plugged in now or later arrive as Pad events.
+  bool gamepads = true;
 };
 
 // "WxH" (also "W*H" or "W,H"), each side 1..16384; false for anything else.
@@ -114,6 +162,7 @@ class Window {
   Window() = default;
   void refreshScreen();
   void noteWindowedSize();
+  void padEvent(const void* sdlEvent);
 
   struct Handles;
   std::unique_ptr<Handles> h_;
@@ -122,6 +171,7 @@ class Window {
   bool gles_ = false;
   bool vsync_ = false;
   bool fullscreenKeys_ = true;
+  bool gamepads_ = false;
   int windowedWidth_ = 0, windowedHeight_ = 0;
 };
 

@@ -26,7 +26,13 @@ InputEvent button(int b, bool down, Vector2 at, bool keep = false) {
 }  // namespace
 
 TEST(InputRecord, EveryKindOfEventComesBackExactly) {
-  InputEvent move, touch, key, axis, off;
+  InputEvent move, touch, key, axis, off, pad, stick;
+  pad.kind = InputEvent::Kind::PadButton;
+  pad.button = static_cast<int>(PadButton::DpadLeft);
+  pad.down = true;
+  stick.kind = InputEvent::Kind::PadAxis;
+  stick.button = static_cast<int>(PadAxis::LeftY);
+  stick.value = -0.70710677f;
   move.position = {0.1f, 1e-7f};
   touch.kind = InputEvent::Kind::TouchEv;
   touch.finger = -42;
@@ -47,6 +53,7 @@ TEST(InputRecord, EveryKindOfEventComesBackExactly) {
       {1.0f / 60, 0, 0, {}},
       {0.0171234f, 0, 0, {button(0, true, {270.5f, 480.25f}), move, button(0, false, {3, 4}, true)}},
       {0.3f, 1080, 1920, {touch, key, axis, off, button(2, false, {1, 2})}},
+      {0.01f, 0, 0, {pad, stick}},
       {1.0f / 60, 0, 0, {}},
   };
   std::string text = encodeFrames(frames);
@@ -79,6 +86,8 @@ TEST(InputRecord, ADamagedTextIsRefusedWithItsLine) {
       {"0.016 kd nosuchkey\n", "a key without a known name"},
       {"0.016 a Horizontal 2\n", "outside -1..1"},
       {"0.016 zz\n", "an unknown event 'zz'"},
+      {"0.016 pd nosuchbutton\n", "a gamepad button without a known name"},
+      {"0.016 x leftx 1.5\n", "outside -1..1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
