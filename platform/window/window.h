@@ -141,7 +141,6 @@ class Window {
   // The size in screen points the window has, or goes back to, out of full screen.
   int windowedWidth() const { return windowedWidth_; }
   int windowedHeight() const { return windowedHeight_; }
-  void setTitle(const std::string& title);
 
   void pollEvents();
   std::vector<WindowEvent> takeEvents();
