@@ -282,9 +282,13 @@ int main(int argc, char** argv) {
                      replay->line.c_str());
         status = 1;
       }
-    } else {
-      std::fprintf(stderr, "grazers: the replay's frames ran out before its match %d ended\n", replay->match);
+    } else if (player && player->ranOut()) {
+      // Its frames played in full and its match did not end: it does not play back as recorded.
+      std::fprintf(stderr, "grazers: the replay ran out of frames before its match %d ended\n",
+                   replay->match);
       status = 1;
+    } else {
+      Log::info("the replay was stopped before its match ended");
     }
   }
   if (!opt.screenshot.empty() && !screenshotDone) {
