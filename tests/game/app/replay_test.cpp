@@ -194,6 +194,18 @@ TEST_F(Replays, PlayBackToTheSameMatchLineHeadlessAndInAWindowLeavingProgressAlo
   Outcome headless = run("--headless --replay " + file.string() + " --data-dir " + data.string() + assets());
   EXPECT_EQ(headless.status, 0) << headless.err;
   EXPECT_EQ(headless.line(), line);
+  // A well-formed replay whose frames end before its match does (so it cannot be this run's)
+  // says so and fails.
+  {
+    auto cut = grazers::loadReplay(file, nullptr);
+    ASSERT_TRUE(cut);
+    cut->frames.resize(cut->frames.size() / 2);
+    fs::path short_ = dir_ / "cut.replay";
+    std::ofstream(short_, std::ios::binary) << grazers::encodeReplay(*cut);
+    Outcome r = run("--headless --replay " + short_.string() + " --data-dir " + data.string() + assets());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("ran out of frames before its match 1 ended"), std::string::npos) << r.err;
+  }
   // Recorded with the clock's own frame times: a windowed run keeps each frame's duration too.
   if (Window::displayAvailable()) {
     fs::path wdata = dir_ / "wdata";
