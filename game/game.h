@@ -7,7 +7,8 @@
 //               (sceneTable.h), the run of matches behind --matches (matchRunner.h), the
 //               autopilot (autopilot.h), the one-behaviour lookup they share (sceneLookup.h),
 //               replays kept and played back (replay.h), the window's kept size
-//               (windowMemory.h), the icon tool (iconTool.cpp)
+//               (windowMemory.h), the gamepad's joystick under the user's animal (gamepad.h),
+//               the icon tool (iconTool.cpp)
 //   sandboxes/  small scenes that show one piece at a time: the engine demo (demoScene.h), the
 //               field (fieldSandbox.h), the animals (animalSandbox.h), one environment
 //               (environmentView.h), the UI (uiSandbox.h), the crowd-painting prototype
