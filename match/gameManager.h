@@ -117,8 +117,11 @@ class gameManager : public platform::Behaviour {
   std::string getGrassUniqueName();
 
   // Saved progress.
+  // Counters at the limits of an int: a negative stored count reads as 0, and adding stops at the
+  // largest int rather than wrapping to a negative one.
   int COINS() const;
   void COINS(int value);
+  void addCoins(int n);
   int playerAnimalIndex() const;
   void playerAnimalIndex(int value);
   int currentEnvironment() const;

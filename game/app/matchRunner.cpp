@@ -40,7 +40,7 @@ std::string shown(const Ref<Text>& label) {
 MatchRunner::MatchRunner(Scene& scene, Runtime& loop, Settings settings)
     : scene_(scene), loop_(loop), settings_(settings) {
   frameEnd_ = loop.endOfFrame.subscribe([this] { afterFrame(); });
-  lastProgress_ = Time::unscaledTime();
+  lastProgress_ = Time::playTime();
 }
 
 void MatchRunner::fail(std::string why) {
@@ -51,7 +51,8 @@ void MatchRunner::fail(std::string why) {
 
 void MatchRunner::afterFrame() {
   if (!failure_.empty()) return;
-  const float now = Time::unscaledTime();
+  // Game time: a run stopped and continued later (SIGSTOP, SIGCONT) has not stalled.
+  const double now = Time::playTime();
   StartMenu* menu = menu_.get(scene_);
   if (menu && menu->isLive()) {
     menuPrice_ = shown(menu->diamondText);
@@ -107,10 +108,9 @@ void MatchRunner::afterFrame() {
   if (settings_.watchdog && gm) {
     float longest = 0;
     for (int t : gm->levelTime) longest = std::max(longest, static_cast<float>(t));
-    if (now - lastProgress_ > longest + slack) {
+    if (now - lastProgress_ > static_cast<double>(longest + slack)) {
       char buf[200];
-      std::snprintf(buf, sizeof buf, "no match ended in %.0f s of game time (%s)",
-                    static_cast<double>(now - lastProgress_),
+      std::snprintf(buf, sizeof buf, "no match ended in %.0f s of game time (%s)", now - lastProgress_,
                     running_ ? "a match is still on" : "no match is running");
       fail(buf);
     }

@@ -96,7 +96,7 @@ class MatchRunner {
   std::vector<double> frameTimes_;
   std::string menuPrice_ = "-", menuBest_ = "-";
   std::vector<Match> done_;
-  float lastProgress_ = 0;
+  double lastProgress_ = 0;  // Time::playTime() of the last finished match
   std::string failure_;
 };
 

@@ -39,6 +39,10 @@ inline constexpr int kShareMarkerLayer = 13;
 inline constexpr int kBorderLayer = 14;
 // A rival's target is a way point closer than this to the user's animal.
 inline constexpr float kWayPointReach = 50;
+// The largest side of a chunk cell, and the farthest a point of a content file may lie from the
+// origin, in world units: beyond them a value is a slip of the keyboard.
+inline constexpr float kMaxChunkSize = 10;
+inline constexpr double kFieldPointLimit = 100000;
 // The start menu sells this many levels.
 inline constexpr int kEnvironmentCount = 4;
 
@@ -73,6 +77,7 @@ void from_json(const nlohmann::json& j, List<T>& l) {
     at += std::to_string(i);
     at += ']';
     try {
+      platform::json_detail::checkNumber<T>(j[i]);
       l.items.push_back(j[i].template get<T>());
     } catch (const MemberError& e) {
       if (e.path.empty()) throw MemberError{at, e.detail};

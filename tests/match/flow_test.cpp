@@ -1,6 +1,8 @@
 // The match flow: loading, the tap, the timer, and the two ends of a match.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "support/matchScene.h"
 
 using namespace matchtest;
@@ -182,6 +184,32 @@ TEST(MatchFlow, WinRaisesTheLevelAndALossDoesNot) {
     EXPECT_EQ(m.gm->level, win ? 2 : 1);
     EXPECT_EQ(m.gm->levelLabel->text(), win ? "LEVEL 2" : "LEVEL 1");
     EXPECT_EQ(progressions(m).back().name, win ? "Level_02" : "Level_01");
+  }
+}
+
+TEST(MatchFlow, TheLevelCounterStopsAtTheLargestIntAndANegativeOneReadsAsZero) {
+  constexpr int top = std::numeric_limits<int>::max();
+  struct Case {
+    int stored, read, afterWin;
+  };
+  for (const Case& c : {Case{top, top, top}, Case{top - 1, top - 1, top}, Case{-4, 0, 1}}) {
+    SCOPED_TRACE(c.stored);
+    MatchOptions o;
+    o.levelTime = {1};
+    o.rivalSpeed = 0;
+    MatchScene m(o);
+    m.store.setInt("level", c.stored);
+    m.loadAndStart();
+    EXPECT_EQ(m.gm->level, c.read);
+    runUntil(m, [&] {
+      *m.gm->scoreBoard.find(kRivals[0]) = 0;
+      return !m.gm->timerIsRunning;
+    });
+    runUntil(
+        m, [&] { return m.wonPanel->activeSelf(); }, 3);
+    ASSERT_TRUE(m.wonPanel->activeSelf());
+    EXPECT_EQ(m.gm->level, c.afterWin);
+    EXPECT_EQ(m.store.getInt("level"), c.afterWin);
   }
 }
 

@@ -226,6 +226,25 @@ TEST(MatchRunner, ARunInWhichNoMatchEndsFailsAfterTheLongestMatchAndItsSlack) {
   EXPECT_TRUE(m.loop.quitRequested());
 }
 
+TEST(MatchRunner, AProcessStoppedAndContinuedLaterHasNotStalled) {
+  MatchOptions o;
+  o.levelTime = {3};
+  MatchScene m(o);
+  m.load();
+  Autopilot bot(*m.scene);
+  bot.patience = 2;
+  bot.attach(m.loop);
+  MatchRunner runner(*m.scene, m.loop, {.matches = 1, .watchdog = true, .bot = &bot});
+  runner.slack = 2;
+  m.frame();
+  // SIGSTOP, then SIGCONT four minutes later: one frame of that real length.
+  m.loop.frame(235);
+  m.frame();
+  EXPECT_TRUE(runner.failure().empty()) << runner.failure();
+  EXPECT_TRUE(bot.stuck().empty()) << bot.stuck();
+  EXPECT_FALSE(m.loop.quitRequested());
+}
+
 TEST(MatchRunner, LineAndMedian) {
   MatchRunner::Match m;
   m.number = 3;

@@ -189,7 +189,7 @@ TEST_F(ContentFiles, ABrokenFileSaysWhereWithoutLoadingAnything) {
       {"two chunk looks", [](json& e) { e["chunkLooks"].erase(2); }, nullptr,
        ": member \"chunkLooks\": needs the looks of the three chunk templates, found 2"},
       {"no time", [](json& e) { e["levelTime"] = 0; }, nullptr,
-       ": member \"levelTime\": must be a number above 0, not 0"},
+       ": member \"levelTime\": must be a number from 1 to 3600, not 0"},
       {"a way point too far",
        [](json& e) {
          e["level"] = "Levels/long";
