@@ -144,6 +144,7 @@ Routine gameManager::gameOver(float /*waitFor*/) { return endMatch(false); }
 
 Routine gameManager::endMatch(bool won) {
   if (!gameStarted) co_return;
+  matchDecided_ = true;
   const int animal = playerAnimalIndex();
   if (analytics::instance) {
     if (won)

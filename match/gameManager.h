@@ -110,7 +110,8 @@ class gameManager : public platform::Behaviour {
   // One claim for the crowd of the grazer on _player (findGrazer, grazer.h: the first of player,
   // AiScript and minion found on it names the crowd). A transform with none of them claims for
   // nobody, and neither does an identity that no leader has registered: adding it would upset the
-  // board's four rows.
+  // board's four rows. Once the match is decided (its end routine has begun) claims count for
+  // nobody: the end panel, the stored best and the board keep the standing that decided it.
   void setPlayerProgress(platform::Transform* _player);
   // count * 100 / maxScore in percent, unclamped; 0 on a field without tiles.
   float getPercentageOfGrass(const std::string& playerId) const;
@@ -173,6 +174,8 @@ class gameManager : public platform::Behaviour {
   float totalTime = 60;
   float orthosize = 0;
   int levelId = 0;
+  // Set when the end routine starts: claims after it count for no crowd.
+  bool matchDecided_ = false;
 
   std::map<std::string, platform::Ref<platform::RectTransform>> scoreUis;
   std::map<std::string, std::string> names;

@@ -140,7 +140,9 @@ class Checker {
   }
 
   void layer(const std::string& member, int l, std::set<int>& used) const {
-    if (l < 0 || l > 31) fail(member, "a physics layer is 0 to 31, not " + std::to_string(l));
+    if (l < 1 || l > 14)
+      fail(member, "a crowd's layer is 1 to 14 (its animals' bodies take the layer 16 above it), not " +
+                       std::to_string(l));
     if (l == kChunkLayer || l == kShareMarkerLayer || l == kBorderLayer)
       fail(member,
            "layer " + std::to_string(l) + " belongs to the field (chunks 8, share markers 13, borders 14)");

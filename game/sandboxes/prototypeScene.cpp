@@ -213,10 +213,16 @@ void buildPrototypeScene(Scene& scene, const PrototypeSettings& s) {
     paint->paintBrushes.push_back(t->find("Brush"));
   }
 
-  // The character: a free body that its velocity moves, with gravity off so it keeps its height.
+  // The character: a free body that its velocity moves, with gravity off so it keeps its height,
+  // and a solid capsule the size of its body, so it stops at the obstacles (the floor is a mesh,
+  // which never pushes). The wanderers keep off them by their navigation mesh.
   Transform* hero = character(scene, "Player", {0, 0, 0}, toon(s.playerColor, 0.04f), cylinder, cube);
   auto* body = hero->gameObject()->addComponent<Rigidbody>();
   body->setUseGravity(false);
+  auto* shape = hero->gameObject()->addComponent<CapsuleCollider>();
+  shape->setRadius(0.4f);
+  shape->setHeight(1.2f);
+  shape->setCenter({0, 0.6f, 0});
   auto* p = hero->gameObject()->addComponent<crowdPainting::player>();
   p->speed = s.playerSpeed;
   p->rotationSpeed = s.rotationSpeed;

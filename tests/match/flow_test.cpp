@@ -273,3 +273,34 @@ TEST(MatchFlow, FollowersLeaveOnePerFrameAndThePanelWaitsForTheLast) {
     EXPECT_EQ(m.gm->COINS(), followers) << "one coin per collected follower";
   }
 }
+
+TEST(MatchFlow, CutsAfterTheWhistleClaimForNoCrowd) {
+  for (bool knockOut : {false, true}) {
+    SCOPED_TRACE(knockOut ? "knocked out" : "time out");
+    MatchOptions o;
+    o.levelTime = {knockOut ? 30 : 1};
+    o.rivals = knockOut ? 1 : 0;
+    o.rivalSpeed = 0;
+    MatchScene m(o);
+    m.loadAndStart();
+    m.gm->GenerateMinion("Player", m.playerT(), 0, kPlayerLayer, 0.06f);
+    m.frame();
+    if (knockOut) {
+      m.user->takeDamage(m.rivals[0]->transform());  // the follower pays for the first hit
+      m.seconds(0.1f);
+      m.user->takeDamage(m.rivals[0]->transform());
+    }
+    runUntil(
+        m, [&] { return !m.gm->gameStarted; }, 5);
+    ASSERT_FALSE(m.gm->gameStarted);
+    const int count = m.gm->scoreBoard.count("Player");
+    const float best = m.gm->getPlayerBestProgress(0);
+    // Grass that nobody has grazed yet, cut by the user's animal after the end.
+    m.field->cutHoleAt(m.playerT(), {8.5f, 1, 8.5f}, 0.6f);
+    m.field->cutHoleAt(m.playerT(), {1.5f, 1, 8.5f}, 0.6f);
+    EXPECT_EQ(m.gm->scoreBoard.count("Player"), count) << "the cuts claim for no crowd";
+    m.seconds(3);
+    EXPECT_EQ(m.gm->scoreBoard.count("Player"), count);
+    EXPECT_FLOAT_EQ(m.gm->getPercentageOfGrass("Player"), best) << "the board and the stored best agree";
+  }
+}
