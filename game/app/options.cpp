@@ -70,10 +70,13 @@ std::string usage() {
          "  --input FILE        play scripted input (timed presses, moves, keys, axis values)\n"
          "  --screenshot FILE   write a PNG of the screen, then end (needs a display)\n"
          "  --screenshot-at S   when to take it, in seconds of game time (default 0)\n"
-         "  --size WxH          window size in screen points (default 540x960)\n"
-         "  --fullscreen        fill the display\n"
+         "  --size WxH          window size in screen points (default: as the window was left,\n"
+         "                      else 540x960)\n"
+         "  --fullscreen        fill the display (F11 or Alt+Enter toggles it at any time)\n"
          "  --autoplay          let the autopilot play (menu, matches, end panels)\n"
          "  --matches N         end after N matches (1..1000000), printing one line per match\n"
+         "  --replay FILE       play a kept replay back (windowed or with --headless) and print\n"
+         "                      its match line\n"
          "  --help              this text\n";
 }
 
@@ -148,6 +151,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
       if (!value(v)) return fail("--size needs a value");
       if (!parseSize(v, o.width, o.height))
         return fail("--size takes WIDTHxHEIGHT, each 64 to 16384, not '" + platform::printable(v) + "'");
+      o.sizeGiven = true;
     } else if (a == "--fullscreen") {
       o.fullscreen = true;
     } else if (a == "--autoplay") {
@@ -158,6 +162,9 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
       if (!parseInt(v, 1, 1000000, n))
         return fail("--matches takes a whole number from 1 to 1000000, not '" + platform::printable(v) + "'");
       o.matches = static_cast<int>(n);
+    } else if (a == "--replay") {
+      if (!value(v) || v.empty()) return fail("--replay needs a file");
+      o.replay = v;
     } else {
       return fail("unknown option '" + platform::printable(a) + "'");
     }
@@ -165,6 +172,19 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
   if (!o.levelFile.empty() && o.scene != "field") return fail("--level goes with --scene field");
   if ((o.autoplay || o.matches > 0) && o.scene != "game")
     return fail("--autoplay and --matches go with the game scene");
+  if (!o.replay.empty()) {
+    // A replay brings its own seed, frame times, input and screen.
+    const char* clash = o.autoplay               ? "--autoplay"
+                        : o.matches > 0          ? "--matches"
+                        : !o.inputScript.empty() ? "--input"
+                        : o.seed                 ? "--seed"
+                        : o.dt > 0               ? "--dt"
+                        : o.sizeGiven            ? "--size"
+                        : o.fullscreen           ? "--fullscreen"
+                        : o.scene != "game"      ? "--scene"
+                                                 : nullptr;
+    if (clash) return fail(std::string("--replay plays the recorded run; it does not go with ") + clash);
+  }
   return {o, {}};
 }
 

@@ -133,7 +133,8 @@ void Runtime::run(int frameLimit, float fixedDelta) {
     auto now = Clock::now();
     float real = static_cast<float>(std::chrono::duration<double>(now - last).count());
     last = now;
-    frame(fixedDelta > 0 ? fixedDelta : (n == 0 ? 0.0f : real));
+    float delta = fixedDelta > 0 ? fixedDelta : (n == 0 ? 0.0f : real);
+    frame(frameDelta ? frameDelta(delta) : delta);
     int fps = Time::targetFrameRate();
     if (fps > 0 && fixedDelta <= 0) {
       // Pace to the target; the display's vsync (when on) may hold us back further.
