@@ -77,6 +77,7 @@ std::string usage() {
 
 ParseResult parseOptions(const std::vector<std::string>& args) {
   Options o;
+  bool environmentGiven = false;
   auto fail = [](std::string m) { return ParseResult{std::nullopt, std::move(m)}; };
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -127,6 +128,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
       if (!value(v)) return fail("--environment needs a value");
       if (!parseInt(v, 0, 3, n)) return fail("--environment takes 0, 1, 2 or 3, not '" + v + "'");
       o.environment = static_cast<int>(n);
+      environmentGiven = true;
     } else if (a == "--assets") {
       if (!value(v) || v.empty()) return fail("--assets needs a directory");
       o.assetsDir = v;
@@ -159,6 +161,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     }
   }
   if (!o.levelFile.empty() && o.scene != "field") return fail("--level goes with --scene field");
+  if (environmentGiven && o.scene != "environment")
+    return fail("--environment goes with --scene environment");
   if ((o.autoplay || o.matches > 0) && o.scene != "game")
     return fail("--autoplay and --matches go with the game scene");
   return {o, {}};
