@@ -16,6 +16,7 @@
 #include "game/looks/shapes.h"
 #include "game/scenes/fieldFence.h"
 #include "game/scenes/matchScreen.h"
+#include "game/scenes/rivalMarks.h"
 #include "game/scenes/startMenuScreen.h"
 #include "match/gameManager.h"
 #include "menu/BuildNavMeshDynamically.h"
@@ -222,6 +223,7 @@ void buildMatchScene(Scene& s, const Content& content) {
   gm->addCrowdEffect = ownRandom(s.instantiate(crowdJoinEffectTemplate()), 2)->getComponent<ParticleSystem>();
 
   MatchScreen screen = buildMatchScreen(s, *gm, content, *cam);
+  s.createObject("RivalMarks")->addComponent<rivalMarks>()->canvas = screen.canvas;
 
   Template diamond = gm->diamondPrefabe;
   for (std::size_t i = 0; i < content.environments.size(); ++i)
