@@ -1,9 +1,9 @@
 #pragma once
 // The four crowds' colours on the screen, by registration order (the user's crowd first, then
-// the rivals in their order under "enemies"): yellow, red, green and blue, each light enough to
-// read on the board's dark rows and far enough from the others to stay apart for the common
-// forms of colour blindness (red-blind, green-blind, blue-blind). The bars above the animals,
-// the tint of claimed grass and the rivals' marks all use them.
+// the rivals in their order under "enemies"): the board's outline colours (yellow, red, green,
+// blue; gameManager::outlineColour), each light enough to read on the board's dark rows and far
+// enough from the others to stay apart for the common forms of colour blindness. The bars above
+// the animals, the tint of claimed grass and the rivals' marks all use them.
 //
 //   Color c = crowdColour(k);                 // k wraps over the four
 //   chunk->setTint(crowdColour(k));

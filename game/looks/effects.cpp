@@ -262,7 +262,7 @@ void confettiFrame::onEnable() {
       under = panel->transform();
   camera_ = cam->transform();
   holder_ = scene()->createObject("Celebration", under);
-  if (under != top->transform()) holder_->transform()->setAsFirstSibling();
+  if (under != top->transform()) holder_->transform()->setSiblingIndex(0);
   align();
   for (const ConfettiGun& g : kGuns)
     if (Transform* t = transform()->find(g.name)) {

@@ -51,7 +51,7 @@ void rivalMarks::build() {
   Transform* root = c->transform()->find("GamePlay");
   if (!root) root = c->transform();
   GameObject* layer = createUiObject("RivalMarks", root, true);
-  layer->transform()->setAsFirstSibling();
+  layer->transform()->setSiblingIndex(0);
   layer_ = layer;
   GameObject* banner = createUiObject("Banner", layer->transform());
   auto* rt = banner->getComponent<RectTransform>();

@@ -16,7 +16,6 @@
 #include "platform/scene/ref.h"
 #include "platform/ui/ui.h"
 
-
 class gameManager;
 
 namespace grazers {
