@@ -96,7 +96,7 @@ void minion::onTriggerEnter(Collider& other) {
       other.setEnabled(false);
       if (auto* d = other.gameObject()->getComponent<DiamondScript>()) d->isMovePoop = true;
       if (gameManager* g = manager()) {
-        g->COINS(g->COINS() + 1);
+        g->addCoins(1);
         g->showCoins();
       }
     } else {
@@ -164,7 +164,7 @@ void minion::MoveToCurrency(float t) {
       .setTarget(self)
       .onComplete([me, manager] {
         if (manager) {
-          manager->COINS(manager->COINS() + 1);
+          manager->addCoins(1);
           manager->showCoins();
         }
         if (me) me->gameObject()->setActive(false);

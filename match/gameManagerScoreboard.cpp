@@ -15,6 +15,9 @@
 using namespace platform;
 
 void gameManager::setPlayerProgress(Transform* _player) {
+  // Once the match is decided the standing is final: followers flying to the coin counter still
+  // cut, but what the end panel, the stored best and the board show must not move after it.
+  if (matchDecided_) return;
   if (const std::string* identity = findGrazer(_player).crowd()) scoreBoard.raise(*identity);
 }
 

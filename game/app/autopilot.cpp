@@ -21,6 +21,8 @@
 #include "platform/ui/ui.h"
 #include "platform/window/screen.h"
 
+namespace grazers {
+
 using namespace platform;
 
 namespace {
@@ -77,7 +79,7 @@ Button* buttonOf(GameObject* panel, const char* child) {
 Autopilot::Autopilot(Scene& scene) : Autopilot(scene, Skill{}) {}
 
 Autopilot::Autopilot(Scene& scene, Skill skill)
-    : scene_(scene), input_(scene.system<InputSystem>()), skill_(skill), phaseSince_(Time::unscaledTime()) {}
+    : scene_(scene), input_(scene.system<InputSystem>()), skill_(skill), phaseSince_(Time::playTime()) {}
 
 void Autopilot::attach(Runtime& loop) {
   frameEnd_ = loop.endOfFrame.subscribe([this] { afterFrame(); });
@@ -86,7 +88,7 @@ void Autopilot::attach(Runtime& loop) {
 void Autopilot::setPhase(Phase p) {
   if (p == phase_) return;
   phase_ = p;
-  phaseSince_ = Time::unscaledTime();
+  phaseSince_ = Time::playTime();
 }
 
 void Autopilot::pressAt(Vector2 screen) {
@@ -168,10 +170,12 @@ void Autopilot::afterFrame() {
   } else {
     setPhase(Phase::Waiting);
   }
-  if (phase_ != Phase::Playing && stuck_.empty() && now - phaseSince_ > patience) {
+  // Patience runs in game time: a process stopped and continued later has not waited.
+  const double waited = Time::playTime() - phaseSince_;
+  if (phase_ != Phase::Playing && stuck_.empty() && waited > static_cast<double>(patience)) {
     char buf[160];
-    std::snprintf(buf, sizeof buf, "the autopilot made no progress for %.0f s of game time (%s)",
-                  static_cast<double>(now - phaseSince_), phaseName(phase_));
+    std::snprintf(buf, sizeof buf, "the autopilot made no progress for %.0f s of game time (%s)", waited,
+                  phaseName(phase_));
     stuck_ = buf;
   }
 }
@@ -284,6 +288,13 @@ bool Autopilot::onFieldAt(Vector2 at) const {
 }
 
 Vector2 Autopilot::chooseHeading(gameManager& gm, Vector2 at) {
+  readThreats(gm);
+  readDiamonds(gm);
+  const Vector2 far = farDirection(at);
+  return bestHeading(gm, at, far);
+}
+
+void Autopilot::readThreats(gameManager& gm) {
   const int myFollowers = gm.getMyMinionCount("Player");
   const int myCount = gm.scoreBoard.count("Player");
   // Crowds that would win a fight: every one while the user's crowd has no follower to lose
@@ -315,6 +326,9 @@ Vector2 Autopilot::chooseHeading(gameManager& gm, Vector2 at) {
           threats_.push_back({flat(t->position()), {}, reachOf(m->playerName) * 0.6f});
       }
     }
+}
+
+void Autopilot::readDiamonds(gameManager& gm) {
   // Diamonds lie on the level, beside the user's animal.
   diamonds_.clear();
   if (Transform* level = gm.player ? gm.player->parent() : nullptr)
@@ -323,7 +337,9 @@ Vector2 Autopilot::chooseHeading(gameManager& gm, Vector2 at) {
       auto* c = t->gameObject()->getComponent<Collider>();
       if (c && c->enabled()) diamonds_.push_back(flat(t->position()));
     }
+}
 
+Vector2 Autopilot::farDirection(Vector2 at) {
   // Where most grass still stands, for when none stands near: the middle of the unclaimed
   // chunks of the best block of cells, kept until that block is grazed, so that the pull does
   // not swing from one block to the next as the animal goes.
@@ -353,42 +369,52 @@ Vector2 Autopilot::chooseHeading(gameManager& gm, Vector2 at) {
         }
       }
   }
-  const Vector2 far = hasFar_ ? (farTarget_ - at).normalized() : Vector2{};
+  return hasFar_ ? (farTarget_ - at).normalized() : Vector2{};
+}
 
+float Autopilot::scoreAlong(Vector2 at, Vector2 dir, float speed, float& grass) const {
+  const int steps = std::max(1, static_cast<int>(skill_.lookAhead / kSampleStep));
+  float score = kKeepCourse * Vector2::dot(dir, heading_), found = 0;
+  std::vector<bool> taken(diamonds_.size(), false);
+  for (int i = 1; i <= steps; ++i) {
+    const float s = i * kSampleStep;
+    const Vector2 q = at + dir * s;
+    const float weight = kSampleStep / (1 + 0.35f * s);
+    if (!onFieldAt(q))
+      score -= kOffFieldCost * weight;
+    else
+      found += weight * grassAt(q);
+    // Danger counts near at hand only: the heading is chosen again long before the far end.
+    const float t = std::min(s / speed, kForesight);
+    if (s <= kDangerHorizon)
+      for (const Threat& th : threats_) {
+        const float dd = Vector2::distance(q, th.at + th.velocity * t);
+        if (dd < th.reach) score -= kThreatCost * weight * (th.reach - dd) / th.reach;
+      }
+    for (std::size_t j = 0; j < diamonds_.size(); ++j)
+      if (!taken[j] && Vector2::distance(q, diamonds_[j]) < kDiamondReach) {
+        taken[j] = true;
+        score += kDiamondValue / (1 + 0.35f * s);
+      }
+  }
+  grass = found;
+  return score;
+}
+
+Vector2 Autopilot::bestHeading(gameManager& gm, Vector2 at, Vector2 far) const {
   Transform* userT = gm.player.get();
   const player* user = userT ? userT->gameObject()->getComponent<player>() : nullptr;
   const float speed = user && Time::fixedDeltaTime() > 0 ? user->speed / Time::fixedDeltaTime() : 5;
-  const int steps = std::max(1, static_cast<int>(skill_.lookAhead / kSampleStep));
-  std::vector<bool> taken;
-  float scores[64];
   const int headings = std::clamp(skill_.headings, 4, 64);
+  auto direction = [headings](int k) {
+    const float angle = 2 * Mathf::pi * k / headings;
+    return Vector2{std::sin(angle), std::cos(angle)};
+  };
+  float scores[64];
   float mostGrass = 0;
   for (int k = 0; k < headings; ++k) {
-    const float angle = 2 * Mathf::pi * k / headings;
-    const Vector2 dir{std::sin(angle), std::cos(angle)};
-    float score = kKeepCourse * Vector2::dot(dir, heading_), found = 0;
-    taken.assign(diamonds_.size(), false);
-    for (int i = 1; i <= steps; ++i) {
-      const float s = i * kSampleStep;
-      const Vector2 q = at + dir * s;
-      const float weight = kSampleStep / (1 + 0.35f * s);
-      if (!onFieldAt(q))
-        score -= kOffFieldCost * weight;
-      else
-        found += weight * grassAt(q);
-      // Danger counts near at hand only: the heading is chosen again long before the far end.
-      const float t = std::min(s / speed, kForesight);
-      if (s <= kDangerHorizon)
-        for (const Threat& th : threats_) {
-          const float dd = Vector2::distance(q, th.at + th.velocity * t);
-          if (dd < th.reach) score -= kThreatCost * weight * (th.reach - dd) / th.reach;
-        }
-      for (std::size_t j = 0; j < diamonds_.size(); ++j)
-        if (!taken[j] && Vector2::distance(q, diamonds_[j]) < kDiamondReach) {
-          taken[j] = true;
-          score += kDiamondValue / (1 + 0.35f * s);
-        }
-    }
+    float found = 0;
+    const float score = scoreAlong(at, direction(k), speed, found);
     scores[k] = score + found;
     mostGrass = std::max(mostGrass, found);
   }
@@ -397,8 +423,7 @@ Vector2 Autopilot::chooseHeading(gameManager& gm, Vector2 at) {
   Vector2 best = heading_;
   float bestScore = -std::numeric_limits<float>::max(), currentScore = bestScore;
   for (int k = 0; k < headings; ++k) {
-    const float angle = 2 * Mathf::pi * k / headings;
-    const Vector2 dir{std::sin(angle), std::cos(angle)};
+    const Vector2 dir = direction(k);
     const float score = scores[k] + pull * Vector2::dot(dir, far);
     if (Vector2::dot(dir, heading_) > 0.999f) currentScore = score;
     if (score > bestScore) {
@@ -410,3 +435,5 @@ Vector2 Autopilot::chooseHeading(gameManager& gm, Vector2 at) {
   if (bestScore < currentScore + kSwitchMargin) return heading_;
   return best;
 }
+
+}  // namespace grazers

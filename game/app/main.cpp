@@ -2,29 +2,26 @@
 // windowed or headless.
 #include <cstdio>
 #include <cstdlib>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "field/core/levelLayout.h"
 #include "game/app/autopilot.h"
 #include "game/app/matchRunner.h"
 #include "game/app/options.h"
-#include "game/content/content.h"
-#include "game/sandboxes/animalSandbox.h"
-#include "game/sandboxes/demoScene.h"
-#include "game/sandboxes/environmentView.h"
-#include "game/sandboxes/fieldSandbox.h"
-#include "game/sandboxes/prototypeScene.h"
-#include "game/sandboxes/uiSandbox.h"
-#include "game/scenes/matchScene.h"
+#include "game/app/sceneTable.h"
 #include "platform/core/core.h"
 #include "platform/input/input.h"
 #include "platform/render/render.h"
 #include "platform/runtime/runtime.h"
+#include "platform/runtime/stopSignals.h"
 #include "platform/scene/scene.h"
 #include "platform/services/services.h"
 #include "platform/storage/storage.h"
+#include "platform/ui/ui.h"
 #include "platform/window/window.h"
 
 using namespace platform;
@@ -36,31 +33,132 @@ int usageError(const std::string& message) {
   return 2;
 }
 
-// The sandbox's level: the file named by --level, else the one that ships in assets/.
-bool loadLevelText(const grazers::Options& opt, std::string& text, std::string& error) {
-  if (!opt.levelFile.empty()) {
-    auto t = readWholeFile(opt.levelFile, &error, field::maxLevelBytes);
-    if (!t) return false;
-    stripByteOrderMark(*t);
-    if (std::string problem = field::levelTextProblem(*t); !problem.empty()) {
-      error = "level file " + opt.levelFile + ": " + problem;
-      return false;
+int runError(const std::string& message) {
+  std::fprintf(stderr, "grazers: %s\n", message.c_str());
+  return 1;
+}
+
+// The window the run draws in, or none for a headless run. A window that cannot be opened
+// turns the run headless, unless a screenshot was asked for.
+struct Display {
+  std::unique_ptr<Window> window;
+  CallbackList<>::Subscription closed;
+
+  // False (with the message written) when the run cannot go on.
+  bool open(const grazers::Options& opt, InputSystem& input, Renderer& renderer, Runtime& loop,
+            bool& headless) {
+    if (headless) return true;
+    WindowOptions wo;
+    wo.width = opt.width;
+    wo.height = opt.height;
+    wo.fullscreen = opt.fullscreen;
+    std::string err;
+    window = Window::open(wo, &err);
+    if (!window || !renderer.useWindow(*window, &err)) {
+      if (!opt.screenshot.empty()) {
+        runError("cannot open a window for the screenshot: " + err);
+        return false;
+      }
+      Log::info("cannot open a window (" + err + "): running headless");
+      window.reset();
+      headless = true;
+      loop.setHeadless(true);
+      return true;
     }
-    text = std::move(*t);
+    input.useWindow(*window);
+    closed = window->onClose.subscribe([&loop] { loop.quit(); });
     return true;
   }
-  auto t = Resources::loadText("Levels/sandbox");
-  if (!t) {
-    error = "the default level assets/Levels/sandbox.txt is missing";
+};
+
+// --screenshot: asks for the picture once game time reaches --screenshot-at and ends the run
+// once it is written.
+struct ScreenshotWatch {
+  bool asked = false, done = false, failed = false;
+  CallbackList<const std::string&, bool>::Subscription shot;
+  CallbackList<>::Subscription frameEnd;
+
+  void watch(const grazers::Options& opt, Renderer& renderer, Runtime& loop) {
+    if (opt.screenshot.empty()) return;
+    shot = renderer.onScreenshot.subscribe([this, &loop, &renderer](const std::string& path, bool ok) {
+      done = true;
+      if (!ok) {
+        runError("could not write the screenshot " + path + " (" + renderer.screenshotError() + ")");
+        failed = true;
+      }
+      loop.quit();
+    });
+    frameEnd = loop.endOfFrame.subscribe([this, &opt, &renderer] {
+      if (!asked && Time::time() >= opt.screenshotAt) {
+        asked = true;
+        renderer.requestScreenshot(opt.screenshot);
+      }
+    });
+  }
+
+  // False (with the message written) when the run ended before the picture was taken.
+  bool taken(const grazers::Options& opt) const {
+    if (opt.screenshot.empty() || done) return true;
+    std::fprintf(stderr,
+                 "grazers: the run ended at %.3f s of game time, before the screenshot at %.3f s was taken;"
+                 " %s was not written\n",
+                 static_cast<double>(Time::time()), static_cast<double>(opt.screenshotAt),
+                 opt.screenshot.c_str());
     return false;
   }
-  text = *t;
-  return true;
+};
+
+// Runs the built scene until the options' end: a frame count, a match count, a screenshot, the
+// window closing or the autopilot stuck. Returns the exit status.
+int play(const grazers::Options& opt, Scene& scene, Renderer& renderer, Runtime& loop, bool headless) {
+  ScreenshotWatch screenshot;
+  screenshot.watch(opt, renderer, loop);
+
+  // The autopilot and the match count; a run nobody can play ends when it stops making progress.
+  std::unique_ptr<grazers::Autopilot> bot;
+  if (opt.autoplay) {
+    bot = std::make_unique<grazers::Autopilot>(scene);
+    bot->attach(loop);
+  }
+  std::unique_ptr<grazers::MatchRunner> runner;
+  if (opt.autoplay || opt.matches > 0)
+    runner = std::make_unique<grazers::MatchRunner>(
+        scene, loop,
+        grazers::MatchRunner::Settings{
+            .matches = opt.matches, .watchdog = headless || opt.autoplay, .bot = bot.get()});
+
+  int limit = opt.frames;
+  if (headless && limit == 0 && opt.matches == 0) {
+    // Without a window nothing can ask the loop to stop (a fixed --dt no more than the clock);
+    // run a short session.
+    limit = 600;
+    Log::info("headless without --frames: running 600 frames");
+  }
+  if (!headless && Time::targetFrameRate() <= 0) Time::setTargetFrameRate(60);
+  loop.run(limit, opt.dt);
+  if (int sig = StopSignals::received()) {
+    // As shells report a program a signal ended, though this one ended cleanly.
+    Log::info(std::string("stopped by ") + StopSignals::name(sig));
+    return 128 + sig;
+  }
+  int status = screenshot.failed ? 1 : 0;
+  if (runner && !runner->failure().empty()) status = runError(runner->failure());
+  if (!screenshot.taken(opt)) status = 1;
+  return status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+  // Blocks of 256 KB and more (meshes, pixel buffers, the GL driver's) get mappings of their own,
+  // given back when freed. By default glibc raises this threshold whenever such a block is freed,
+  // and later ones come from the heap, whose freed space stays resident: a windowed run grew
+  // about 11 MB over 25 matches.
+  mallopt(M_MMAP_THRESHOLD, 256 << 10);
+#endif
+  // Before SDL starts: a stop signal ends the frame loop, and the run ends as a quit does.
+  StopSignals::install();
   std::vector<std::string> args(argv + 1, argv + argc);
   auto parsed = grazers::parseOptions(args);
   if (!parsed.options) return usageError(parsed.error);
@@ -79,152 +177,52 @@ int main(int argc, char** argv) {
     if (!script) return usageError(err);
   }
   if (!opt.assetsDir.empty()) Resources::setAssetsDirectory(opt.assetsDir);
-  grazers::FieldSandboxSettings sandbox;
-  if (opt.scene == "field") {
-    std::string err;
-    if (!loadLevelText(opt, sandbox.levelText, err)) return usageError(err);
-  }
-  std::optional<grazers::PrototypeSettings> prototype;
-  if (opt.scene == "prototype") {
-    std::string err;
-    prototype = grazers::loadPrototypeSettings(err);
-    if (!prototype) {
-      std::fprintf(stderr, "grazers: %s\n", err.c_str());
-      return 1;
-    }
-  }
-  // Content is checked whole before anything is built: a broken file stops the start here.
-  grazers::Content content;
-  if (opt.scene == "game" || opt.scene == "animals" || opt.scene == "environment") {
-    content = grazers::loadContent();
-    if (!content.ok()) {
-      std::fprintf(stderr, "grazers: %s\n", content.error.c_str());
-      return 1;
-    }
-  }
+  const grazers::SceneEntry* entry = grazers::findScene(opt.scene);
+  if (!entry) return usageError("unknown scene '" + opt.scene + "'");
+  grazers::SceneInputs inputs(opt);
+  if (auto problem = grazers::prepareScene(*entry, inputs))
+    return problem->usage ? usageError(problem->message) : runError(problem->message);
 
   bool headless = opt.headless;
   if (!headless && !Window::displayAvailable()) {
     Log::info("no display found: running headless");
     headless = true;
   }
-  if (headless && !opt.screenshot.empty()) {
-    std::fprintf(stderr, "grazers: --screenshot needs a window, and this run is headless\n");
-    return 1;
-  }
+  if (headless && !opt.screenshot.empty())
+    return runError("--screenshot needs a window, and this run is headless");
 
   Random::initState(opt.seed.value_or(0x5eed));
-  // Saved progress; a damaged store is set aside and replaced, a locked one used as a copy; never fatal.
+  // Held for the whole run; checked before the store is opened, so a second copy touches nothing.
+  DataDirectoryLock dataLock(dataDirectory(opt.dataDir));
+  if (dataLock.state() == DataDirectoryLock::State::InUse)
+    return runError(dataLock.why() + "; quit that one first");
+  // Saved progress; a damaged store is set aside and replaced, a locked or read-only one used as a
+  // copy; never fatal.
   Storage::openDefault(opt.dataDir);
   // Analytics events stay on this machine, one JSON line each.
   Analytics::install(
       std::make_unique<LocalAnalytics>(dataDirectory(opt.dataDir) / LocalAnalytics::defaultFileName));
+  // The glyphs earlier runs made, so the first frame renders none.
+  UiAtlas::shared().useCache(dataDirectory(opt.dataDir) / UiAtlas::cacheFileName);
 
   Scene scene;
   // Input first: every later phase reads this frame's input.
   InputSystem& input = scene.system<InputSystem>();
   Renderer& renderer = scene.system<Renderer>();
-  std::unique_ptr<Window> window;
   Runtime loop(scene, headless);
-  CallbackList<>::Subscription closed;
-  if (!headless) {
-    WindowOptions wo;
-    wo.width = opt.width;
-    wo.height = opt.height;
-    wo.fullscreen = opt.fullscreen;
-    std::string err;
-    window = Window::open(wo, &err);
-    if (!window || !renderer.useWindow(*window, &err)) {
-      if (!opt.screenshot.empty()) {
-        std::fprintf(stderr, "grazers: cannot open a window for the screenshot: %s\n", err.c_str());
-        return 1;
-      }
-      Log::info("cannot open a window (" + err + "): running headless");
-      window.reset();
-      headless = true;
-      loop.setHeadless(true);
-    } else {
-      input.useWindow(*window);
-      closed = window->onClose.subscribe([&] { loop.quit(); });
-    }
-  }
+  Display display;
+  if (!display.open(opt, input, renderer, loop, headless)) return 1;
   if (script) input.play(std::move(*script));
 
-  if (opt.scene == "field")
-    scene.registerBuilder(0, [&](Scene& s) { grazers::buildFieldSandbox(s, sandbox); });
-  else if (opt.scene == "prototype")
-    scene.registerBuilder(0, [&](Scene& s) { grazers::buildPrototypeScene(s, *prototype); });
-  else if (opt.scene == "environment")
-    scene.registerBuilder(0, [&](Scene& s) { grazers::buildEnvironmentView(s, content, opt.environment); });
-  else if (opt.scene == "animals")
-    scene.registerBuilder(0, [&](Scene& s) { grazers::buildAnimalSandbox(s, content); });
-  else if (opt.scene == "ui")
-    scene.registerBuilder(0, grazers::buildUiSandbox);
-  else if (opt.scene == "demo")
-    scene.registerBuilder(0, grazers::buildDemoScene);
-  else
-    scene.registerBuilder(0, [&](Scene& s) { grazers::buildMatchScene(s, content); });
+  scene.registerBuilder(0, [&](Scene& s) { entry->build(s, inputs); });
   scene.loadScene(0);
   scene.processPendingLoad();
 
-  // A screenshot ends the run once it is written.
-  bool screenshotAsked = false, screenshotDone = false;
-  int status = 0;
-  CallbackList<const std::string&, bool>::Subscription shot;
-  CallbackList<>::Subscription frameEnd;
-  if (!opt.screenshot.empty()) {
-    shot = renderer.onScreenshot.subscribe([&](const std::string& path, bool ok) {
-      screenshotDone = true;
-      if (!ok) {
-        std::fprintf(stderr, "grazers: could not write the screenshot %s\n", path.c_str());
-        status = 1;
-      }
-      loop.quit();
-    });
-    frameEnd = loop.endOfFrame.subscribe([&] {
-      if (!screenshotAsked && Time::time() >= opt.screenshotAt) {
-        screenshotAsked = true;
-        renderer.requestScreenshot(opt.screenshot);
-      }
-    });
-  }
-
-  // The autopilot and the match count; a run nobody can play ends when it stops making progress.
-  std::unique_ptr<Autopilot> bot;
-  if (opt.autoplay) {
-    bot = std::make_unique<Autopilot>(scene);
-    bot->attach(loop);
-  }
-  std::unique_ptr<MatchRunner> runner;
-  if (opt.autoplay || opt.matches > 0)
-    runner = std::make_unique<MatchRunner>(
-        scene, loop,
-        MatchRunner::Settings{
-            .matches = opt.matches, .watchdog = headless || opt.autoplay, .bot = bot.get()});
-
-  int limit = opt.frames;
-  if (headless && limit == 0 && opt.dt == 0 && opt.matches == 0) {
-    // Without a window nothing can ask the loop to stop; run a short session.
-    limit = 600;
-    Log::info("headless without --frames: running 600 frames");
-  }
-  if (!headless && Time::targetFrameRate() <= 0) Time::setTargetFrameRate(60);
-  loop.run(limit, opt.dt);
-  if (runner && !runner->failure().empty()) {
-    std::fprintf(stderr, "grazers: %s\n", runner->failure().c_str());
-    status = 1;
-  }
-  if (!opt.screenshot.empty() && !screenshotDone) {
-    std::fprintf(stderr,
-                 "grazers: the run ended at %.3f s of game time, before the screenshot at %.3f s was taken;"
-                 " %s was not written\n",
-                 static_cast<double>(Time::time()), static_cast<double>(opt.screenshotAt),
-                 opt.screenshot.c_str());
-    status = 1;
-  }
+  int status = play(opt, scene, renderer, loop, headless);
   loop.applicationQuit();
   scene.shutdown();
   Analytics::install(nullptr);  // flushes the buffered events
   Storage::install(nullptr);    // saves what a failed write left pending, or names it
+  UiAtlas::shared().saveCache();
   return status;
 }

@@ -5,7 +5,9 @@
 #include <functional>
 #include <map>
 
+#include "game/app/sceneTable.h"
 #include "platform/core/files.h"
+#include "platform/core/format.h"
 #include "platform/core/time.h"
 
 namespace grazers {
@@ -54,8 +56,8 @@ std::string usage() {
   return "usage: grazers [options]\n"
          "  --headless          run without a window (also the default when there is no display)\n"
          "  --frames N          stop after N frames\n"
-         "  --dt SECONDS        feed every frame this duration instead of the clock (0 < s <= 0.333,\n"
-         "                      the longest step a frame takes)\n"
+         "  --dt SECONDS        feed every frame this duration instead of the clock (0.001 <= s <=\n"
+         "                      0.333, the longest step a frame takes)\n"
          "  --seed N            seed the random stream (0..4294967295)\n"
          "  --data-dir DIR      where saved progress and event logs live\n"
          "  --scene NAME        the scene to run: game (the default: the start menu and the match),\n"
@@ -100,10 +102,13 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
       o.frames = static_cast<int>(n);
     } else if (a == "--dt") {
       if (!value(v)) return fail("--dt needs a value");
-      // Longer frames are cut to the frame clock's longest step, so they are not offered.
-      if (!parseSeconds(v, 0, false, platform::Time::maximumDeltaTime(), o.dt))
-        return fail("--dt takes seconds above 0 and at most " + shown(platform::Time::maximumDeltaTime()) +
-                    " (the longest step a frame takes), not '" + platform::printable(v) + "'");
+      // Longer frames are cut to the frame clock's longest step, so they are not offered; far
+      // shorter ones vanish in the single-precision clock.
+      if (!parseSeconds(v, kMinimumDt, true, platform::Time::maximumDeltaTime(), o.dt))
+        return fail("--dt takes seconds from " + platform::Format::fixed(kMinimumDt, 3) +
+                    " (shorter frames stop the game clock) to at most " +
+                    shown(platform::Time::maximumDeltaTime()) + " (the longest step a frame takes), not '" +
+                    platform::printable(v) + "'");
     } else if (a == "--seed") {
       long long n;
       if (!value(v)) return fail("--seed needs a value");
@@ -115,10 +120,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
       o.dataDir = v;
     } else if (a == "--scene") {
       if (!value(v)) return fail("--scene needs a name");
-      if (v != "game" && v != "demo" && v != "field" && v != "animals" && v != "environment" &&
-          v != "prototype" && v != "ui")
-        return fail("unknown scene '" + platform::printable(v) +
-                    "' (known: game, demo, field, animals, environment, prototype, ui)");
+      if (!findScene(v))
+        return fail("unknown scene '" + platform::printable(v) + "' (known: " + sceneNames() + ")");
       o.scene = v;
     } else if (a == "--level") {
       if (!value(v) || v.empty()) return fail("--level needs a file");
@@ -126,7 +129,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     } else if (a == "--environment") {
       long long n;
       if (!value(v)) return fail("--environment needs a value");
-      if (!parseInt(v, 0, 3, n)) return fail("--environment takes 0, 1, 2 or 3, not '" + v + "'");
+      if (!parseInt(v, 0, 3, n))
+        return fail("--environment takes 0, 1, 2 or 3, not '" + platform::printable(v) + "'");
       o.environment = static_cast<int>(n);
       environmentGiven = true;
     } else if (a == "--assets") {

@@ -227,11 +227,11 @@ Template levelCompleteFxTemplate() {
       ps->gravityModifier = 1.1f;
       ps->maxParticles = 200;
     }
-    root.addComponent<confettiFrame>();
+    root.addComponent<ConfettiFrame>();
   });
 }
 
-void confettiFrame::onEnable() {
+void ConfettiFrame::onEnable() {
   Camera* cam = gameObject()->getComponentInParent<Camera>();
   float halfH = cam && cam->orthographic ? cam->orthographicSize : kTunedHalfHeight;
   float halfW = halfH * (cam ? cam->aspect() : 0.5625f);
@@ -274,7 +274,7 @@ void confettiFrame::onEnable() {
     }
 }
 
-void confettiFrame::align() {
+void ConfettiFrame::align() {
   Transform* h = holder_ ? holder_->transform() : nullptr;
   Transform* cam = camera_.get();
   if (!h || !cam || !h->parent()) return;
@@ -289,9 +289,9 @@ void confettiFrame::align() {
   if (!(ls.x == want.x && ls.y == want.y && ls.z == want.z)) h->setLocalScale(want);
 }
 
-void confettiFrame::lateUpdate() { align(); }
+void ConfettiFrame::lateUpdate() { align(); }
 
-void confettiFrame::onDestroy() {
+void ConfettiFrame::onDestroy() {
   if (GameObject* h = holder_.get()) scene()->destroy(h);
 }
 

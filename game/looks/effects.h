@@ -50,7 +50,7 @@ platform::Template levelCompleteFxTemplate();
 // camera's canvas, after the world, so the emitters move into that canvas, just above the won
 // panel's dim (a holder that keeps the camera's place and scale): the confetti is drawn over
 // the dimmed field and under the panel's card.
-class confettiFrame : public platform::Behaviour {
+class ConfettiFrame : public platform::Behaviour {
  public:
   void onEnable() override;
   void lateUpdate() override;

@@ -22,7 +22,7 @@ std::string at() {
 }
 
 // Wanders on the x-z plane towards random points; every arrival is logged.
-class wanderer : public Behaviour {
+class Wanderer : public Behaviour {
  public:
   void onDestroy() override { Log::info(at() + gameObject()->name + " destroyed"); }
   float speed = 2;
@@ -44,9 +44,9 @@ class wanderer : public Behaviour {
 
 // Counts down with a routine, then asks for a delayed call by name; the label, where there is
 // one, shows where it stands.
-class countdown : public Behaviour {
+class Countdown : public Behaviour {
  public:
-  countdown() { bindMethod("ring", &countdown::ring); }
+  Countdown() { bindMethod("ring", &Countdown::ring); }
   int from = 2;
   Ref<Text> label;
   void start() override { startCoroutine(run()); }
@@ -79,7 +79,7 @@ MaterialPtr flat(const char* name, Color c) {
   return m;
 }
 
-// A ball of the colour on the object: what the window shows of a wanderer.
+// A ball of the colour on the object: what the window shows of a Wanderer.
 void ball(GameObject& go, const MaterialPtr& m, float size) {
   GameObject* b = go.scene()->createObject("ball", go.transform());
   b->transform()->setLocalPosition({0, size / 2, 0});
@@ -89,10 +89,10 @@ void ball(GameObject& go, const MaterialPtr& m, float size) {
 }
 
 // Spawns a short-lived object from a template every two seconds.
-class spawner : public Behaviour {
+class Spawner : public Behaviour {
  public:
   Template spark{"Spark", [](GameObject& root) {
-                   root.addComponent<wanderer>()->speed = 4;
+                   root.addComponent<Wanderer>()->speed = 4;
                    static const MaterialPtr gold = flat("spark", {1.0f, 0.8f, 0.2f, 1});
                    ball(root, gold, 0.35f);
                  }};
@@ -133,7 +133,7 @@ void buildDemoScene(Scene& scene) {
   int i = 0;
   for (const char* name : {"Cow", "Sheep"}) {
     GameObject* w = scene.createObject(name);
-    w->addComponent<wanderer>();
+    w->addComponent<Wanderer>();
     ball(*w, flat(name, coats[i++]), 0.9f);
   }
   GameObject* ui = scene.createObject("Canvas");
@@ -149,8 +149,8 @@ void buildDemoScene(Scene& scene) {
   label->setFontSize(56);
   label->setAlignment(TextAnchor::MiddleCenter);
   label->setText("demo scene");
-  scene.createObject("Clock")->addComponent<countdown>()->label = label;
-  scene.createObject("Spawner")->addComponent<spawner>();
+  scene.createObject("Clock")->addComponent<Countdown>()->label = label;
+  scene.createObject("Spawner")->addComponent<Spawner>();
   Log::info("demo scene: 2 wanderers, a countdown routine, a spawner");
 }
 

@@ -44,7 +44,7 @@ Text* text(GameObject* go, const std::string& s, float size, Color c) {
 
 }  // namespace
 
-void rivalMarks::build() {
+void RivalMarks::build() {
   Canvas* c = canvas.get();
   if (!c || layer_) return;
   // Under the in-match interface, before its board and panels, so they stay on top.
@@ -66,7 +66,7 @@ void rivalMarks::build() {
   banner_ = banner;
 }
 
-rivalMarks::Mark& rivalMarks::markOf(const std::string& crowd, int k) {
+RivalMarks::Mark& RivalMarks::markOf(const std::string& crowd, int k) {
   auto it = marks_.find(crowd);
   if (it != marks_.end()) return it->second;
   Mark& m = marks_[crowd];
@@ -86,7 +86,7 @@ rivalMarks::Mark& rivalMarks::markOf(const std::string& crowd, int k) {
   return m;
 }
 
-std::string rivalMarks::boardName(const std::string& crowd) const {
+std::string RivalMarks::boardName(const std::string& crowd) const {
   // The board's row shows the display name, two spaces, then the share.
   const gameManager* gm = gm_.get();
   Transform* row = gm && gm->scoreBoardUI ? gm->scoreBoardUI->find(crowd + "/Percentage-Text") : nullptr;
@@ -96,7 +96,7 @@ std::string rivalMarks::boardName(const std::string& crowd) const {
   return s.substr(0, s.find("  "));
 }
 
-bool rivalMarks::place(GameObject* go, Vector3 world, Vector2 lift) const {
+bool RivalMarks::place(GameObject* go, Vector3 world, Vector2 lift) const {
   Camera* cam = canvas ? canvas->camera() : nullptr;
   if (!cam || !go) return false;
   Vector3 s = cam->worldToScreenPoint(world);
@@ -106,21 +106,21 @@ bool rivalMarks::place(GameObject* go, Vector3 world, Vector2 lift) const {
   return true;
 }
 
-void rivalMarks::popMinusOne(Vector3 at, Color c) {
+void RivalMarks::popMinusOne(Vector3 at, Color c) {
   GameObject* go = element("MinusOne", layer_->transform(), {140, 70});
   text(go, "-1", 52, c);
   popups_.push_back({go, at, 0});
   place(go, at, {0, 120});
 }
 
-void rivalMarks::showBanner(const std::string& s) {
+void RivalMarks::showBanner(const std::string& s) {
   if (!banner_) return;
   bannerText_->setText(s);
   banner_->setActive(true);
   bannerLeft_ = kBannerSeconds;
 }
 
-void rivalMarks::lateUpdate() {
+void RivalMarks::lateUpdate() {
   if (!gm_) gm_ = scene()->findObjectOfType<gameManager>();
   gameManager* gm = gm_.get();
   Camera* cam = canvas ? canvas->camera() : nullptr;

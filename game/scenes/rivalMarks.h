@@ -5,7 +5,7 @@
 // "-1" in the crowd's colour where a leader lost a follower, and a short banner when a leader
 // is knocked out ("Kwame is out!", "You are out!"). It reads the match and changes nothing of it.
 //
-//   scene.createObject("RivalMarks")->addComponent<rivalMarks>()->canvas = screen.canvas;
+//   scene.createObject("RivalMarks")->addComponent<RivalMarks>()->canvas = screen.canvas;
 #include <map>
 #include <string>
 #include <vector>
@@ -20,7 +20,7 @@ class gameManager;
 
 namespace grazers {
 
-class rivalMarks : public platform::Behaviour {
+class RivalMarks : public platform::Behaviour {
  public:
   platform::Ref<platform::Canvas> canvas;
 

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
+#include "game/app/sceneTable.h"
+
 using namespace grazers;
 
 TEST(Options, ParsesTheRunSettings) {
@@ -55,6 +59,9 @@ TEST(Options, RejectsUnknownAndMalformedValuesWithAMessage) {
                                          {{"--dt", "1,5"}, "1,5"},
                                          {{"--dt", "0.5"}, "at most 0.333"},
                                          {{"--dt", "10"}, "at most 0.333"},
+                                         {{"--dt", "0.000000001"}, "from 0.001"},
+                                         {{"--dt", "0.0009"}, "from 0.001"},
+                                         {{"--environment", "\x1b[2J"}, "not '?[2J'"},
                                          {{"--scene", "\x1b[2J\xff"}, "unknown scene '?[2J?'"},
                                          {{"--seed", "4294967296"}, "4294967296"},
                                          {{"--scene", "moon"}, "moon"},
@@ -77,4 +84,23 @@ TEST(Options, RejectsUnknownAndMalformedValuesWithAMessage) {
     EXPECT_NE(r.error.find(c.mentions), std::string::npos) << r.error;
   }
   EXPECT_TRUE(parseOptions({"--dt", "0.333"}).options) << "the longest frame step itself";
+  EXPECT_TRUE(parseOptions({"--dt", "0.001"}).options) << "the shortest frame step itself";
+}
+
+// The table is the one list of scenes: each of its names is taken, built, and shown by the usage,
+// and a wrong name is answered with all of them.
+TEST(Options, TakesEverySceneOfTheTableAndNamesThemWhenOneIsWrong) {
+  std::set<std::string_view> seen;
+  for (const SceneEntry& e : sceneTable()) {
+    EXPECT_TRUE(seen.insert(e.name).second) << e.name << " twice";
+    auto r = parseOptions({"--scene", std::string(e.name)});
+    ASSERT_TRUE(r.options) << r.error;
+    EXPECT_EQ(r.options->scene, e.name);
+    EXPECT_NE(e.build, nullptr) << e.name;
+    EXPECT_EQ(findScene(e.name), &e);
+    EXPECT_NE(usage().find(" " + std::string(e.name)), std::string::npos) << e.name << " is not in the usage";
+  }
+  EXPECT_EQ(sceneTable().front().name, Options{}.scene) << "the default comes first";
+  auto wrong = parseOptions({"--scene", "moon"});
+  EXPECT_NE(wrong.error.find("(known: " + sceneNames() + ")"), std::string::npos) << wrong.error;
 }
