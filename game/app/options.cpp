@@ -82,6 +82,7 @@ std::string usage() {
 
 ParseResult parseOptions(const std::vector<std::string>& args) {
   Options o;
+  bool environmentGiven = false;
   auto fail = [](std::string m) { return ParseResult{std::nullopt, std::move(m)}; };
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -134,6 +135,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
       if (!parseInt(v, 0, 3, n))
         return fail("--environment takes 0, 1, 2 or 3, not '" + platform::printable(v) + "'");
       o.environment = static_cast<int>(n);
+      environmentGiven = true;
     } else if (a == "--assets") {
       if (!value(v) || v.empty()) return fail("--assets needs a directory");
       o.assetsDir = v;
@@ -170,6 +172,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     }
   }
   if (!o.levelFile.empty() && o.scene != "field") return fail("--level goes with --scene field");
+  if (environmentGiven && o.scene != "environment")
+    return fail("--environment goes with --scene environment");
   if ((o.autoplay || o.matches > 0) && o.scene != "game")
     return fail("--autoplay and --matches go with the game scene");
   if (!o.replay.empty()) {

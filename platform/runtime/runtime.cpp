@@ -40,8 +40,12 @@ void Runtime::frame(float realDelta) {
   timed(phases_.update, updatePhase, [&] { updates(); });
   timed(phases_.routines, routinesPhase, [&] { routinesAndTransitions(); });
   timed(phases_.late, latePhase, [&] { lateUpdates(); });
-  if (scene_.processPendingLoad()) resetLevelTime_ = true;
-  timed(phases_.render, renderPhase, [&] { render(); });
+  const bool loaded = scene_.processPendingLoad();
+  if (loaded) resetLevelTime_ = true;
+  // A scene loaded just now has run none of its starts: drawn now, it would show what its
+  // builder set before its behaviours fill it in. The screen keeps the last frame one frame
+  // longer instead.
+  if (!loaded) timed(phases_.render, renderPhase, [&] { render(); });
   endOfFrame.raise();
 }
 
