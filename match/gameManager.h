@@ -155,6 +155,10 @@ class gameManager : public platform::Behaviour {
   void InstantiateDiamond(std::vector<platform::Vector3>& pos);
   void SpawnDiamond(platform::Vector3 diamondPOs);
 
+  // The name a crowd goes by on the board ("You" for the user's), or its identity before the
+  // board has named it.
+  std::string displayName(const std::string& id) const;
+
   // How many times getAiTarget draws before it settles for the way point nearest the user.
   static constexpr int aiTargetDraws = 32;
 

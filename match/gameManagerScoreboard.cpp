@@ -27,6 +27,11 @@ float gameManager::getPercentageOfGrass(const std::string& playerId) const {
   return static_cast<float>(scoreBoard.count(playerId) * 100) / static_cast<float>(maxScore);
 }
 
+std::string gameManager::displayName(const std::string& id) const {
+  auto named = names.find(id);
+  return named != names.end() ? named->second : id;
+}
+
 std::string gameManager::getGrassUniqueName() { return "grass_" + std::to_string(++grassIndex); }
 
 Color32 gameManager::outlineColour(int k) {

@@ -1,6 +1,8 @@
 #include "game/scenes/matchScreen.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "animals/player.h"
 #include "game/looks/effects.h"
@@ -219,10 +221,17 @@ GameObject* buildEndPanel(Transform* root, const EndLook& look) {
   shadowed(ui::label("Title", c, Placement{.position = {0, -260}, .size = {780, 110}}.pinnedTo(kTop),
                      look.title, 80),
            0.3f);
-  Text* detail = ui::label("Detail", c, Placement{.position = {0, -380}, .size = {760, 130}}.pinnedTo(kTop),
-                           "", 44, TextAnchor::MiddleCenter, {0.86f, 0.90f, 1, 1});
+  Text* detail = ui::label("Detail", c, Placement{.position = {0, -370}, .size = {760, 120}}.pinnedTo(kTop),
+                           "", 40, TextAnchor::MiddleCenter, {0.86f, 0.90f, 1, 1});
   detail->setWrapping(true);
-  panel->addComponent<EndPanelSummary>()->detail = detail;
+  Text* coins =
+      shadowed(ui::label("Coins", c, Placement{.position = {0, -494}, .size = {760, 60}}.pinnedTo(kTop), "",
+                         50, TextAnchor::MiddleCenter, kGold),
+               0.25f);
+  coins->setBold(true);
+  auto* summary = panel->addComponent<EndPanelSummary>();
+  summary->detail = detail;
+  summary->coins = coins;
 
   // The match controller reveals the button as the panel's direct child; it sits on the
   // card's lower edge.
@@ -261,6 +270,7 @@ GameObject* buildMatchScreen(Scene& s, gameManager& gm, const Content& content, 
   canvas->planeDistance = 10;
 
   GameObject* gamePlay = ui::element("GamePlay", canvasObj->transform(), ui::stretched());
+  gamePlay->addComponent<CoinsAtStart>();
   Transform* root = gamePlay->transform();
   buildTopBar(root, gm);
   buildScoreBoard(root, gm, content.environments.at(0));
@@ -298,22 +308,55 @@ void BoardRowNames::awake() {
   }
 }
 
+void CoinsAtStart::onEnable() {
+  if (auto* gm = platform::findObjectOfType<gameManager>()) coins = gm->COINS();
+}
+
 void EndPanelSummary::onEnable() {
   Text* t = detail.get();
   auto* gm = platform::findObjectOfType<gameManager>();
-  if (!t || !gm) return;
-  const std::string share = Format::fixed(gm->getPercentageOfGrass("Player")) + "%";
-  const ::player* user = gm->player ? gm->player->gameObject()->getComponent<::player>() : nullptr;
-  if (user && !user->isAlive) {
-    t->setText("Knocked out with " + share + " of the field");
-    return;
-  }
+  if (!gm) return;
+  if (t) t->setText(summaryOf(*gm));
+  shownCoins_ = -1;
+  lateUpdate();
+}
+
+std::string EndPanelSummary::summaryOf(gameManager& gm) {
+  const std::string share = Format::fixed(gm.getPercentageOfGrass("Player")) + "%";
+  const std::vector<ScoreBoard::Entry> ranking = gm.scoreBoard.ranked(true);
+  // On a loss the panel names who took the match: the best crowd but the user's (a knocked-out
+  // user may still have led).
+  std::string winner;
+  for (const auto& [id, count] : ranking)
+    if (id != "Player") {
+      winner = gm.displayName(id) + " wins with " + Format::fixed(gm.getPercentageOfGrass(id), 1) + "%\n";
+      break;
+    }
+  const ::player* user = gm.player ? gm.player->gameObject()->getComponent<::player>() : nullptr;
+  if (user && !user->isAlive) return winner + "Knocked out with " + share + " of the field";
   int place = 1;
-  for (const auto& [id, count] : gm->scoreBoard.ranked(true)) {
+  for (const auto& [id, count] : ranking) {
     if (id == "Player") break;
     ++place;
   }
-  t->setText(placeName(place) + " place with <b>" + share + "</b> of the field");
+  return (place == 1 ? "" : winner) + placeName(place) + " place with <b>" + share + "</b> of the field";
+}
+
+// The followers' coins may still land after the panel opens: the line follows the total.
+void EndPanelSummary::lateUpdate() {
+  Text* t = coins.get();
+  auto* gm = platform::findObjectOfType<gameManager>();
+  if (!t || !gm) return;
+  auto* start =
+      transform()->parent() ? transform()->parent()->gameObject()->getComponent<CoinsAtStart>() : nullptr;
+  const int earned = std::max(0, gm->COINS() - (start ? start->coins : gm->COINS()));
+  if (earned == shownCoins_) return;
+  shownCoins_ = earned;
+  // Appended piecewise: GCC 12 warns falsely (-Wrestrict) on "literal" + std::string.
+  std::string line = "+";
+  line += std::to_string(earned);
+  line += earned == 1 ? " coin" : " coins";
+  t->setText(line);
 }
 
 void RestartButton::awake() {

@@ -60,13 +60,29 @@ class BoardRowNames : public platform::Behaviour {
   void awake() override;
 };
 
-// On an end panel: fills in the result when the panel opens (the user's place and share, or
-// the knock-out).
+// On the match screen: the coin total as the match began, so the end panel can say what the
+// match earned.
+class CoinsAtStart : public platform::Behaviour {
+ public:
+  int coins = 0;
+
+  void onEnable() override;
+};
+
+// On an end panel (a direct child of the match screen): fills in the result when the panel
+// opens (the user's place and share, or the knock-out, and on a loss who won) and the coins the
+// match earned.
 class EndPanelSummary : public platform::Behaviour {
  public:
   platform::Ref<platform::Text> detail;
+  platform::Ref<platform::Text> coins;
 
   void onEnable() override;
+  void lateUpdate() override;
+
+ private:
+  static std::string summaryOf(gameManager& gm);
+  int shownCoins_ = -1;
 };
 
 // On the end panels' buttons: a press reloads the scene for the next match.

@@ -20,6 +20,7 @@
 #include "match/gameManager.h"
 #include "menu/BuildNavMeshDynamically.h"
 #include "menu/StartMenu.h"
+#include "platform/core/format.h"
 #include "platform/input/input.h"
 #include "platform/render/render.h"
 #include "platform/runtime/runtime.h"
@@ -152,6 +153,8 @@ TEST(MatchScreen, AMatchRunsFromTheTutorialToTheNextMatch) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.panel);
     test::ShippedMatch m(shortMatches(4));
+    m.store.setInt("_coins", 7);
+    const int coinsBefore = 7;
     m.play(0);
     gameManager* gm = m.gm();
     EXPECT_TRUE(shown(m.ui("tutorialPanel")));
@@ -167,6 +170,7 @@ TEST(MatchScreen, AMatchRunsFromTheTutorialToTheNextMatch) {
     // One crowd far ahead, the user's or a rival's, decides the result and the ranking.
     const std::string leader = c.userLeads ? "Player" : gm->scoreBoard.entries()[2].first;
     *gm->scoreBoard.find(leader) += 500;
+    gm->addCoins(3);  // three diamonds picked up
     m.seconds(1.6f);
     EXPECT_EQ(textOf(m.ui("TopBar/Timer/timeText")), "00:03");
     EXPECT_LT(gm->timerProgress->fillAmount(), 0.75f);
@@ -192,6 +196,15 @@ TEST(MatchScreen, AMatchRunsFromTheTutorialToTheNextMatch) {
     const std::string& summary = textOf(panel->transform()->find("Card/Detail")->gameObject());
     EXPECT_EQ(summary.rfind("1st place", 0) == 0, c.userLeads) << summary;
     EXPECT_NE(summary.find(" place with <b>"), std::string::npos) << summary;
+    // On a loss the first line names the winner, the leader planted above, and its share.
+    const std::string winner =
+        gm->displayName(leader) + " wins with " + Format::fixed(gm->getPercentageOfGrass(leader), 1) + "%\n";
+    EXPECT_EQ(summary.rfind(winner, 0) == 0, !c.userLeads) << summary;
+    // The coins line: what the match added to the stored total, landed followers included.
+    const int earned = m.store.getInt("_coins") - coinsBefore;
+    EXPECT_GE(earned, 3) << "the diamonds planted below";
+    EXPECT_EQ(textOf(panel->transform()->find("Card/Coins")->gameObject()),
+              "+" + std::to_string(earned) + (earned == 1 ? " coin" : " coins"));
     GameObject* button = panel->transform()->find(c.button)->gameObject();
     ASSERT_TRUE(shown(button));
 
@@ -224,7 +237,8 @@ TEST(MatchScreen, AKnockOutShowsTheGameOverPanelWithTimeLeft) {
   ASSERT_TRUE(shown(panel));
   EXPECT_TRUE(shown(m.ui("gameOverPanel/retryBtn")));
   const std::string& summary = textOf(panel->transform()->find("Card/Detail")->gameObject());
-  EXPECT_EQ(summary.rfind("Knocked out with ", 0), 0u) << summary;
+  EXPECT_NE(summary.find(" wins with "), std::string::npos) << "the leader takes the match: " << summary;
+  EXPECT_NE(summary.find("\nKnocked out with "), std::string::npos) << summary;
   const std::string before = textOf(m.ui("TopBar/Timer/timeText"));
   m.seconds(2);
   EXPECT_NE(textOf(m.ui("TopBar/Timer/timeText")), before) << "the time counts on behind the panel";
@@ -410,9 +424,13 @@ TEST(MatchScreen, ScreenshotOfTheEndPanelShowsTheResultAndItsButton) {
     PixelRect detail = rectOn(m.ui(std::string(c.panel) + "/Card/Detail"));
     EXPECT_GT(countIn(shot, detail, [](Color32 p) { return p.r > 170 && p.g > 170 && p.b > 200; }), 200)
         << "the user's place";
+    PixelRect coins = rectOn(m.ui(std::string(c.panel) + "/Card/Coins"));
+    EXPECT_GT(countIn(shot, coins, [](Color32 p) { return p.r > 200 && p.g > 150 && p.b < 110; }), 150)
+        << "the coins the match earned, in gold";
     // The card's plain part, between the title and the button, is its own dark colour.
     PixelRect card = rectOn(m.ui(std::string(c.panel) + "/Card"));
-    PixelRect plain{card.x0 + 40, button.y1 + 10, card.x1 - 40, detail.y0 - 10};
+    // Left of the coins line, below the place: the user's place may span the card.
+    PixelRect plain{card.x0 + 40, button.y1 + 8, card.x0 + 100, coins.y1};
     EXPECT_GT(countIn(shot, plain, [](Color32 p) { return p.r < 60 && p.g < 60 && p.b < 80; }),
               area(plain) * 9 / 10);
   }
