@@ -25,7 +25,10 @@ namespace {
 
 // The screen's colours: dark glass panels under white text, gold for coins and the win.
 constexpr Color kGlass{0.07f, 0.09f, 0.15f, 0.74f};
-constexpr Color kGlassOwn{0.16f, 0.20f, 0.34f, 0.86f};
+// The scoreboard's rows hide the world under them (fences, animals, diamonds), so their names in
+// the crowds' colours keep 4.5:1 on whatever the field shows.
+constexpr Color kRowGlass{0.07f, 0.09f, 0.15f, 0.95f};
+constexpr Color kGlassOwn{0.16f, 0.20f, 0.34f, 0.95f};
 constexpr Color kShadow{0.05f, 0.06f, 0.10f, 1};
 constexpr Color kGold{1, 0.80f, 0.18f, 1};
 constexpr Color kTimerCalm{0.30f, 0.84f, 1, 1};
@@ -106,7 +109,7 @@ void buildRow(Transform* board, const std::string& identity, int slot) {
       ui::panel(
           identity, board,
           Placement{.position = {0, -kRowStep * slot}, .size = {kRowWidth, kRowHeight}}.pinnedTo(kTopLeft),
-          own ? kGlassOwn : kGlass)
+          own ? kGlassOwn : kRowGlass)
           ->transform();
 
   const Placement icon = Placement{.position = {10, 0}, .size = {68, 68}}.pinnedTo(kLeft);

@@ -310,6 +310,14 @@ int countIn(const Image& img, PixelRect r, Pred p) {
     for (int x = std::max(r.x0, 0); x < std::min(r.x1, img.width); ++x) n += p(img.at(x, y)) ? 1 : 0;
   return n;
 }
+// Relative luminance of an sRGB pixel, as contrast ratios take it.
+float luminance(Color32 c) {
+  auto lin = [](std::uint8_t v) {
+    float s = static_cast<float>(v) / 255;
+    return s <= 0.04045f ? s / 12.92f : std::pow((s + 0.055f) / 1.055f, 2.4f);
+  };
+  return 0.2126f * lin(c.r) + 0.7152f * lin(c.g) + 0.0722f * lin(c.b);
+}
 bool ink(Color32 c) { return c.r > 200 && c.g > 200 && c.b > 200; }
 // The soil that cut grass lays bare: brown, warmer than any grass.
 bool soil(Color32 c) { return c.r > c.g + 15 && c.g > c.b && c.r > 70 && c.r < 200; }
@@ -376,6 +384,24 @@ TEST(MatchScreen, ScreenshotMidMatchShowsTheBoardTheTimerAndTheTrail) {
     PixelRect r = rectOn(label);
     EXPECT_GT(countIn(mid, r, ink), 60) << "the name and share are drawn";
     EXPECT_GT(countIn(mid, r, outline[k]), 40) << "in the crowd's outline colour";
+    // The name's colour against the row's own (the median of the row: mostly its back).
+    std::vector<float> back;
+    float text = 0;
+    int textPixels = 0;
+    PixelRect whole = rectOn(gm->scoreBoardUI->find(crowds[k].first)->gameObject());
+    for (int y = whole.y0 + 4; y < whole.y1 - 4; ++y)
+      for (int x = whole.x0 + 4; x < whole.x1 - 4; ++x) back.push_back(luminance(mid.at(x, y)));
+    for (int y = r.y0; y < r.y1; ++y)
+      for (int x = r.x0; x < r.x1; ++x)
+        if (outline[k](mid.at(x, y))) {
+          text += luminance(mid.at(x, y));
+          ++textPixels;
+        }
+    ASSERT_GT(textPixels, 0);
+    std::nth_element(back.begin(), back.begin() + back.size() / 2, back.end());
+    const float contrast = (text / textPixels + 0.05f) / (back[back.size() / 2] + 0.05f);
+    std::printf("%s: name %.2f:1 on its row\n", crowds[k].first.c_str(), contrast);
+    EXPECT_GE(contrast, 4.5f) << "the name reads on its row";
   }
   EXPECT_GT(countIn(mid, rectOn(m.ui("TopBar/Timer/timeText")), ink), 150) << "the time left";
   EXPECT_GT(countIn(mid, rectOn(m.ui("TopBar/LevelLabel")), ink), 100) << "the level";
