@@ -159,9 +159,14 @@ void buildTutorial(Transform* root, gameManager& gm) {
   Transform* t = tut->transform();
   shadowed(ui::label("Title", t, Placement{.size = {1000, 100}}.pinnedTo(kTop), "<b>TAP TO START</b>", 76),
            0.35f);
-  shadowed(ui::label("Hint", t, Placement{.position = {0, -100}, .size = {1000, 70}}.pinnedTo(kTop),
+  // The hint sits on a glass strip: a thick outline would swallow its thin letters, and over
+  // striped grass they read on nothing less.
+  UIImage* strip =
+      ui::panel("HintBack", t, Placement{.position = {0, -104}, .size = {920, 70}}.pinnedTo(kTop), kRowGlass);
+  shadowed(ui::label("Hint", strip->transform(), ui::stretched(),
                      "Hold and drag to steer. Graze the most grass!", 38),
-           0.3f);
+           0.1f)
+      ->setBold(true);
 
   // The figure the hand traces, as a trail of dots, and the hand on it.
   constexpr float xScale = 220, yScale = 90, speed = 4;

@@ -356,6 +356,14 @@ TEST(MatchScreen, ScreenshotMidMatchShowsTheBoardTheTimerAndTheTrail) {
   };
   Image ready = screenshot(m, dir / "ready.png");
   const int bareAtStart = countIn(ready, around(), soil);
+  // The tutorial's hint: white text on its dark strip, not on the striped grass.
+  {
+    PixelRect hint = rectOn(m.ui("tutorialPanel/HintBack"));
+    const int area = (hint.x1 - hint.x0) * (hint.y1 - hint.y0);
+    EXPECT_GT(countIn(ready, rectOn(m.ui("tutorialPanel/HintBack/Hint")), ink), 300) << "the hint's letters";
+    EXPECT_GT(countIn(ready, hint, [](Color32 p) { return p.r < 60 && p.g < 60 && p.b < 80; }), area / 2)
+        << "on its dark strip";
+  }
 
   m.tap();
   // A finger held low on the screen, circling: the animal walks round in a loop.
