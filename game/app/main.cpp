@@ -18,6 +18,7 @@
 #include "game/sandboxes/prototypeScene.h"
 #include "game/sandboxes/uiSandbox.h"
 #include "game/scenes/matchScene.h"
+#include "platform/audio/audio.h"
 #include "platform/core/core.h"
 #include "platform/input/input.h"
 #include "platform/render/render.h"
@@ -120,6 +121,17 @@ int main(int argc, char** argv) {
   Analytics::install(
       std::make_unique<LocalAnalytics>(dataDirectory(opt.dataDir) / LocalAnalytics::defaultFileName));
 
+  // Sound: captured in game time, played on the sound card, or (headless) mixed for nobody.
+  if (!opt.audioOut.empty()) {
+    std::string err;
+    if (!Audio::startCapture(opt.audioOut, &err)) {
+      std::fprintf(stderr, "grazers: %s\n", err.c_str());
+      return 1;
+    }
+  } else if (!headless) {
+    Audio::openDevice();
+  }
+
   Scene scene;
   // Input first: every later phase reads this frame's input.
   InputSystem& input = scene.system<InputSystem>();
@@ -202,6 +214,9 @@ int main(int argc, char** argv) {
         MatchRunner::Settings{
             .matches = opt.matches, .watchdog = headless || opt.autoplay, .bot = bot.get()});
 
+  // The mix follows the frames' real durations: a pause of game time does not stop the music.
+  auto mixed = loop.endOfFrame.subscribe([] { Audio::advance(Time::unscaledDeltaTime()); });
+
   int limit = opt.frames;
   if (headless && limit == 0 && opt.dt == 0 && opt.matches == 0) {
     // Without a window nothing can ask the loop to stop; run a short session.
@@ -226,5 +241,6 @@ int main(int argc, char** argv) {
   scene.shutdown();
   Analytics::install(nullptr);  // flushes the buffered events
   Storage::install(nullptr);    // saves what a failed write left pending, or names it
+  Audio::shutdown();            // settles the capture's header
   return status;
 }

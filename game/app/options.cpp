@@ -72,6 +72,8 @@ std::string usage() {
          "  --fullscreen        fill the display\n"
          "  --autoplay          let the autopilot play (menu, matches, end panels)\n"
          "  --matches N         end after N matches (1..1000000), printing one line per match\n"
+         "  --audio-out FILE    write the sound to a WAV file (48 kHz stereo 16-bit) in game time,\n"
+         "                      each frame's duration worth, instead of playing it\n"
          "  --help              this text\n";
 }
 
@@ -154,6 +156,9 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
       if (!parseInt(v, 1, 1000000, n))
         return fail("--matches takes a whole number from 1 to 1000000, not '" + platform::printable(v) + "'");
       o.matches = static_cast<int>(n);
+    } else if (a == "--audio-out") {
+      if (!value(v) || v.empty()) return fail("--audio-out needs a file");
+      o.audioOut = v;
     } else {
       return fail("unknown option '" + platform::printable(a) + "'");
     }

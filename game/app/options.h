@@ -26,6 +26,7 @@ struct Options {
   bool fullscreen = false;
   bool autoplay = false;  // the autopilot plays
   int matches = 0;        // end after this many matches, one line each; 0 for no end
+  std::string audioOut;   // the mix goes to this WAV file, in game time, instead of the device
 };
 
 struct ParseResult {
