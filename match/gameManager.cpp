@@ -10,9 +10,11 @@
 #include "animals/pickups.h"
 #include "animals/player.h"
 #include "field/cutter.h"
+#include "match/soundCues.h"
 #include "menu/AiNames.h"
 #include "menu/BuildNavMeshDynamically.h"
 #include "menu/camFollow.h"
+#include "platform/audio/audioService.h"
 #include "platform/core/format.h"
 #include "platform/core/log.h"
 #include "platform/core/mathf.h"
@@ -170,6 +172,7 @@ void gameManager::LoadGame(int environmentIndex) {
   enableAi();
   if (tutorialPanel) tutorialPanel->setActive(true);
   if (joysticCanvas) joysticCanvas->setActive(true);
+  Audio::playMusic(soundCue::matchMusic);
   if (analytics::instance) analytics::instance->levelStarted(level, levelId, level, 0, playerAnimalIndex());
 }
 
@@ -192,7 +195,11 @@ void gameManager::lateUpdate() {
   }
   if (!timerIsRunning) return;
   if (timeRemaining > 0) {
+    // A tick as each of the last five whole seconds begins.
+    float before = std::ceil(timeRemaining);
     timeRemaining -= Time::deltaTime();
+    float now = std::ceil(timeRemaining);
+    if (now < before && now <= 5 && timeRemaining > 0) Audio::play(soundCue::clockTick);
     DisplayTime(timeRemaining);
     return;
   }
@@ -248,6 +255,8 @@ Routine gameManager::endMatch(bool won) {
   co_await WaitForSeconds(t + 1.2f);
 
   Haptics::play(won ? HapticType::Success : HapticType::Failure);
+  Audio::stopMusic(0.3f);
+  Audio::play(won ? soundCue::win : soundCue::lose);
   GameObject* panel = won ? levelCompletePanel.get() : gameOverPanel.get();
   if (panel) panel->setActive(true);
   if (won && levelCompleteFx) {
@@ -278,6 +287,8 @@ void gameManager::setPlayerProgress(Transform* _player) {
     identity = &m->playerName;
   }
   if (identity) scoreBoard.raise(*identity);
+  // The user's own grazing answers with a munch; its cool-down keeps it a murmur, not a buzz.
+  if (identity && go->getComponent<::player>()) Audio::play(soundCue::munch);
 }
 
 float gameManager::getPercentageOfGrass(const std::string& playerId) const {
@@ -555,6 +566,7 @@ void gameManager::AddCrowdEffect(Transform* t) {
 }
 
 void gameManager::PlayBodySlamParticle(Vector3 pos) {
+  Audio::play(soundCue::slam);
   ParticleSystem* fx = bodySlam.get();
   if (!fx || fx->isPlaying()) return;
   fx->transform()->setPosition(pos + Vector3{0, 0.1f, 0});
@@ -567,6 +579,7 @@ void gameManager::DieEffect(Vector3 pos) {
   if (!fx) return;
   fx->transform()->setPosition({pos.x, 1.5f, pos.z});
   fx->setActive(true);
+  Audio::play(soundCue::knockOut);
 }
 
 Transform* gameManager::getAiTarget() {

@@ -1,7 +1,9 @@
 #include "menu/StartMenu.h"
 
 #include "match/gameManager.h"
+#include "match/soundCues.h"
 #include "menu/zScrollController.h"
+#include "platform/audio/audioService.h"
 #include "platform/core/format.h"
 #include "platform/input/input.h"
 #include "platform/render/animator.h"
@@ -61,7 +63,13 @@ void StartMenu::onEnable() {
 
 void StartMenu::onDisable() { selection_.reset(); }
 
+void StartMenu::bought() {
+  Audio::play(soundCue::purchase);
+  Audio::play(soundCue::unlocked);
+}
+
 void StartMenu::start() {
+  Audio::playMusic(soundCue::menuMusic);
   if (!gm) return;
   // Every level the coins pay for is bought, also past one they do not.
   int index = 0;
@@ -71,6 +79,7 @@ void StartMenu::start() {
     } else if (gm->COINS() >= unlockLevelAt[i]) {
       unlockLevel(i);
       gm->COINS(gm->COINS() - unlockLevelAt[i]);
+      bought();
       index = i;
     }
   }
@@ -107,6 +116,7 @@ void StartMenu::InitLevel(int current_level) {
     }
     unlockLevel(i);
     gm->COINS(gm->COINS() - unlockLevelAt[i]);
+    bought();
   }
 
   if (diamondText) {

@@ -18,7 +18,7 @@
 #include "game/sandboxes/prototypeScene.h"
 #include "game/sandboxes/uiSandbox.h"
 #include "game/scenes/matchScene.h"
-#include "platform/audio/audio.h"
+#include "game/sounds/sounds.h"
 #include "platform/core/core.h"
 #include "platform/input/input.h"
 #include "platform/render/render.h"
@@ -121,23 +121,16 @@ int main(int argc, char** argv) {
   Analytics::install(
       std::make_unique<LocalAnalytics>(dataDirectory(opt.dataDir) / LocalAnalytics::defaultFileName));
 
-  // Sound: captured in game time, played on the sound card, or (headless) mixed for nobody.
-  if (!opt.audioOut.empty()) {
-    std::string err;
-    if (!Audio::startCapture(opt.audioOut, &err)) {
-      std::fprintf(stderr, "grazers: %s\n", err.c_str());
-      return 1;
-    }
-  } else if (!headless) {
-    Audio::openDevice();
-  }
-
   Scene scene;
   // Input first: every later phase reads this frame's input.
   InputSystem& input = scene.system<InputSystem>();
   Renderer& renderer = scene.system<Renderer>();
   std::unique_ptr<Window> window;
   Runtime loop(scene, headless);
+  if (std::string err; !grazers::startGameSound(loop, opt.audioOut, !headless, err)) {
+    std::fprintf(stderr, "grazers: %s\n", err.c_str());
+    return 1;
+  }
   CallbackList<>::Subscription closed;
   if (!headless) {
     WindowOptions wo;
@@ -214,9 +207,6 @@ int main(int argc, char** argv) {
         MatchRunner::Settings{
             .matches = opt.matches, .watchdog = headless || opt.autoplay, .bot = bot.get()});
 
-  // The mix follows the frames' real durations: a pause of game time does not stop the music.
-  auto mixed = loop.endOfFrame.subscribe([] { Audio::advance(Time::unscaledDeltaTime()); });
-
   int limit = opt.frames;
   if (headless && limit == 0 && opt.dt == 0 && opt.matches == 0) {
     // Without a window nothing can ask the loop to stop; run a short session.
@@ -241,6 +231,6 @@ int main(int argc, char** argv) {
   scene.shutdown();
   Analytics::install(nullptr);  // flushes the buffered events
   Storage::install(nullptr);    // saves what a failed write left pending, or names it
-  Audio::shutdown();            // settles the capture's header
+  grazers::stopGameSound();     // settles the capture's header
   return status;
 }

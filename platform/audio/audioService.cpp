@@ -37,6 +37,7 @@ struct State {
   std::uint64_t origin = 0;
   std::vector<std::int16_t> buffer;
   std::map<std::string, Named, std::less<>> sounds;
+  std::vector<Start> starts;
 
   void restartClock() {
     clock = 0;
@@ -176,9 +177,15 @@ VoiceId play(std::string_view name, const PlayOptions& options) {
   if (id) {
     n.started = true;
     n.lastStart = now;
+    constexpr std::size_t kept = 4096;
+    if (s.starts.size() >= kept) s.starts.erase(s.starts.begin(), s.starts.begin() + kept / 2);
+    s.starts.push_back({it->first, now});
   }
   return id;
 }
+
+const std::vector<Start>& starts() { return state().starts; }
+void clearStarts() { state().starts.clear(); }
 
 void playMusic(std::string_view name, float fadeSeconds) { state().mixer.playMusic(find(name), fadeSeconds); }
 

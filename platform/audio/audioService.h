@@ -16,6 +16,7 @@
 // or a WAV capture, 48 kHz stereo 16-bit, of exactly the frames' worth of samples each frame.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/audio/mixer.h"
 
@@ -46,6 +47,15 @@ void clearSounds();
 // 0 when the name is unknown, cooling down, or the mixer's limits keep louder voices.
 VoiceId play(std::string_view name, const PlayOptions& options = {});
 void playMusic(std::string_view name, float fadeSeconds = 0.6f);
+
+// The voices play() started, oldest first, at the mixer frame they started on (the oldest are
+// dropped beyond a few thousand): what a test listening to a capture looks for, and when.
+struct Start {
+  std::string name;
+  std::uint64_t frame;
+};
+const std::vector<Start>& starts();
+void clearStarts();
 void stopMusic(float fadeSeconds = 0.6f);
 
 }  // namespace platform::Audio

@@ -18,19 +18,22 @@ float Sound::rms() const {
   return static_cast<float>(std::sqrt(sum / static_cast<double>(samples.size())));
 }
 
-void Sound::normalise(float targetRms, float maxPeak) {
-  float p = peak();
-  if (p <= 0) return;
-  // The tail of a decaying sound says little about how loud it sounds: measure where it speaks.
-  double sum = 0;
-  std::size_t n = 0;
-  for (float s : samples)
-    if (std::fabs(s) > p * 0.1f) {
-      sum += static_cast<double>(s) * s;
-      ++n;
-    }
-  float loud = n ? static_cast<float>(std::sqrt(sum / static_cast<double>(n))) : p;
-  float gain = std::min(targetRms / loud, maxPeak / p);
+float Sound::loudness() const {
+  // A short effect sounds as loud as its loudest 50 ms: its tail says little.
+  const std::size_t window = audioSampleRate / 20;
+  double best = 0, sum = 0;
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    sum += static_cast<double>(samples[i]) * samples[i];
+    if (i >= window) sum -= static_cast<double>(samples[i - window]) * samples[i - window];
+    best = std::max(best, sum / static_cast<double>(std::min(i + 1, window)));
+  }
+  return static_cast<float>(std::sqrt(best));
+}
+
+void Sound::normalise(float target, float maxPeak) {
+  float p = peak(), loud = loudness();
+  if (p <= 0 || loud <= 0) return;
+  float gain = std::min(target / loud, maxPeak / p);
   for (float& s : samples) s *= gain;
 }
 

@@ -14,9 +14,11 @@ struct Sound {
   double seconds() const { return static_cast<double>(samples.size()) / audioSampleRate; }
   float peak() const;
   float rms() const;
-  // Scales the clip so that its RMS over the loud part (above a tenth of the peak) is `target`,
-  // keeping the peak at or under `maxPeak`; clips of different kinds then sound alike in loudness.
-  void normalise(float targetRms, float maxPeak = 0.9f);
+  // The RMS of its loudest 50 ms: for short sounds, near enough to how loud they sound.
+  float loudness() const;
+  // Scales the clip to the given loudness, keeping its peak at or under `maxPeak`: clips of
+  // different kinds then sound alike in loudness.
+  void normalise(float targetLoudness, float maxPeak = 0.9f);
 };
 
 using SoundRef = std::shared_ptr<const Sound>;
