@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "animals/AiScript.h"
-#include "animals/minion.h"
-#include "animals/player.h"
 #include "match/gameManager.h"
 #include "platform/core/log.h"
 #include "platform/core/profiler.h"
@@ -112,45 +109,9 @@ void cutter::update() {
   for (std::size_t i = 0; i < cutters.size(); ++i) {
     Transform* t = cutters[i].get();
     if (!t) continue;  // a grazer destroyed without leaving the list
-    if (const float* reach = reachOf(i, t)) radius = *reach;
+    if (const float* reach = reaches_[i].find(t).reach()) radius = *reach;
     cutHoleAt(t, t->position(), radius);
   }
-}
-
-const float* cutter::reachOf(std::size_t i, Transform* t) {
-  // Asking the object for its behaviours costs a type test per component, per grazer and frame;
-  // the answer is kept for the entry until the list holds another transform there, the behaviour
-  // goes away, or the object's components change.
-  GrazerReach& r = reaches_[i];
-  GameObject* go = t->gameObject();
-  const std::size_t components = go->components().size();
-  if (r.grazer.get() != t || r.components != components || (r.kind != GrazerReach::None && !r.source)) {
-    r = GrazerReach{};
-    r.grazer = t;
-    r.components = components;
-    if (auto* p = go->getComponent<player>()) {
-      r.kind = GrazerReach::Player;
-      r.source = p;
-    } else if (auto* ai = go->getComponent<AiScript>()) {
-      r.kind = GrazerReach::Rival;
-      r.source = ai;
-    } else if (auto* m = go->getComponent<minion>()) {
-      r.kind = GrazerReach::Follower;
-      r.source = m;
-    }
-  }
-  platform::Behaviour* b = r.source.get();
-  switch (r.kind) {
-    case GrazerReach::Player:
-      return &static_cast<player*>(b)->grazzingRadius;
-    case GrazerReach::Rival:
-      return &static_cast<AiScript*>(b)->grazzingRadius;
-    case GrazerReach::Follower:
-      return &static_cast<minion*>(b)->grazzingRadius;
-    case GrazerReach::None:
-      break;
-  }
-  return nullptr;
 }
 
 bool cutter::canReach(Vector2 p, float reach) const {

@@ -22,6 +22,7 @@
 
 #include "field/core/fieldCore.h"
 #include "field/soilChunk.h"
+#include "match/grazer.h"
 #include "platform/core/vector.h"
 #include "platform/physics/hits.h"
 #include "platform/scene/behaviour.h"
@@ -97,14 +98,6 @@ class cutter : public platform::Behaviour {
   // grown by the reach. Without a laid-out field, any finite point within a million units.
   bool canReach(platform::Vector2 p, float reach) const;
 
-  // Where each grazer's reach is read, by list entry.
-  struct GrazerReach {
-    enum Kind { None, Player, Rival, Follower } kind = None;
-    platform::Ref<platform::Transform> grazer;
-    platform::Ref<platform::Behaviour> source;
-    std::size_t components = 0;
-  };
-  const float* reachOf(std::size_t i, platform::Transform* t);
   // The chunk a hit collider belongs to (see chunkOf in cutter.cpp), kept by the collider's
   // handle slot.
   struct ColliderChunk {
@@ -115,7 +108,8 @@ class cutter : public platform::Behaviour {
   std::vector<ColliderChunk> chunkOfCollider_;
 
   field::ShapeCutter shapeCutter_;
-  std::vector<GrazerReach> reaches_;
+  // Where each grazer's reach is read, by list entry.
+  std::vector<KeptGrazer> reaches_;
   std::vector<platform::RaycastHit> hits_;
   bool hitsInUse_ = false;
   // The laid-out cells' extent in world x and z; empty (min > max) until a level is laid out.

@@ -14,13 +14,19 @@
 // Stored progress lives in the platform's key-value store ("level", "_coins", "animalIndex",
 // "_currentEnvironment", "playerBestProgress"); the properties read and write it at once.
 // The crowd identity "Player" names the user's crowd everywhere; rivals use their playerName.
+//
+// One class, one file per concern:
+//   gameManager.cpp                 creation, the first frame and the match flow
+//   gameManagerScoreboard.cpp       claims, shares and the on-screen board
+//   gameManagerSavedProgress.cpp    the stored keys and the best-share record
+//   gameManagerCrowdRoster.cpp      animal models, pooled followers, reach, way points, effects
+//   scoreBoard.h                    the board record: crowd identity to count, in registration order
+//   grazer.h                        which crowd and reach a grazing transform has (cutter and claims)
 #include <map>
 #include <string>
-#include <string_view>
-#include <unordered_map>
-#include <utility>
 #include <vector>
 
+#include "match/scoreBoard.h"
 #include "platform/core/vector.h"
 #include "platform/scene/behaviour.h"
 #include "platform/scene/ref.h"
@@ -39,37 +45,6 @@ class ParticleSystem;
 
 class cutter;
 class minion;
-
-// A map from crowd identity to count that enumerates in the order entries were added: that
-// order decides ties on the board, so it must not depend on the keys.
-class ScoreBoard {
- public:
-  using Entry = std::pair<std::string, int>;
-
-  // Adds the entry unless the identity is already there; false then, and the count stays.
-  bool add(const std::string& identity, int count = 0);
-  bool contains(std::string_view identity) const { return find(identity) != nullptr; }
-  // The count of an identity, or null when it is not registered.
-  int* find(std::string_view identity);
-  const int* find(std::string_view identity) const;
-  // The count of an identity, 0 when it is not registered.
-  int count(std::string_view identity) const;
-  // Adds one to a registered identity; false (and nothing changes) for an unregistered one.
-  bool raise(std::string_view identity);
-
-  int size() const { return static_cast<int>(entries_.size()); }
-  bool empty() const { return entries_.empty(); }
-  std::vector<Entry>::const_iterator begin() const { return entries_.begin(); }
-  std::vector<Entry>::const_iterator end() const { return entries_.end(); }
-  const std::vector<Entry>& entries() const { return entries_; }
-  // The entries by count, largest first (descending) or smallest first; equal counts keep
-  // registration order either way.
-  std::vector<Entry> ranked(bool descending) const;
-
- private:
-  std::vector<Entry> entries_;
-  std::unordered_map<std::string, std::size_t> index_;
-};
 
 class gameManager : public platform::Behaviour {
  public:
@@ -132,9 +107,10 @@ class gameManager : public platform::Behaviour {
   void NextRestartGame();
 
   // Scoreboard.
-  // One claim for the crowd of the grazer on _player: the first of player, AiScript and minion
-  // found on it names the crowd. A transform with none of them claims for nobody, and neither
-  // does an identity that no leader has registered: adding it would upset the board's four rows.
+  // One claim for the crowd of the grazer on _player (findGrazer, grazer.h: the first of player,
+  // AiScript and minion found on it names the crowd). A transform with none of them claims for
+  // nobody, and neither does an identity that no leader has registered: adding it would upset the
+  // board's four rows.
   void setPlayerProgress(platform::Transform* _player);
   // count * 100 / maxScore in percent, unclamped; 0 on a field without tiles.
   float getPercentageOfGrass(const std::string& playerId) const;
@@ -149,11 +125,10 @@ class gameManager : public platform::Behaviour {
   void currentEnvironment(int value);
   // The best share stored for an environment, 0 when none is (or when its number is unreadable).
   float getPlayerBestProgress(int envIndex) const;
-
-  // Crowd roster.
   // Shows the stored coin total on the coin label.
   void showCoins();
 
+  // Crowd roster.
   int getAnimalIndex(int pIndex);
   platform::GameObject* InstantiateAnimal(int animalIndex, platform::Transform* parentObj,
                                           platform::Transform* refObject);
@@ -184,6 +159,8 @@ class gameManager : public platform::Behaviour {
   platform::Routine endMatch(bool won);
   void handleFov(float amount);
   int GetDeadMinionIndex() const;
+  // The stored level counter has no property: LoadGame reads it, a won match raises it.
+  static constexpr const char* levelKey = "level";
   std::string playerBestProgress() const;
   void playerBestProgress(const std::string& value);
   void setPlayerBestProgress(int envIndex, float progress);

@@ -1,0 +1,92 @@
+// The scoreboard side of the match controller: claims, shares and the ranked on-screen board.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "match/gameManager.h"
+#include "match/grazer.h"
+#include "match/soundCues.h"
+#include "menu/AiNames.h"
+#include "platform/audio/audioService.h"
+#include "platform/core/color.h"
+#include "platform/core/format.h"
+#include "platform/tween/tween.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/rectTransform.h"
+
+using namespace platform;
+
+void gameManager::setPlayerProgress(Transform* _player) {
+  Grazer g = findGrazer(_player);
+  const std::string* identity = g.crowd();
+  if (!identity) return;
+  scoreBoard.raise(*identity);
+  // The user's own grazing answers with a munch; its cool-down keeps it a murmur, not a buzz.
+  if (g.kind == Grazer::Player) Audio::play(soundCue::munch);
+}
+
+float gameManager::getPercentageOfGrass(const std::string& playerId) const {
+  // A field without tiles has no shares; 0 keeps NaN and infinity out of the labels and records.
+  if (maxScore == 0) return 0;
+  return static_cast<float>(scoreBoard.count(playerId) * 100) / static_cast<float>(maxScore);
+}
+
+std::string gameManager::getGrassUniqueName() { return "grass_" + std::to_string(++grassIndex); }
+
+Routine gameManager::updateScoreBoard() {
+  std::vector<Vector2> anchorPos(4);
+  std::map<std::string, Ref<Text>> scoreText;
+  std::map<std::string, Ref<Text>> minionCount;
+  WaitForSeconds wait(1);
+
+  while (scoreBoard.size() != 4) co_await nextFrame;
+
+  // Outline colours by registration order: yellow, red, green, blue.
+  const Color32 outline[4] = {{255, 235, 4, 255}, {255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}};
+  Transform* board = scoreBoardUI.get();
+  for (int k = 0; k < 4; ++k) {
+    const std::string& id = scoreBoard.entries()[k].first;
+    Transform* row = board ? board->find(id) : nullptr;
+    scoreUis[id] = row ? row->gameObject()->getComponent<RectTransform>() : nullptr;
+    Transform* slot = board && k < board->childCount() ? board->getChild(k) : nullptr;
+    if (auto* r = slot ? slot->gameObject()->getComponent<RectTransform>() : nullptr)
+      anchorPos[k] = r->anchoredPosition();
+    Transform* share = row ? row->find("Percentage-Text") : nullptr;
+    Transform* count = row ? row->find("Count-Text") : nullptr;
+    scoreText[id] = share ? share->gameObject()->getComponent<Text>() : nullptr;
+    minionCount[id] = count ? count->gameObject()->getComponent<Text>() : nullptr;
+    if (Text* t = scoreText[id].get()) t->setOutline(outline[k].toColor(), 0.2f);
+    if (!names.count(id)) {
+      std::string name = AINamesGenerator::AiNames::GetRandomName(7);
+      names[id] = name.substr(0, name.find(' '));
+    }
+  }
+  co_await nextFrame;
+
+  for (;;) {
+    std::vector<ScoreBoard::Entry> order = scoreBoard.ranked(false);
+    int p = 3;
+    for (const auto& [id, c] : order) {
+      if (p == 0 && c > 10) {
+        std::string path = id == "Player" ? "MyAnimal/Rig/root/body" : id + "/MyAnimal/Rig/root/body";
+        Transform* under = id == "Player" ? player.get() : Ai_players.get();
+        Transform* body = under ? under->find(path) : nullptr;
+        if (body && crown) {
+          crown->setParent(body, true);
+          crown->setLocalPosition({0, 0.02f, 0.01f});
+          crown->setLocalRotation(Quaternion::identity());
+          crown->setLocalScale({1.7f, 1.7f, 1.7f});
+        }
+      }
+      // Four rows and four slots: a fifth crowd, registered after set-up, has no slot.
+      if (p >= 0) {
+        if (RectTransform* row = scoreUis[id].get()) Tween::anchorPos(row, anchorPos[p], 0.5f);
+      }
+      if (Text* t = scoreText[id].get())
+        t->setText(names[id] + "  <b>" + Format::fixed(getPercentageOfGrass(id)) + "%</b>");
+      if (Text* t = minionCount[id].get()) t->setText(std::to_string(getMyMinionCount(id)));
+      --p;
+    }
+    co_await wait;
+  }
+}
