@@ -18,6 +18,7 @@
 #include "game/sandboxes/prototypeScene.h"
 #include "game/sandboxes/uiSandbox.h"
 #include "game/scenes/matchScene.h"
+#include "game/scenes/pausePanel.h"
 #include "game/sounds/sounds.h"
 #include "platform/core/core.h"
 #include "platform/input/input.h"
@@ -187,7 +188,8 @@ int main(int argc, char** argv) {
       loop.quit();
     });
     frameEnd = loop.endOfFrame.subscribe([&] {
-      if (!screenshotAsked && Time::time() >= opt.screenshotAt) {
+      // Counted on the real frames, so a paused game (its clock stopped) is still taken.
+      if (!screenshotAsked && Time::unscaledTime() >= opt.screenshotAt) {
         screenshotAsked = true;
         renderer.requestScreenshot(opt.screenshot);
       }
@@ -197,6 +199,7 @@ int main(int argc, char** argv) {
   // The autopilot and the match count; a run nobody can play ends when it stops making progress.
   std::unique_ptr<Autopilot> bot;
   if (opt.autoplay) {
+    grazers::matchPause::followFocus = false;  // the autopilot never pauses
     bot = std::make_unique<Autopilot>(scene);
     bot->attach(loop);
   }
@@ -223,7 +226,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "grazers: the run ended at %.3f s of game time, before the screenshot at %.3f s was taken;"
                  " %s was not written\n",
-                 static_cast<double>(Time::time()), static_cast<double>(opt.screenshotAt),
+                 static_cast<double>(Time::unscaledTime()), static_cast<double>(opt.screenshotAt),
                  opt.screenshot.c_str());
     status = 1;
   }

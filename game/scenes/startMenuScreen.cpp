@@ -524,8 +524,11 @@ void buildStartMenu(Scene& s, gameManager& gm, const Content& content, GameObjec
   label("Hint", layoutT, at({0, -660}, {1000, 60}), "Swipe the cards to choose a level", 40,
         TextAnchor::MiddleCenter, {1, 1, 1, 0.75f});
 
-  Button* settings = button("SettingsButton", layoutT, at({-36, -56}, {150, 150}, {1, 1}, {1, 1}),
-                            {0.05f, 0.10f, 0.07f, 0.62f}, true, "?", 90);
+  Button* settings = button("HelpButton", layoutT, at({-166, -70}, {118, 118}, {1, 1}, {1, 1}),
+                            {0.05f, 0.10f, 0.07f, 0.62f}, true, "?", 72);
+  // The settings panel (settingsPanel.h) opens from this gear, over both screens.
+  Button* gear = button("SettingsButton", layoutT, at({-36, -70}, {118, 118}, {1, 1}, {1, 1}),
+                        {0.05f, 0.10f, 0.07f, 0.62f}, true, "\u2699", 84);
 
   // What the settings button opens: how the game is played, over a veil that keeps the menu
   // from taking presses while it shows.
@@ -585,7 +588,7 @@ void buildStartMenu(Scene& s, gameManager& gm, const Content& content, GameObjec
   menu->progress = fill;
   menu->playButton = play->gameObject();
   menu->gamePlay = gamePlay;
-  menu->settingButton = settings->gameObject();
+  menu->settingButton = gear->gameObject();
   menu->infoPanel = info;
   menu->loadingPanel = loading->gameObject();
   menu->animalParent = animalParent->transform();
