@@ -92,11 +92,12 @@ void matchPause::update() {
   if (restartEnvironment >= 0) {
     gameManager* g = gm.get();
     auto* menu = scene()->findObjectOfType<StartMenu>();
+    // The old scene runs its frame out before the reload: its menu is put away, so it waits.
     if (g && menu) {
       g->currentEnvironment(restartEnvironment);
+      restartEnvironment = -1;
       menu->onPlayButtonClick();
     }
-    restartEnvironment = -1;
   }
   if (GameObject* b = pauseButton ? pauseButton->gameObject() : nullptr) b->setActive(canPause());
   if (focusLost_) {

@@ -12,6 +12,7 @@
 
 #include "game/app/autopilot.h"
 #include "game/app/matchRunner.h"
+#include "game/scenes/settingsPanel.h"
 #include "game/sounds/sounds.h"
 #include "match/soundCues.h"
 #include "platform/audio/audio.h"
@@ -62,6 +63,14 @@ struct Heard {
 
 // `setUp` runs once the scene is built, before the first frame (the settings' switches);
 // `eachFrame` after every frame.
+// The settings' switches as the player leaves them: stored, and acted on at once (each fresh
+// scene of the run reads them again).
+inline void switches(test::ShippedMatch& m, bool effects, bool music) {
+  m.store.setInt(grazers::GameSettings::keys[grazers::GameSettings::SoundEffects], effects);
+  m.store.setInt(grazers::GameSettings::keys[grazers::GameSettings::Music], music);
+  grazers::GameSettings::stored().apply();
+}
+
 inline Heard play(int matches, const std::function<void(test::ShippedMatch&)>& setUp = {},
                   const std::function<void(test::ShippedMatch&)>& eachFrame = {}) {
   auto dir = test::makeTempDir("listen");

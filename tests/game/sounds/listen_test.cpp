@@ -39,7 +39,7 @@ TEST(Listen, ASeededRunWritesTheSameWavTwice) {
 // Music off, so that what is heard is the events alone: each shows energy where it starts, the
 // stretches where nothing has started for a while are silent, and nothing clips.
 TEST(Listen, EveryEventIsHeardWhereItHappensAndSilenceElsewhere) {
-  Heard h = play(3, [](test::ShippedMatch&) { Audio::mixer().setVolume(Bus::Music, 0); });
+  Heard h = play(3, [](test::ShippedMatch& m) { switches(m, true, false); });
   ASSERT_EQ(h.matches.size(), 3u);
   bool won = false, lost = false;
   for (const auto& m : h.matches) (m.won ? won : lost) = true;
@@ -110,14 +110,11 @@ TEST(Listen, TheWholeMixStaysUnderMinusOneDecibel) {
 
 TEST(Listen, EachBusSwitchedOffLeavesTheOther) {
   // Effects off: only the music, whose loops peak at 0.3.
-  Heard music = play(1, [](test::ShippedMatch&) { Audio::mixer().setVolume(Bus::Effects, 0); });
+  Heard music = play(1, [](test::ShippedMatch& m) { switches(m, false, true); });
   EXPECT_FALSE(music.startsOf(soundCue::pop).empty());
   EXPECT_LE(music.peak(0.05, music.length()), 0.31f);
   EXPECT_GT(music.rms(1, music.length()), 0.005f);
   // Both off: silence after the first few ms of the switch's ramp.
-  Heard none = play(1, [](test::ShippedMatch&) {
-    Audio::mixer().setVolume(Bus::Effects, 0);
-    Audio::mixer().setVolume(Bus::Music, 0);
-  });
+  Heard none = play(1, [](test::ShippedMatch& m) { switches(m, false, false); });
   EXPECT_EQ(none.peak(0.05, none.length()), 0.0f);
 }
