@@ -37,14 +37,21 @@ float closing(double t, double length) {
   return static_cast<float>(std::clamp((length - t) / 0.004, 0.0, 1.0));
 }
 
-float wave(Wave w, double phase) {
+// `cycles`: the phase in turns. Kept small by the caller, so sin stays on its fast path.
+float wave(Wave w, double cycles) {
   switch (w) {
     case Wave::Sine:
-      return static_cast<float>(std::sin(phase));
-    case Wave::Triangle:
-      return static_cast<float>(2 / pi * std::asin(std::sin(phase)));
-    case Wave::SoftSquare:
-      return static_cast<float>(std::tanh(3 * std::sin(phase)) / std::tanh(3.0));
+      return static_cast<float>(std::sin(2 * pi * cycles));
+    case Wave::Triangle: {
+      double x = cycles + 0.25;
+      x -= std::floor(x);
+      return static_cast<float>(1 - 4 * std::fabs(x - 0.5));
+    }
+    case Wave::SoftSquare: {
+      // A sine driven into a soft clip (x / (1 + |x|)), as a saturated horn: rounder than a square.
+      double x = 3 * std::sin(2 * pi * cycles);
+      return static_cast<float>(x / (1 + std::fabs(x)) / 0.75);
+    }
   }
   return 0;
 }
@@ -54,19 +61,34 @@ float wave(Wave w, double phase) {
 void Canvas::tone(const Tone& t) {
   auto first = static_cast<std::size_t>(t.start * rate);
   auto n = static_cast<std::size_t>(t.length * rate);
-  double phase = 0, modPhase = 0;
+  auto attackEnd = static_cast<std::size_t>(t.attack * rate);
+  // The pluck's fall and the glide are geometric, so each sample is the last one times a step:
+  // the same curves as pluck() and an exponential glide, without an exp or pow per sample.
+  const double fall = std::exp(-6.9 / (t.decay * rate));
+  const double glide =
+      t.glideTo > 0 ? std::pow(t.glideTo / t.freq, 1.0 / static_cast<double>(std::max<std::size_t>(n, 1)))
+                    : 1;
+  double level = 1, f = t.freq, phase = 0, modPhase = 0;
   for (std::size_t i = 0; i < n; ++i) {
     double time = static_cast<double>(i) / rate;
-    double f = t.freq;
-    if (t.glideTo > 0) f = t.freq * std::pow(t.glideTo / t.freq, std::min(1.0, time / t.length));
-    float env = pluck(time, t.attack, t.decay) * closing(time, t.length);
+    float env;
+    if (i < attackEnd) {
+      env = static_cast<float>(time / t.attack);
+    } else {
+      env = static_cast<float>(level);
+      level *= fall;
+    }
+    env *= closing(time, t.length);
     double p = phase;
     if (t.fmIndex > 0) {
-      modPhase += 2 * pi * f * t.fmRatio / rate;
-      p += t.fmIndex * env * std::sin(modPhase);
+      modPhase += f * t.fmRatio / rate;
+      modPhase -= std::floor(modPhase);
+      p += t.fmIndex * env * std::sin(2 * pi * modPhase) / (2 * pi);
     }
     add(first + i, t.gain * env * wave(t.wave, p));
-    phase += 2 * pi * f / rate;
+    phase += f / rate;
+    phase -= std::floor(phase);
+    f *= glide;
   }
 }
 
