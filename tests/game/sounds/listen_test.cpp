@@ -36,6 +36,19 @@ TEST(Listen, ASeededRunWritesTheSameWavTwice) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(Listen, ACaptureThatCannotBeWrittenStopsTheStartWithAMessage) {
+  std::string cmd = std::string(GRAZERS_EXE) +
+                    " --headless --frames 5 --data-dir /tmp --audio-out /nonexistent-dir/x.wav 2>&1";
+  std::FILE* p = popen(cmd.c_str(), "r");
+  ASSERT_TRUE(p);
+  std::string out;
+  char buf[256];
+  while (std::fgets(buf, sizeof buf, p)) out += buf;
+  int status = pclose(p);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_NE(out.find("cannot write /nonexistent-dir/x.wav"), std::string::npos) << out;
+}
+
 // Music off, so that what is heard is the events alone: each shows energy where it starts, the
 // stretches where nothing has started for a while are silent, and nothing clips.
 TEST(Listen, EveryEventIsHeardWhereItHappensAndSilenceElsewhere) {
