@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "field/core/shapeDifference.h"
+#include "field/core/contactChecks.h"
 #include "tests/support/grazingDifferences.h"
 #include "tests/support/referenceContact.h"
 
@@ -60,9 +60,9 @@ void BM_Contact(benchmark::State& state) {
 BENCHMARK(BM_Contact<referenceContact::Checks, false>)
     ->Name("clearance/reference")
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Contact<field::ShapeCutter, false>)->Name("clearance/quick")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Contact<field::ContactChecks, false>)->Name("clearance/quick")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Contact<referenceContact::Checks, true>)->Name("sweep/reference")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Contact<field::ShapeCutter, true>)->Name("sweep/quick")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Contact<field::ContactChecks, true>)->Name("sweep/quick")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

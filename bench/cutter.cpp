@@ -6,19 +6,20 @@
 // one another; 3,600 frames at 60 frames per second, at grazing radius 0.12, 0.6 and 1.5. Every
 // frame is a full frame of the loop (headless); the cutter's walk is what is timed.
 //
-// Each radius runs twice on the same walks: the lean path (the cutter as the game runs it) and
-// the straightforward path (tests/support/referenceCutter.h: a new clipper per cut, difference
-// then simplification, a full rebuild of every touched chunk every frame). The stage times are
-// the profiler's phases of the cutter. The table after the benchmark gives milliseconds
-// per frame (median and worst), microseconds per hole (one grazer's cut in one frame) split into
-// query, clipping, triangulation and mesh/collider rebuild, the chunk cuts skipped, the chunks at
-// the end, the ratio of the two paths and whether their results agree (total grass area within
-// 0.01 %, the same claims for every grazer). At the larger radii the grazers clear the field long
-// before the end, so the median of all frames is that of an empty field; the median of the busy
-// frames (those in which some chunk was rebuilt or emptied) is given beside it. What a player sees
-// most is fresh grass: the median and worst of the first 600 frames, while most of the field is
-// still there, come first. With repetitions, the medians over them and their ratios close each
-// radius's table (the rest of the table is the last repetition's).
+// Each radius runs twice on the same walks: the lean path (the cutter as the game runs it) and the
+// straightforward path (tests/support/referenceCutter.h: a new clipper per cut, difference then
+// simplification, a full rebuild of every touched chunk every frame). The stage times are the
+// profiler's phases of the cutter. The table after the benchmark gives milliseconds per frame
+// (median and worst), microseconds per hole (one grazer's cut in one frame) split into query,
+// clipping, triangulation and mesh/collider rebuild, the chunk cuts skipped, the cuts settled
+// without the clipper (misses and covered chunks) and its differences, the chunks at the end, the
+// ratio of the two paths and whether their results agree (total grass area within 0.01 %, the same
+// claims for every grazer). At the larger radii the grazers clear the field long before the end, so
+// the median of all frames is that of an empty field; the median of the busy frames (those in which
+// some chunk was rebuilt or emptied) is given beside it. What a player sees most is fresh grass:
+// the median and worst of the first 600 frames, while most of the field is still there, come first.
+// With repetitions, the medians over them and their ratios close each radius's table (the rest of
+// the table is the last repetition's).
 //
 //   ./build/<dir>/bench/bench_cutter                      # all three radii
 //   ./build/<dir>/bench/bench_cutter --benchmark_filter=0.12
@@ -100,7 +101,7 @@ struct CutStats {
   std::int64_t queries = 0;
   std::int64_t cuts = 0;       // chunk hits handed to dig
   std::int64_t skipped = 0;    // repeats of a cut that changed nothing: no clipping
-  std::int64_t unchanged = 0;  // clipped, but the polygon missed the outline
+  std::int64_t unchanged = 0;  // cuts that left the shape as it was
   std::int64_t rebuilds = 0;   // chunk shapes built from a cut
   std::int64_t splits = 0;     // pieces that became new chunks
   std::int64_t emptied = 0;    // chunks deactivated by a cut
@@ -332,15 +333,16 @@ void printRun(const char* label, const Run& run) {
       " | chunks at end %5d  grass area %8.3f | whole frames %.1f s\n",
       "", (long long)s.cuts, (long long)s.skipped, (long long)s.unchanged, (long long)s.rebuilds,
       (long long)s.splits, (long long)s.emptied, run.chunks, run.area, run.loopSeconds);
-  if (run.clipper.differences + run.clipper.direct > 0) {
-    const double all = double(run.clipper.differences + run.clipper.direct);
+  const auto& k = run.clipper;
+  const long long reached = k.missed + k.covered + k.differences;
+  if (reached > 0) {
     std::printf(
-        "  %-16s %lld cuts worked out directly (%.1f %%); clipper: %lld differences, %.1f points each, %lld "
-        "(%.1f %%)"
-        " needed the simplifying pass\n",
-        "", run.clipper.direct, 100.0 * double(run.clipper.direct) / all, run.clipper.differences,
-        double(run.clipper.points) / std::max(double(run.clipper.differences), 1.0), run.clipper.secondPasses,
-        100.0 * double(run.clipper.secondPasses) / std::max(double(run.clipper.differences), 1.0));
+        "  %-16s settled without the clipper: %lld misses (%.1f %%), %lld covered | clipper: %lld "
+        "differences,"
+        " %.1f points each, %lld (%.1f %%) needed the simplifying pass\n",
+        "", k.missed, 100.0 * double(k.missed) / double(reached), k.covered, k.differences,
+        double(k.points) / std::max(double(k.differences), 1.0), k.secondPasses,
+        100.0 * double(k.secondPasses) / std::max(double(k.differences), 1.0));
   }
 }
 

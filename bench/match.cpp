@@ -8,7 +8,8 @@
 // standing grass and away from stronger crowds. The rivals, followers, cutter, scoreboard, UI and
 // effects run as in play. Frames of 1/60 s are recorded from the frame after the menu's play
 // loads the level until the level-complete or game-over panel shows (at most 20 minutes of game
-// time); the bot's own thinking between frames is not part of them.
+// time); the bot's own thinking between frames is not part of them. One match is played unmeasured
+// first, so that every repetition plays the same match (see BM_Match).
 //
 // Per frame: simulation = input + physics steps + per-frame work + routines and transitions +
 // after-update; the per-frame work is split into the cutter's walk and the rest; rendering is the
@@ -181,6 +182,13 @@ void BM_Match(benchmark::State& state) {
   }
   const int environment = largestEnvironment(content);
   grazers::makeGameSounds();
+  // The first match of a run plays otherwise than the later ones, by the game's rules: the
+  // navigation-mesh flag is class-wide and stays up once built, so from the second match on the
+  // rivals come out within LoadGame, while in the first they wait up to a second for the mesh and
+  // the random stream takes another course. One unmeasured match first makes every repetition the
+  // same, later match.
+  static const bool warmedUp = (playMatch(content, environment), true);
+  (void)warmedUp;
   MatchRun run;
   for (auto _ : state) {
     run = playMatch(content, environment);

@@ -15,8 +15,8 @@
 //
 // Where the time goes is told by the profiler's phases (platform/core/profiler.h): "cutter.walk",
 // "cutter.query", "cutter.clip", "cutter.rebuild" (with "soilChunk.triangulate" inside it), and
-// the counts "cutter.skipped" (repeats of a cut that changed nothing) and "cutter.missed"
-// (clipped, but the polygon missed the outline).
+// the counts "cutter.skipped" (repeats of a cut that changed nothing) and "cutter.missed" (cuts
+// that left the shape as it was, settled with or without the clipper).
 #include <string>
 #include <vector>
 

@@ -13,14 +13,15 @@
 //   builder.buildSurface(cut.shapes[0], size, surface);
 //   ChunkMeshBuilder::buildWalls(builder.loops(), /*chunkDepth*/ 0.5f, walls);
 //
-// ShapeCutter works most cuts out itself (directCut.h), the rest with the clipper; both give the
-// clipper's own result.
+// Every cut that changes a shape is the clipper's; ShapeCutter settles exactly the cuts that miss
+// the shape or take all of it, and skips the clipper's simplifying pass where the contact checks
+// (contactChecks.h) find nothing for it to do.
 //
 // Outline units are 100 per world unit; the outline point (X, Y) is the world point
 // (X / 100, 1, Y / 100). Outer outlines run counter-clockwise, holes clockwise.
 #include "field/core/chunkMesh.h"
+#include "field/core/contactChecks.h"
 #include "field/core/cutPolygons.h"
-#include "field/core/directCut.h"
 #include "field/core/levelLayout.h"
 #include "field/core/outline.h"
 #include "field/core/shapeDifference.h"

@@ -28,13 +28,16 @@ std::vector<platform::Vector2> toWorldPoints(const Path& path) {
 }
 
 double signedAreaTwice(const Path& path) {
-  // Long double keeps the cross products exact for the coordinates the field produces.
-  long double a = 0;
+  // Each product of two coordinates is exact in 128 bits. The running sum may pass the 128-bit
+  // range on its way, so it is kept modulo 2^128, which is exact wherever the total itself lies
+  // within the range.
+  unsigned __int128 a = 0;
   const size_t n = path.size();
   for (size_t q = 0, p = n - 1; q < n; p = q++) {
-    a += static_cast<long double>(path[p].X) * path[q].Y - static_cast<long double>(path[q].X) * path[p].Y;
+    a += static_cast<unsigned __int128>(static_cast<__int128>(path[p].X) * path[q].Y);
+    a -= static_cast<unsigned __int128>(static_cast<__int128>(path[q].X) * path[p].Y);
   }
-  return static_cast<double>(a);
+  return static_cast<double>(static_cast<__int128>(a));
 }
 
 bool sameCycle(const Path& a, const Path& b) {

@@ -34,8 +34,10 @@ std::int64_t truncToOutlineUnit(double v);
 std::vector<platform::Vector2> toWorldPoints(const Path& path);
 void toWorldPoints(const Path& path, std::vector<platform::Vector2>& out);
 
-// Twice the signed area in outline units squared, exact for coordinates within the clipper's
-// range; positive for counter-clockwise paths (x right, y up).
+// Twice the signed area in outline units squared; positive for counter-clockwise paths (x right, y
+// up). Worked out exactly for any loop within the clipper's range that winds round no point more
+// than once (its doubled area is then below 2^127), and rounded once to the nearest double: the
+// sign is always right, and the value exact up to 2^53.
 double signedAreaTwice(const Path& path);
 
 // The same closed polygon: equal point lists up to the start point.

@@ -20,7 +20,6 @@ struct Color {
   static constexpr Color green() { return {0, 1, 0, 1}; }
   static constexpr Color blue() { return {0, 0, 1, 1}; }
   static constexpr Color yellow() { return {1, 0.92156863f, 0.015686275f, 1}; }
-  static constexpr Color gray() { return {0.5f, 0.5f, 0.5f, 1}; }
 
   static Color lerp(Color x, Color y, float t) {
     t = Mathf::clamp01(t);

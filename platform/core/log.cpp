@@ -7,11 +7,10 @@ namespace platform {
 namespace {
 LogCapture* g_capture = nullptr;
 bool g_toStdout = false;
-bool g_quiet = false;
 }  // namespace
 
 void Log::write(LogLevel level, std::string_view message) {
-  bool silenced = g_quiet;
+  bool silenced = false;
   for (LogCapture* c = g_capture; c; c = c->outer_) {
     c->lines_.push_back({level, std::string(message)});
     silenced = silenced || c->silence_;
@@ -27,7 +26,6 @@ void Log::info(std::string_view m) { write(LogLevel::Info, m); }
 void Log::warning(std::string_view m) { write(LogLevel::Warning, m); }
 void Log::error(std::string_view m) { write(LogLevel::Error, m); }
 void Log::setToStdout(bool v) { g_toStdout = v; }
-void Log::setQuiet(bool v) { g_quiet = v; }
 
 LogCapture::LogCapture(bool silence) : silence_(silence), outer_(g_capture) { g_capture = this; }
 

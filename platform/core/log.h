@@ -17,8 +17,6 @@ void error(std::string_view message);
 void write(LogLevel level, std::string_view message);
 // Where lines go when no capture is active: true for stdout, false for stderr (the default).
 void setToStdout(bool toStdout);
-// Silences the console output (captures still see every line).
-void setQuiet(bool quiet);
 }  // namespace Log
 
 struct LogLine {

@@ -18,10 +18,6 @@ inline float min(float a, float b) { return a < b ? a : b; }
 inline float max(float a, float b) { return a > b ? a : b; }
 inline int min(int a, int b) { return a < b ? a : b; }
 inline int max(int a, int b) { return a > b ? a : b; }
-inline float sqrt(float v) { return std::sqrt(v); }
-inline float sin(float v) { return std::sin(v); }
-inline float cos(float v) { return std::cos(v); }
-inline float atan2(float y, float x) { return std::atan2(y, x); }
 // sign(0) is 1, which MoveTowards relies on.
 inline float sign(float v) { return v >= 0.0f ? 1.0f : -1.0f; }
 
@@ -30,7 +26,6 @@ inline int clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v)
 inline float clamp01(float v) { return clamp(v, 0.0f, 1.0f); }
 
 inline float lerp(float a, float b, float t) { return a + (b - a) * clamp01(t); }
-inline float lerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
 inline float inverseLerp(float a, float b, float v) { return a != b ? clamp01((v - a) / (b - a)) : 0.0f; }
 
 inline float moveTowards(float current, float target, float maxDelta) {
@@ -54,31 +49,7 @@ inline int saturatingToInt(double v) {
 }
 inline int roundToInt(float v) { return saturatingToInt(std::nearbyint(static_cast<double>(v))); }
 inline int floorToInt(float v) { return saturatingToInt(std::floor(static_cast<double>(v))); }
-inline int ceilToInt(float v) { return saturatingToInt(std::ceil(static_cast<double>(v))); }
 // C-style truncation toward zero, the (int) cast of the game logic.
 inline int truncToInt(float v) { return saturatingToInt(static_cast<double>(v)); }
-
-inline float repeat(float t, float length) {
-  return clamp(t - std::floor(t / length) * length, 0.0f, length);
-}
-inline float deltaAngle(float current, float target) {
-  float d = repeat(target - current, 360.0f);
-  if (d > 180.0f) d -= 360.0f;
-  return d;
-}
-inline float moveTowardsAngle(float current, float target, float maxDelta) {
-  float d = deltaAngle(current, target);
-  if (-maxDelta < d && d < maxDelta) return target;
-  return moveTowards(current, current + d, maxDelta);
-}
-inline float smoothStep(float from, float to, float t) {
-  t = clamp01(t);
-  t = -2.0f * t * t * t + 3.0f * t * t;
-  return to * t + from * (1.0f - t);
-}
-inline float pingPong(float t, float length) {
-  t = repeat(t, length * 2.0f);
-  return length - abs(t - length);
-}
 
 }  // namespace platform::Mathf

@@ -106,13 +106,6 @@ Vector3 Matrix4x4::multiplyVector(Vector3 d) const {
           m(2, 0) * d.x + m(2, 1) * d.y + m(2, 2) * d.z};
 }
 
-Matrix4x4 Matrix4x4::transpose() const {
-  Matrix4x4 r;
-  for (int rr = 0; rr < 4; ++rr)
-    for (int c = 0; c < 4; ++c) r.m(rr, c) = m(c, rr);
-  return r;
-}
-
 Matrix4x4 Matrix4x4::inverse() const {
   // Cofactor expansion on the column-major array (the classic MESA gluInvertMatrix).
   const auto& a = v;

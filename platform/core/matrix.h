@@ -27,11 +27,8 @@ struct Matrix4x4 {
 
   float& m(int row, int col) { return v[col * 4 + row]; }
   float m(int row, int col) const { return v[col * 4 + row]; }
-  Vector4 column(int c) const { return {m(0, c), m(1, c), m(2, c), m(3, c)}; }
-  Vector4 row(int r) const { return {m(r, 0), m(r, 1), m(r, 2), m(r, 3)}; }
 
   Matrix4x4 inverse() const;
-  Matrix4x4 transpose() const;
 
   // Full projective transform with the divide by w.
   Vector3 multiplyPoint(Vector3 p) const;

@@ -25,7 +25,6 @@ class Time {
   static float deltaTime() { return s.inFixedStep ? s.fixedDeltaTime : s.deltaTime; }
   static float time() { return s.inFixedStep ? s.fixedTime : s.time; }
   static float fixedDeltaTime() { return s.fixedDeltaTime; }
-  static void setFixedDeltaTime(float v) { s.fixedDeltaTime = v > 0.0001f ? v : 0.0001f; }
   static float fixedTime() { return s.fixedTime; }
   static float unscaledDeltaTime() { return s.unscaledDeltaTime; }
   static float unscaledTime() { return s.unscaledTime; }
@@ -36,7 +35,6 @@ class Time {
   static float maximumDeltaTime() { return s.maximumDeltaTime; }
   static void setMaximumDeltaTime(float v) { s.maximumDeltaTime = v; }
   static int frameCount() { return s.frameCount; }
-  static bool inFixedTimeStep() { return s.inFixedStep; }
 
   // The frame rate the loop paces itself to; -1 (the default) means the display's pace.
   static int targetFrameRate() { return s.targetFrameRate; }

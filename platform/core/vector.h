@@ -13,11 +13,6 @@ struct Vector2 {
   constexpr Vector2() = default;
   constexpr Vector2(float x_, float y_) : x(x_), y(y_) {}
 
-  static constexpr Vector2 zero() { return {0, 0}; }
-  static constexpr Vector2 one() { return {1, 1}; }
-  static constexpr Vector2 up() { return {0, 1}; }
-  static constexpr Vector2 right() { return {1, 0}; }
-
   float sqrMagnitude() const { return x * x + y * y; }
   float magnitude() const { return std::sqrt(sqrMagnitude()); }
   Vector2 normalized() const {
@@ -44,13 +39,6 @@ struct Vector2 {
   static float dot(Vector2 a, Vector2 b) { return a.x * b.x + a.y * b.y; }
   static float distance(Vector2 a, Vector2 b) { return (a - b).magnitude(); }
   static Vector2 lerp(Vector2 a, Vector2 b, float t) { return a + (b - a) * Mathf::clamp01(t); }
-  static Vector2 scale(Vector2 a, Vector2 b) { return {a.x * b.x, a.y * b.y}; }
-  static Vector2 moveTowards(Vector2 c, Vector2 t, float d) {
-    Vector2 diff = t - c;
-    float sq = diff.sqrMagnitude();
-    if (sq == 0 || (d >= 0 && sq <= d * d)) return t;
-    return c + diff / std::sqrt(sq) * d;
-  }
 };
 
 struct Vector3 {
@@ -103,7 +91,6 @@ struct Vector3 {
   static float distance(Vector3 a, Vector3 b) { return (a - b).magnitude(); }
   static Vector3 scale(Vector3 a, Vector3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
   static Vector3 lerp(Vector3 a, Vector3 b, float t) { return a + (b - a) * Mathf::clamp01(t); }
-  static Vector3 lerpUnclamped(Vector3 a, Vector3 b, float t) { return a + (b - a) * t; }
   static Vector3 min(Vector3 a, Vector3 b) {
     return {std::fmin(a.x, b.x), std::fmin(a.y, b.y), std::fmin(a.z, b.z)};
   }
@@ -115,22 +102,6 @@ struct Vector3 {
     float sq = diff.sqrMagnitude();
     if (sq == 0 || (d >= 0 && sq <= d * d)) return t;
     return c + diff / std::sqrt(sq) * d;
-  }
-  static Vector3 project(Vector3 v, Vector3 n) {
-    float sq = dot(n, n);
-    return sq < Mathf::epsilon ? Vector3{} : n * (dot(v, n) / sq);
-  }
-  static Vector3 projectOnPlane(Vector3 v, Vector3 n) { return v - project(v, n); }
-  // Unsigned angle in degrees.
-  static float angle(Vector3 a, Vector3 b) {
-    float d = std::sqrt(a.sqrMagnitude() * b.sqrMagnitude());
-    if (d < 1e-15f) return 0;
-    return std::acos(Mathf::clamp(dot(a, b) / d, -1.0f, 1.0f)) * Mathf::rad2Deg;
-  }
-  static Vector3 clampMagnitude(Vector3 v, float maxLength) {
-    float sq = v.sqrMagnitude();
-    if (sq > maxLength * maxLength) return v / std::sqrt(sq) * maxLength;
-    return v;
   }
 };
 

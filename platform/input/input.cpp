@@ -34,27 +34,9 @@ bool Input::getKeyDown(KeyCode key) {
   InputSystem* in = system();
   return in && in->getKeyDown(key);
 }
-bool Input::getKeyUp(KeyCode key) {
-  InputSystem* in = system();
-  return in && in->getKeyUp(key);
-}
 float Input::getAxis(std::string_view name) {
   InputSystem* in = system();
   return in ? in->getAxis(name) : 0.0f;
-}
-int Input::touchCount() {
-  InputSystem* in = system();
-  return in ? in->touchCount() : 0;
-}
-Touch Input::getTouch(int index) {
-  InputSystem* in = system();
-  return in ? in->getTouch(index) : Touch{0, {}, {}, TouchPhase::Ended};
-}
-bool Input::anyKey() {
-  InputSystem* in = system();
-  if (!in) return false;
-  return in->getMouseButton(0) || in->getMouseButton(1) || in->getMouseButton(2) || in->touchCount() > 0 ||
-         in->anyKeyHeld();
 }
 
 }  // namespace platform

@@ -27,13 +27,7 @@ class Input {
   static Vector3 mousePosition();
   static bool getKey(KeyCode key);
   static bool getKeyDown(KeyCode key);
-  static bool getKeyUp(KeyCode key);
   static float getAxis(std::string_view name);
-  // The joystick's axes have no smoothing, so the raw value is the same.
-  static float getAxisRaw(std::string_view name) { return getAxis(name); }
-  static int touchCount();
-  static Touch getTouch(int index);
-  static bool anyKey();
 
   // The current scene's input system (made on first use); null without a scene.
   static InputSystem* system();

@@ -90,7 +90,6 @@ class InputSystem final : public FrameSystem {
   bool getKey(KeyCode key) const;
   bool getKeyDown(KeyCode key) const;
   bool getKeyUp(KeyCode key) const;
-  bool anyKeyHeld() const { return !keysHeldList_.empty(); }
   // "Horizontal" and "Vertical": the joystick, the direction keys, or a held scripted value.
   // Other names log an error (once each) and read 0.
   float getAxis(std::string_view name) const;

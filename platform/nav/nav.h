@@ -2,12 +2,12 @@
 // platform/nav: navigation surfaces, their run-time build, sampling and agents, over Recast
 // (build), Detour (queries) and DetourCrowd (steering and avoidance).
 //
-//   auto* surface = level->addComponent<NavMeshSurface>();     // walkable geometry below level
+//   auto* surface = ground->addComponent<NavMeshSurface>();    // walkable geometry below ground
 //   surface->useGeometry = NavMeshSurface::Geometry::PhysicsColliders;
 //   surface->buildNavMesh();                                     // walkable from now on
 //   NavMeshHit hit;
 //   if (NavMesh::samplePosition(p, hit, 1.0f, 1)) ...           // nearest point within 1, area 0
-//   auto* agent = rival->addComponent<NavMeshAgent>();          // binds to the mesh under it
+//   auto* agent = walker->addComponent<NavMeshAgent>();         // binds to the mesh under it
 //   agent->setDestination(hit.position);                         // walks there from next frame
 //
 // Files: navMeshData.h (the build and queries over one mesh, no scene), navMeshSurface.h (the

@@ -88,15 +88,6 @@ bool NavMeshAgent::hasPath() const {
 
 float NavMeshAgent::remainingDistance() const { return slot_ >= 0 ? remaining_ : infinity; }
 
-void NavMeshAgent::resetPath() {
-  dtCrowd* crowd = world_ ? world_->crowdOf(instance_) : nullptr;
-  if (!crowd || slot_ < 0) return;
-  crowd->resetMoveTarget(slot_);
-  hasTarget_ = false;
-  arrived_ = false;
-  remaining_ = 0;
-}
-
 Vector3 NavMeshAgent::velocity() const {
   dtCrowd* crowd = world_ ? world_->crowdOf(instance_) : nullptr;
   if (!crowd || slot_ < 0) return Vector3::zero();

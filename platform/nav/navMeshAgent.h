@@ -56,7 +56,6 @@ class NavMeshAgent final : public Component {
   bool pathPending() const;
   bool hasPath() const;
   float remainingDistance() const;
-  void resetPath();
 
   bool isStopped() const { return stopped_; }
   void setIsStopped(bool stopped) { stopped_ = stopped; }

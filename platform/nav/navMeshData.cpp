@@ -94,12 +94,13 @@ void fillBox(rcContext& ctx, rcHeightfield& hf, const NavMeshBuildSources::Solid
     }
 }
 
-bool fail(std::string* why, std::string text, const BuildContext& ctx) {
+// A failed build: says why (with Recast's own last error) and gives no data.
+std::nullptr_t fail(std::string* why, std::string text, const BuildContext& ctx) {
   if (why) {
     *why = std::move(text);
     if (!ctx.lastError.empty()) *why += " (" + ctx.lastError + ")";
   }
-  return false;
+  return nullptr;
 }
 
 }  // namespace
@@ -165,31 +166,29 @@ NavMeshData::~NavMeshData() {
   dtFreeNavMesh(mesh_);
 }
 
-std::shared_ptr<NavMeshData> NavMeshData::build(const NavMeshBuildSources& sources,
-                                                const NavMeshBuildSettings& s, const Bounds* volume,
-                                                std::string* why) {
-  BuildContext ctx;
-  if (sources.empty()) {
-    fail(why, "no geometry to build from", ctx);
-    return nullptr;
-  }
+namespace {
+
+// The steps of a build. Each returns null when it succeeds, else what went wrong.
+
+float agentRadius(const NavMeshBuildSettings& s) { return std::max(s.agentRadius, 0.01f); }
+
+// Recast's voxel grid and agent limits, over the sources' bounds cut to the build volume.
+const char* configure(const NavMeshBuildSources& sources, const NavMeshBuildSettings& s, const Bounds* volume,
+                      rcConfig& cfg) {
+  if (sources.empty()) return "no geometry to build from";
   Bounds b = sources.bounds();
   Vector3 mn = b.min(), mx = b.max();
   if (volume) {
     mn = Vector3::max(mn, volume->min());
     mx = Vector3::min(mx, volume->max());
-    if (mn.x >= mx.x || mn.z >= mx.z || mn.y > mx.y) {
-      fail(why, "no geometry inside the build volume", ctx);
-      return nullptr;
-    }
+    if (mn.x >= mx.x || mn.z >= mx.z || mn.y > mx.y) return "no geometry inside the build volume";
   }
-  const float radius = std::max(s.agentRadius, 0.01f);
+  const float radius = agentRadius(s);
   const float cs = s.voxelSize > 0 ? s.voxelSize : radius / 2.0f;
   const float ch = cs * 0.5f;
   // Headroom above the highest surface, so an agent's height fits over a flat floor.
   mx.y += std::max(s.agentHeight, ch);
 
-  rcConfig cfg;
   std::memset(&cfg, 0, sizeof(cfg));
   cfg.cs = cs;
   cfg.ch = ch;
@@ -208,109 +207,113 @@ std::shared_ptr<NavMeshData> NavMeshData::build(const NavMeshBuildSources& sourc
   rcVcopy(cfg.bmin, bmin);
   rcVcopy(cfg.bmax, bmax);
   rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
-  if (cfg.width <= 0 || cfg.height <= 0) {
-    fail(why, "the build area is empty", ctx);
-    return nullptr;
-  }
+  if (cfg.width <= 0 || cfg.height <= 0) return "the build area is empty";
+  return nullptr;
+}
 
+// The sources' triangles and solid boxes as spans, with what an agent cannot stand on filtered out.
+const char* rasterize(BuildContext& ctx, const rcConfig& cfg, const NavMeshBuildSources& sources,
+                      rcHeightfield* hf) {
+  if (!hf || !rcCreateHeightfield(&ctx, *hf, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
+    return "cannot make the heightfield";
   const float* verts = sources.vertices().data();
   const int nverts = static_cast<int>(sources.vertices().size() / 3);
   const int* tris = sources.triangles().data();
   const int ntris = sources.triangleCount();
-
-  Owned<rcHeightfield, rcFreeHeightField> hf(rcAllocHeightfield());
-  if (!hf || !rcCreateHeightfield(&ctx, *hf, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) {
-    fail(why, "cannot make the heightfield", ctx);
-    return nullptr;
-  }
   std::vector<unsigned char> areas(static_cast<std::size_t>(ntris), 0);
   rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts, nverts, tris, ntris, areas.data());
-  if (!rcRasterizeTriangles(&ctx, verts, nverts, tris, areas.data(), ntris, *hf, cfg.walkableClimb)) {
-    fail(why, "cannot rasterize the geometry", ctx);
-    return nullptr;
-  }
+  if (!rcRasterizeTriangles(&ctx, verts, nverts, tris, areas.data(), ntris, *hf, cfg.walkableClimb))
+    return "cannot rasterize the geometry";
   for (const auto& box : sources.boxes()) fillBox(ctx, *hf, box, cfg.walkableSlopeAngle, cfg.walkableClimb);
   rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *hf);
   rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf);
   rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *hf);
+  return nullptr;
+}
 
-  Owned<rcCompactHeightfield, rcFreeCompactHeightfield> chf(rcAllocCompactHeightfield());
-  if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf, *chf)) {
-    fail(why, "cannot compact the heightfield", ctx);
-    return nullptr;
-  }
+// Spans to regions, contours, the polygon mesh and its height detail.
+const char* buildPolygons(BuildContext& ctx, const rcConfig& cfg, rcHeightfield& hf,
+                          rcCompactHeightfield* chf, rcPolyMesh* pmesh, rcPolyMeshDetail* dmesh) {
+  if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, hf, *chf))
+    return "cannot compact the heightfield";
   if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf) || !rcBuildDistanceField(&ctx, *chf) ||
-      !rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) {
-    fail(why, "cannot build the regions", ctx);
-    return nullptr;
-  }
+      !rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea))
+    return "cannot build the regions";
   Owned<rcContourSet, rcFreeContourSet> cset(rcAllocContourSet());
-  if (!cset || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset)) {
-    fail(why, "cannot build the contours", ctx);
-    return nullptr;
-  }
-  Owned<rcPolyMesh, rcFreePolyMesh> pmesh(rcAllocPolyMesh());
-  if (!pmesh || !rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh)) {
-    fail(why, "cannot build the polygon mesh", ctx);
-    return nullptr;
-  }
-  if (pmesh->npolys == 0) {
-    fail(why, "the geometry has no walkable surface for this agent", ctx);
-    return nullptr;
-  }
-  Owned<rcPolyMeshDetail, rcFreePolyMeshDetail> dmesh(rcAllocPolyMeshDetail());
+  if (!cset || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset))
+    return "cannot build the contours";
+  if (!pmesh || !rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh))
+    return "cannot build the polygon mesh";
+  if (pmesh->npolys == 0) return "the geometry has no walkable surface for this agent";
   if (!dmesh ||
-      !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh)) {
-    fail(why, "cannot build the detail mesh", ctx);
-    return nullptr;
-  }
-  const int area = std::clamp(s.area, 0, 15);
-  for (int i = 0; i < pmesh->npolys; ++i) {
-    pmesh->areas[i] = static_cast<unsigned char>(area);
-    pmesh->flags[i] = static_cast<unsigned short>(1u << area);
-  }
+      !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh))
+    return "cannot build the detail mesh";
+  return nullptr;
+}
 
+// Detour's tile data for the polygons, every polygon in the settings' area. The caller owns it.
+const char* makeTileData(const rcConfig& cfg, const NavMeshBuildSettings& s, rcPolyMesh& pmesh,
+                         const rcPolyMeshDetail& dmesh, unsigned char*& navData, int& navDataSize) {
+  const int area = std::clamp(s.area, 0, 15);
+  for (int i = 0; i < pmesh.npolys; ++i) {
+    pmesh.areas[i] = static_cast<unsigned char>(area);
+    pmesh.flags[i] = static_cast<unsigned short>(1u << area);
+  }
   dtNavMeshCreateParams params;
   std::memset(&params, 0, sizeof(params));
-  params.verts = pmesh->verts;
-  params.vertCount = pmesh->nverts;
-  params.polys = pmesh->polys;
-  params.polyAreas = pmesh->areas;
-  params.polyFlags = pmesh->flags;
-  params.polyCount = pmesh->npolys;
-  params.nvp = pmesh->nvp;
-  params.detailMeshes = dmesh->meshes;
-  params.detailVerts = dmesh->verts;
-  params.detailVertsCount = dmesh->nverts;
-  params.detailTris = dmesh->tris;
-  params.detailTriCount = dmesh->ntris;
+  params.verts = pmesh.verts;
+  params.vertCount = pmesh.nverts;
+  params.polys = pmesh.polys;
+  params.polyAreas = pmesh.areas;
+  params.polyFlags = pmesh.flags;
+  params.polyCount = pmesh.npolys;
+  params.nvp = pmesh.nvp;
+  params.detailMeshes = dmesh.meshes;
+  params.detailVerts = dmesh.verts;
+  params.detailVertsCount = dmesh.nverts;
+  params.detailTris = dmesh.tris;
+  params.detailTriCount = dmesh.ntris;
   params.walkableHeight = s.agentHeight;
-  params.walkableRadius = radius;
+  params.walkableRadius = agentRadius(s);
   params.walkableClimb = s.agentClimb;
-  rcVcopy(params.bmin, pmesh->bmin);
-  rcVcopy(params.bmax, pmesh->bmax);
+  rcVcopy(params.bmin, pmesh.bmin);
+  rcVcopy(params.bmax, pmesh.bmax);
   params.cs = cfg.cs;
   params.ch = cfg.ch;
   params.buildBvTree = true;
+  if (!dtCreateNavMeshData(&params, &navData, &navDataSize))
+    return "cannot make the navigation data (too many vertices for one mesh?)";
+  return nullptr;
+}
+
+}  // namespace
+
+std::shared_ptr<NavMeshData> NavMeshData::build(const NavMeshBuildSources& sources,
+                                                const NavMeshBuildSettings& s, const Bounds* volume,
+                                                std::string* why) {
+  BuildContext ctx;
+  rcConfig cfg;
+  if (const char* error = configure(sources, s, volume, cfg)) return fail(why, error, ctx);
+  Owned<rcHeightfield, rcFreeHeightField> hf(rcAllocHeightfield());
+  if (const char* error = rasterize(ctx, cfg, sources, hf.p)) return fail(why, error, ctx);
+  Owned<rcCompactHeightfield, rcFreeCompactHeightfield> chf(rcAllocCompactHeightfield());
+  Owned<rcPolyMesh, rcFreePolyMesh> pmesh(rcAllocPolyMesh());
+  Owned<rcPolyMeshDetail, rcFreePolyMeshDetail> dmesh(rcAllocPolyMeshDetail());
+  if (const char* error = buildPolygons(ctx, cfg, *hf, chf.p, pmesh.p, dmesh.p)) return fail(why, error, ctx);
   unsigned char* navData = nullptr;
   int navDataSize = 0;
-  if (!dtCreateNavMeshData(&params, &navData, &navDataSize)) {
-    fail(why, "cannot make the navigation data (too many vertices for one mesh?)", ctx);
-    return nullptr;
-  }
+  if (const char* error = makeTileData(cfg, s, *pmesh, *dmesh, navData, navDataSize))
+    return fail(why, error, ctx);
 
   std::shared_ptr<NavMeshData> out(new NavMeshData());
   out->mesh_ = dtAllocNavMesh();
   if (!out->mesh_ || dtStatusFailed(out->mesh_->init(navData, navDataSize, DT_TILE_FREE_DATA))) {
     dtFree(navData);  // a tile that failed to load was never taken over by the mesh
-    fail(why, "cannot load the navigation data", ctx);
-    return nullptr;
+    return fail(why, "cannot load the navigation data", ctx);
   }
   out->query_ = dtAllocNavMeshQuery();
-  if (!out->query_ || dtStatusFailed(out->query_->init(out->mesh_, 4096))) {
-    fail(why, "cannot make the navigation query", ctx);
-    return nullptr;
-  }
+  if (!out->query_ || dtStatusFailed(out->query_->init(out->mesh_, 4096)))
+    return fail(why, "cannot make the navigation query", ctx);
   out->polygons_ = pmesh->npolys;
   out->bounds_ = Bounds::fromMinMax({pmesh->bmin[0], pmesh->bmin[1], pmesh->bmin[2]},
                                     {pmesh->bmax[0], pmesh->bmax[1], pmesh->bmax[2]});

@@ -5,7 +5,7 @@
 // behaviours, over the current scene.
 //
 //   NavMeshHit hit;
-//   if (NavMesh::samplePosition(p, hit, 100, NavMesh::allAreas)) rival->setPosition(hit.position);
+//   if (NavMesh::samplePosition(p, hit, 100, NavMesh::allAreas)) walker->setPosition(hit.position);
 #include <memory>
 #include <vector>
 

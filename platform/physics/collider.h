@@ -3,7 +3,9 @@
 // enabled and its object is active in the hierarchy; otherwise it is invisible to everything.
 //
 // Poses reach physics at each physics step (and at Physics::syncTransforms): a query right after
-// moving a transform still sees the old pose, as on the platform the game was written for.
+// moving a transform still sees the old pose. Between two steps every query, whatever order the
+// behaviours run in, sees one and the same world, and a frame's many moves cost one re-index per
+// step instead of one per move; behaviours that must see a move at once call syncTransforms.
 // Shape changes made through a collider's own setters, and handing a mesh to a mesh collider
 // (also the mesh it already holds), apply at once; a held mesh that is rebuilt in place without
 // being handed over again is picked up at the next step, through the change journal.

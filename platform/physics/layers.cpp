@@ -5,8 +5,8 @@
 namespace platform {
 
 namespace {
-std::array<std::string, 32>& names() {
-  static std::array<std::string, 32> n = [] {
+const std::array<std::string, 32>& names() {
+  static const std::array<std::string, 32> n = [] {
     std::array<std::string, 32> a;
     a[0] = "Default";
     a[1] = "TransparentFX";
@@ -25,14 +25,6 @@ int LayerMask::nameToLayer(std::string_view name) {
   for (int i = 0; i < 32; ++i)
     if (n[i] == name) return i;
   return -1;
-}
-
-std::string LayerMask::layerToName(int layer) {
-  return layer >= 0 && layer < 32 ? names()[layer] : std::string();
-}
-
-void LayerMask::setLayerName(int layer, std::string name) {
-  if (layer >= 0 && layer < 32) names()[layer] = std::move(name);
 }
 
 int LayerMask::getMask(std::initializer_list<std::string_view> list) {

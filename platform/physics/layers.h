@@ -23,8 +23,6 @@ struct LayerMask {
   // Named layers: 0 "Default", 1 "TransparentFX", 2 "Ignore Raycast", 4 "Water", 5 "UI", and
   // whatever the scene set-up names. nameToLayer gives -1 for an unknown name.
   static int nameToLayer(std::string_view name);
-  static std::string layerToName(int layer);
-  static void setLayerName(int layer, std::string name);
   // The mask of the named layers; unknown names add nothing.
   static int getMask(std::initializer_list<std::string_view> names);
 };

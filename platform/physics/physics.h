@@ -8,8 +8,8 @@
 //   RaycastHit hit;
 //   if (Physics::raycast(p, Vector3::down(), hit)) use(hit.lightmapCoord);
 //
-//   auto* body = enemy->addComponent<Rigidbody>();  body->setIsKinematic(true);
-//   enemy->addComponent<SphereCollider>()->setIsTrigger(true);
+//   auto* body = probe->addComponent<Rigidbody>();  body->setIsKinematic(true);
+//   probe->addComponent<SphereCollider>()->setIsTrigger(true);
 //   body->movePosition(p);                              // applied in the next physics step
 //   // behaviours on both objects of a new trigger pair get onTriggerEnter(other collider)
 //

@@ -70,11 +70,6 @@ void Animator::setTrigger(const std::string& name) {
   if (i >= 0 && controller_->parameters[i].type == AnimatorParameterType::Trigger) values_[i] = true;
 }
 
-void Animator::resetTrigger(const std::string& name) {
-  int i = parameterIndex(name);
-  if (i >= 0 && controller_->parameters[i].type == AnimatorParameterType::Trigger) values_[i] = false;
-}
-
 const std::string& Animator::currentState() const {
   static const std::string none;
   if (!controller_ || state_ < 0)

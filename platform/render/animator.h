@@ -112,11 +112,9 @@ class Animator final : public Component {
   void setBool(const std::string& name, bool value);
   bool getBool(const std::string& name) const;
   void setTrigger(const std::string& name);
-  void resetTrigger(const std::string& name);
 
   const std::string& currentState() const;
   float stateTime() const { return stateTime_; }
-  bool inTransition() const { return fade_ < fadeLength_; }
   // Jumps to a state now, without a blend.
   void play(const std::string& state);
 

@@ -57,6 +57,29 @@ std::string programLog(GLuint p) {
   return s;
 }
 
+// The fixed-function state a shader asks for: culling, blending, depth test and write.
+void applyShaderState(const Shader& sh) {
+  if (sh.cull == CullMode::Off) {
+    glDisable(GL_CULL_FACE);
+  } else {
+    glEnable(GL_CULL_FACE);
+    glCullFace(sh.cull == CullMode::Back ? GL_BACK : GL_FRONT);
+  }
+  if (sh.blend == BlendMode::Alpha) {
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  } else {
+    glDisable(GL_BLEND);
+  }
+  if (sh.depthTest) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+  } else {
+    glDisable(GL_DEPTH_TEST);
+  }
+  glDepthMask(sh.depthWrite ? GL_TRUE : GL_FALSE);
+}
+
 }  // namespace
 
 struct GlBackend::State {
@@ -117,6 +140,82 @@ struct GlBackend::State {
       Log::error("render backend: the frame target is incomplete");
     frame.width = w;
     frame.height = h;
+  }
+
+  // The frame's values, the object's matrices and the material's values and textures (a texture
+  // the material does not set, or that is gone, samples as white).
+  void setUniforms(const GlProgramRec& p, const DrawCall& c) {
+    if (c.frame) {
+      const FrameUniforms& f = *c.frame;
+      if (p.viewProj >= 0) glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, f.viewProjection.v.data());
+      if (p.lightDir >= 0)
+        glUniform4f(p.lightDir, f.lightDirection.x, f.lightDirection.y, f.lightDirection.z,
+                    f.lightDirection.w);
+      if (p.lightColor >= 0)
+        glUniform4f(p.lightColor, f.lightColor.r, f.lightColor.g, f.lightColor.b, f.lightColor.a);
+      if (p.ambient >= 0)
+        glUniform4f(p.ambient, f.ambientColor.r, f.ambientColor.g, f.ambientColor.b, f.ambientColor.a);
+      if (p.time >= 0) glUniform1f(p.time, f.time);
+    }
+    if (p.model >= 0) glUniformMatrix4fv(p.model, 1, GL_FALSE, c.model.v.data());
+    if (p.normalMatrix >= 0) glUniformMatrix4fv(p.normalMatrix, 1, GL_FALSE, c.normalMatrix.v.data());
+    for (const UniformRec& u : p.uniforms) {
+      if (u.unit >= 0) {
+        GLuint tex = white;
+        if (c.textures)
+          for (const auto& b : *c.textures)
+            if (b.name == u.name) {
+              auto t = textures.find(b.texture.id);
+              if (t != textures.end()) tex = t->second.name;
+              break;
+            }
+        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(u.unit));
+        glBindTexture(GL_TEXTURE_2D, tex);
+        continue;
+      }
+      if (!c.values) continue;
+      for (const auto& v : *c.values) {
+        if (v.name != u.name) continue;
+        if (u.type == GL_FLOAT && v.type == PropertyType::Float)
+          glUniform1f(u.location, v.floatValue);
+        else if (u.type == GL_FLOAT_VEC4 && v.type == PropertyType::Color)
+          glUniform4f(u.location, v.colorValue.r, v.colorValue.g, v.colorValue.b, v.colorValue.a);
+        break;
+      }
+    }
+    glActiveTexture(GL_TEXTURE0);
+  }
+
+  // The vertex array of the pair of buffers, made and bound on first use.
+  void bindVertexArray(const DrawCall& c, GLuint vertexBuffer, GLuint indexBuffer) {
+    auto key = vaoKey(c.vertices.id, c.indices.id);
+    auto vao = vaos.find(key);
+    if (vao == vaos.end()) {
+      GLuint v = 0;
+      glGenVertexArrays(1, &v);
+      glBindVertexArray(v);
+      glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+      const GLsizei stride = sizeof(Vertex);
+      glEnableVertexAttribArray(0);
+      glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<const void*>(offsetof(Vertex, position)));
+      glEnableVertexAttribArray(1);
+      glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<const void*>(offsetof(Vertex, normal)));
+      glEnableVertexAttribArray(2);
+      glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<const void*>(offsetof(Vertex, uv)));
+      glEnableVertexAttribArray(3);
+      glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<const void*>(offsetof(Vertex, uv2)));
+      glEnableVertexAttribArray(4);
+      glVertexAttribPointer(4, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                            reinterpret_cast<const void*>(offsetof(Vertex, color)));
+      vao = vaos.emplace(key, v).first;
+    } else {
+      glBindVertexArray(vao->second);
+    }
   }
 
   void bindTarget(std::uint32_t id) {
@@ -194,15 +293,6 @@ void GlBackend::releaseAll() {
 }
 
 std::string_view GlBackend::name() const { return s_->gles ? "OpenGL ES 3.0" : "OpenGL 3.3"; }
-
-std::string GlBackend::driverDescription() const {
-  if (!s_->window) return "no context";
-  auto str = [](GLenum e) {
-    const GLubyte* s = glGetString(e);
-    return s ? std::string(reinterpret_cast<const char*>(s)) : std::string("?");
-  };
-  return str(GL_VERSION) + " / " + str(GL_RENDERER);
-}
 
 GpuBuffer GlBackend::createBuffer(BufferKind kind, std::size_t bytes) {
   if (!s_->window) return {};
@@ -476,93 +566,9 @@ void GlBackend::draw(const DrawCall& c) {
     glUseProgram(p.name);
     s_->boundProgram = p.name;
   }
-  if (sh.cull == CullMode::Off) {
-    glDisable(GL_CULL_FACE);
-  } else {
-    glEnable(GL_CULL_FACE);
-    glCullFace(sh.cull == CullMode::Back ? GL_BACK : GL_FRONT);
-  }
-  if (sh.blend == BlendMode::Alpha) {
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  } else {
-    glDisable(GL_BLEND);
-  }
-  if (sh.depthTest) {
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-  } else {
-    glDisable(GL_DEPTH_TEST);
-  }
-  glDepthMask(sh.depthWrite ? GL_TRUE : GL_FALSE);
-
-  if (c.frame) {
-    const FrameUniforms& f = *c.frame;
-    if (p.viewProj >= 0) glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, f.viewProjection.v.data());
-    if (p.lightDir >= 0)
-      glUniform4f(p.lightDir, f.lightDirection.x, f.lightDirection.y, f.lightDirection.z, f.lightDirection.w);
-    if (p.lightColor >= 0)
-      glUniform4f(p.lightColor, f.lightColor.r, f.lightColor.g, f.lightColor.b, f.lightColor.a);
-    if (p.ambient >= 0)
-      glUniform4f(p.ambient, f.ambientColor.r, f.ambientColor.g, f.ambientColor.b, f.ambientColor.a);
-    if (p.time >= 0) glUniform1f(p.time, f.time);
-  }
-  if (p.model >= 0) glUniformMatrix4fv(p.model, 1, GL_FALSE, c.model.v.data());
-  if (p.normalMatrix >= 0) glUniformMatrix4fv(p.normalMatrix, 1, GL_FALSE, c.normalMatrix.v.data());
-  for (const UniformRec& u : p.uniforms) {
-    if (u.unit >= 0) {
-      GLuint tex = s_->white;
-      if (c.textures)
-        for (const auto& b : *c.textures)
-          if (b.name == u.name) {
-            auto t = s_->textures.find(b.texture.id);
-            if (t != s_->textures.end()) tex = t->second.name;
-            break;
-          }
-      glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(u.unit));
-      glBindTexture(GL_TEXTURE_2D, tex);
-      continue;
-    }
-    if (!c.values) continue;
-    for (const auto& v : *c.values) {
-      if (v.name != u.name) continue;
-      if (u.type == GL_FLOAT && v.type == PropertyType::Float)
-        glUniform1f(u.location, v.floatValue);
-      else if (u.type == GL_FLOAT_VEC4 && v.type == PropertyType::Color)
-        glUniform4f(u.location, v.colorValue.r, v.colorValue.g, v.colorValue.b, v.colorValue.a);
-      break;
-    }
-  }
-  glActiveTexture(GL_TEXTURE0);
-
-  auto key = State::vaoKey(c.vertices.id, c.indices.id);
-  auto vao = s_->vaos.find(key);
-  if (vao == s_->vaos.end()) {
-    GLuint v = 0;
-    glGenVertexArrays(1, &v);
-    glBindVertexArray(v);
-    glBindBuffer(GL_ARRAY_BUFFER, vit->second.name);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, iit->second.name);
-    const GLsizei stride = sizeof(Vertex);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(offsetof(Vertex, position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(offsetof(Vertex, normal)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(offsetof(Vertex, uv)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(offsetof(Vertex, uv2)));
-    glEnableVertexAttribArray(4);
-    glVertexAttribPointer(4, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                          reinterpret_cast<const void*>(offsetof(Vertex, color)));
-    vao = s_->vaos.emplace(key, v).first;
-  } else {
-    glBindVertexArray(vao->second);
-  }
+  applyShaderState(sh);
+  s_->setUniforms(p, c);
+  s_->bindVertexArray(c, vit->second.name, iit->second.name);
   glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(c.indexCount), GL_UNSIGNED_INT,
                  reinterpret_cast<const void*>(static_cast<std::uintptr_t>(c.firstIndex) * 4));
   glBindVertexArray(0);

@@ -40,9 +40,6 @@ class GlBackend final : public RenderBackend {
   Image readPixels() override;
   void endFrame() override;
 
-  // The version strings the driver reports, for logs.
-  std::string driverDescription() const;
-
  private:
   void releaseAll();
   struct State;

@@ -109,11 +109,6 @@ void Renderer::loadOrtho() {
   matrixLoaded_ = true;
 }
 
-void Renderer::loadProjectionMatrix(const Matrix4x4& m) {
-  matrix_ = m;
-  matrixLoaded_ = true;
-}
-
 const Matrix4x4& Renderer::drawingMatrix() {
   if (!matrixLoaded_) matrix_ = pixelMatrixOfActive();
   return matrix_;
@@ -184,37 +179,6 @@ void Renderer::drawTexture(Rect r, const TexturePtr& texture, const MaterialPtr&
   backend_->draw(c);
   ++current_.drawCalls;
   current_.triangles += 2;
-}
-
-void Renderer::drawMesh(const MeshPtr& mesh, const MaterialPtr& material, const Matrix4x4& model) {
-  if (!mesh || !material) return;
-  const GpuMesh* g = meshFor(mesh);
-  if (!g) return;
-  GpuProgram prog = programFor(material->shader());
-  if (!prog) return;
-  Binding b = immediateBinding(*material);
-  selectTarget(active_);
-  FrameUniforms frame;
-  frame.viewProjection = drawingMatrix();
-  frame.lightDirection =
-      Vector4{lightDirection.normalized().x, lightDirection.normalized().y, lightDirection.normalized().z, 0};
-  frame.lightColor = lightColor;
-  frame.ambientColor = ambientColor;
-  frame.time = Time::time();
-  DrawCall c;
-  c.program = prog;
-  c.shader = material->shader().get();
-  c.vertices = g->vbo;
-  c.indices = g->ibo;
-  c.indexCount = g->indexCount;
-  c.model = model;
-  c.normalMatrix = normalMatrixOf(model);
-  c.frame = &frame;
-  c.values = &b.values;
-  c.textures = &b.textures;
-  backend_->draw(c);
-  ++current_.drawCalls;
-  current_.triangles += g->indexCount / 3;
 }
 
 }  // namespace platform

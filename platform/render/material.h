@@ -6,7 +6,7 @@
 //   auto stone = std::make_shared<Material>(Shaders::toon());
 //   stone->setColor("_Color", {0.5f, 0.5f, 0.55f});
 //   renderer->setSharedMaterial(stone);                        // every tile drawn in one batch
-//   enemyRenderer->material()->setFloat("_Outline", 0.25f);    // this renderer only
+//   chosenRenderer->material()->setFloat("_Outline", 0.25f);   // this renderer only
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -43,11 +43,9 @@ class Material {
   // True when the shader declares the property or a value was set for it.
   bool hasProperty(std::string_view property) const;
 
-  // The main colour and texture ("_Color", "_MainTex").
+  // The main colour ("_Color").
   Color color() const { return getColor("_Color"); }
   void setColor(Color c) { setColor("_Color", c); }
-  TexturePtr mainTexture() const { return getTexture("_MainTex"); }
-  void setMainTexture(TexturePtr t) { setTexture("_MainTex", std::move(t)); }
 
   struct Property {
     std::string name;

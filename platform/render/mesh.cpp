@@ -79,20 +79,4 @@ void Mesh::recalculateBounds() {
   bounds_ = Bounds::fromMinMax({x0, y0, z0}, {x1, y1, z1});
 }
 
-void Mesh::recalculateNormals() {
-  std::vector<Vector3> n(vertices_.size());
-  for (size_t i = 0; i + 2 < triangles_.size(); i += 3) {
-    int a = triangles_[i], b = triangles_[i + 1], c = triangles_[i + 2];
-    if (a < 0 || b < 0 || c < 0 || a >= vertexCount() || b >= vertexCount() || c >= vertexCount()) continue;
-    // Clockwise front faces in a left-handed frame: (b - a) x (c - a) points out of the front.
-    Vector3 f = Vector3::cross(vertices_[b] - vertices_[a], vertices_[c] - vertices_[a]);
-    n[a] += f;
-    n[b] += f;
-    n[c] += f;
-  }
-  for (auto& v : n) v = v.normalized();
-  normals_ = std::move(n);
-  touch();
-}
-
 }  // namespace platform

@@ -71,8 +71,6 @@ class Mesh {
   // Empties every channel (keeping their storage).
   void clear();
   void recalculateBounds();
-  // Smooth normals from the triangles (area-weighted).
-  void recalculateNormals();
   const Bounds& bounds() const { return bounds_; }
 
   // Bumped on every change; holders compare it with the value they last saw.

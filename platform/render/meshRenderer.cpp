@@ -64,12 +64,6 @@ void RendererComponent::setSharedMaterial(MaterialPtr m) {
   }
 }
 
-void RendererComponent::setSharedMaterials(std::vector<MaterialPtr> ms) {
-  markChanged();
-  materials_ = std::move(ms);
-  ownInstance_.assign(materials_.size(), false);
-}
-
 MaterialPtr RendererComponent::material() {
   markChanged();
   if (materials_.empty()) {
@@ -82,17 +76,6 @@ MaterialPtr RendererComponent::material() {
     ownInstance_[0] = true;
   }
   return materials_[0];
-}
-
-std::vector<MaterialPtr> RendererComponent::materials() {
-  markChanged();
-  for (std::size_t i = 0; i < materials_.size(); ++i)
-    if (!ownInstance_[i]) {
-      materials_[i] =
-          materials_[i] ? std::make_shared<Material>(*materials_[i]) : std::make_shared<Material>();
-      ownInstance_[i] = true;
-    }
-  return materials_;
 }
 
 void RendererComponent::onActivationChanged(bool activeInHierarchy) {
@@ -152,6 +135,8 @@ Bounds MeshRenderer::bounds() const {
   return worldBounds(f ? f->sharedMesh().get() : nullptr, transform()->localToWorldMatrix(),
                      transform()->position());
 }
+
+void SkinnedMeshRenderer::addPart(MeshPtr mesh, Transform* bone) { parts.push_back({std::move(mesh), bone}); }
 
 Bounds SkinnedMeshRenderer::bounds() const {
   if (parts.empty()) {

@@ -56,11 +56,9 @@ class RendererComponent : public Component {
   MaterialPtr sharedMaterial() const { return materials_.empty() ? nullptr : materials_[0]; }
   void setSharedMaterial(MaterialPtr m);
   const std::vector<MaterialPtr>& sharedMaterials() const { return materials_; }
-  void setSharedMaterials(std::vector<MaterialPtr> ms);
   // This renderer's own copy of its first material, made on first use (also when there was
   // none): changing it changes only this renderer.
   MaterialPtr material();
-  std::vector<MaterialPtr> materials();
 
   // World-space bounds of what it draws (empty at the object's position when nothing).
   virtual Bounds bounds() const = 0;
@@ -112,7 +110,7 @@ class SkinnedMeshRenderer final : public RendererComponent {
   Ref<Transform> rootBone;
   std::vector<Part> parts;
 
-  void addPart(MeshPtr mesh, Transform* bone) { parts.push_back({std::move(mesh), bone}); }
+  void addPart(MeshPtr mesh, Transform* bone);
   Bounds bounds() const override;
 };
 

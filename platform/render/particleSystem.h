@@ -132,7 +132,6 @@ class ParticleWorld final : public FrameSystem {
   void animate(float deltaTime) override;
   void add(ParticleSystem* s);
   void remove(ParticleSystem* s);
-  int systemCount() const { return static_cast<int>(systems_.size()); }
   // A system under a camera-space canvas is drawn by the UI in its place, not with the world.
   void setOverlayDrawn(ParticleSystem* s, bool overlay);
   // Draws one system's particles at once, facing the camera.

@@ -9,9 +9,6 @@ struct Rect {
 
   constexpr Rect() = default;
   constexpr Rect(float x_, float y_, float w_, float h_) : x(x_), y(y_), width(w_), height(h_) {}
-  static constexpr Rect minMax(float xmin, float ymin, float xmax, float ymax) {
-    return {xmin, ymin, xmax - xmin, ymax - ymin};
-  }
 
   float xMin() const { return width >= 0 ? x : x + width; }
   float xMax() const { return width >= 0 ? x + width : x; }

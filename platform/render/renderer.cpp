@@ -441,12 +441,7 @@ void Renderer::collectSkinned(Registered& reg, std::vector<DrawItem>& items) {
   }
 }
 
-void Renderer::render() {
-  ++frame_;
-  backend_->beginFrame(Screen::width(), Screen::height());
-  onPrepare.raise();
-  sync();
-
+void Renderer::collectItems() {
   items_.clear();
   keepAlive_.clear();
   for (Batch* b : batches_) {
@@ -475,16 +470,13 @@ void Renderer::render() {
   std::stable_sort(items_.begin(), items_.end(), [](const DrawItem& a, const DrawItem& b) {
     return a.queue != b.queue ? a.queue < b.queue : a.order < b.order;
   });
+}
 
+int Renderer::drawCameras() {
   std::vector<Camera*> cams = cameras_;
   std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
   bool screenTouched = false;
-  FrameUniforms frame;
-  frame.lightDirection =
-      Vector4{lightDirection.normalized().x, lightDirection.normalized().y, lightDirection.normalized().z, 0};
-  frame.lightColor = lightColor;
-  frame.ambientColor = ambientColor;
-  frame.time = Time::time();
+  FrameUniforms frame = litFrame(Matrix4x4::identity());
   for (Camera* cam : cams) {
     if (!cam->targetTexture && !screenTouched) {
       screenTouched = true;
@@ -508,36 +500,47 @@ void Renderer::render() {
     backend_->setTarget({});
     backend_->clear(true, true, emptyColor);
   }
+  return static_cast<int>(cams.size());
+}
+
+void Renderer::writeScreenshot() {
+  std::string path = std::move(screenshotPath_);
+  screenshotPath_.clear();
+  backend_->setTarget({});
+  Image img = backend_->readPixels();
+  std::string err;
+  bool ok = false;
+  if (img.empty())
+    err = "the " + std::string(backend_->name()) + " backend keeps no pixels";
+  else
+    ok = writePng(path, img, &err);
+  if (ok)
+    Log::info("Screenshot written to " + path);
+  else
+    Log::error("Screenshot " + path + " not written: " + err);
+  onScreenshot.raise(path, ok);
+}
+
+void Renderer::render() {
+  ++frame_;
+  backend_->beginFrame(Screen::width(), Screen::height());
+  onPrepare.raise();
+  sync();
+  collectItems();
+  const int cameras = drawCameras();
   // Overlays draw on the screen in its pixel space unless they load their own matrix.
   backend_->setTarget({});
   active_.reset();
   matrixLoaded_ = false;
   matrixStack_.clear();
   onOverlay.raise();
-
-  if (!screenshotPath_.empty()) {
-    std::string path = std::move(screenshotPath_);
-    screenshotPath_.clear();
-    backend_->setTarget({});
-    Image img = backend_->readPixels();
-    std::string err;
-    bool ok = false;
-    if (img.empty())
-      err = "the " + std::string(backend_->name()) + " backend keeps no pixels";
-    else
-      ok = writePng(path, img, &err);
-    if (ok)
-      Log::info("Screenshot written to " + path);
-    else
-      Log::error("Screenshot " + path + " not written: " + err);
-    onScreenshot.raise(path, ok);
-  }
+  if (!screenshotPath_.empty()) writeScreenshot();
 
   backend_->endFrame();
   bindings_.clear();
   keepAlive_.clear();
   current_.renderers = registered_;
-  current_.cameras = static_cast<int>(cams.size());
+  current_.cameras = cameras;
   last_ = current_;
   current_ = RenderStats{};
   if (frame_ % 60 == 0) sweepCaches();

@@ -86,7 +86,6 @@ class Renderer final : public FrameSystem {
   // Screenshots: the frame is written as a PNG at the end of the next render(). onScreenshot
   // reports each one (path, success).
   void requestScreenshot(std::string path);
-  bool screenshotPending() const { return !screenshotPath_.empty(); }
   CallbackList<const std::string&, bool> onScreenshot;
   // The pixels of the frame last drawn (empty on a backend without pixels).
   Image readFrame();
@@ -94,7 +93,7 @@ class Renderer final : public FrameSystem {
   Image readPixels(const RenderTexturePtr& texture);
 
   // Drawn after every camera, before the frame is shown: UI and other overlays draw here with
-  // drawMesh()/drawTexture() and the drawing matrix.
+  // drawTexture() and the drawing matrix.
   CallbackList<> onOverlay;
 
   // --- Immediate mode ---
@@ -109,15 +108,12 @@ class Renderer final : public FrameSystem {
   void loadPixelMatrix(float left, float right, float bottom, float top);
   void loadPixelMatrix();  // 0..width, 0..height of the active target
   void loadOrtho();        // 0..1 on both axes
-  void loadProjectionMatrix(const Matrix4x4& m);
   const Matrix4x4& drawingMatrix();
   // Draws the texture into the rectangle of the drawing space. The rectangle's y runs the way
   // the drawing space's y runs; the image's top row lands at the rectangle's y edge, so in a
   // y-down pixel space (loadPixelMatrix(0, w, h, 0)) the image shows upright. The material's
   // shader draws it when given (it gets _MainTex); otherwise alpha-blended, no depth.
   void drawTexture(Rect rect, const TexturePtr& texture, const MaterialPtr& material = nullptr);
-  // Draws a mesh with the drawing matrix as its view-projection, at once.
-  void drawMesh(const MeshPtr& mesh, const MaterialPtr& material, const Matrix4x4& model);
 
   // --- Passes added by other engine parts (UI, particles) ---
   // Raised at the start of render(), before the scene's renderers are synced: the UI places
@@ -219,7 +215,13 @@ class Renderer final : public FrameSystem {
   void syncMeshRenderer(std::uint32_t item, ChangeMask what);
   // Watches the mesh the renderer's holder has now, if that is another one.
   void follow(std::uint32_t item);
+  // The frame's draws, from the batches, the skinned renderers and other parts, in queue order.
+  void collectItems();
   void collectSkinned(Registered& reg, std::vector<DrawItem>& items);
+  // Every camera's pass over the frame's draws, in depth order; returns the number of cameras.
+  int drawCameras();
+  // Writes the frame on screen to the requested file and tells who listens.
+  void writeScreenshot();
   void releaseEntry(Entry& e);
   Batch* batchFor(const MaterialPtr& material, int layer);
   void dropUnusedBatches();
@@ -233,7 +235,7 @@ class Renderer final : public FrameSystem {
   const GpuMesh* meshFor(const MeshPtr& mesh);
   const Binding& bindingFor(const Material& material);
   // An immediate draw's material values, every texture but `skipTexture` (immediate.cpp).
-  Binding immediateBinding(const Material& material, std::string_view skipTexture = {});
+  Binding immediateBinding(const Material& material, std::string_view skipTexture);
   void issue(const DrawItem& item, const FrameUniforms& frame);
   FrameUniforms litFrame(const Matrix4x4& viewProjection) const;
   void selectTarget(const RenderTexturePtr& target);

@@ -70,7 +70,6 @@ class GameObject final : public Object {
   // Survives scene reloads (applies to the object's root).
   void dontDestroyOnLoad();
   bool survivesReload() const { return survivor_; }
-  bool isDestroyPending() const { return destroyPending_; }
 
  private:
   friend class Scene;
@@ -87,7 +86,6 @@ class GameObject final : public Object {
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;
   bool survivor_ = false;
-  bool destroyPending_ = false;
   bool constructing_ = false;  // built by a template or scene builder that has not finished
   std::size_t listIndex_ = 0;  // place in the scene's creation order
 };

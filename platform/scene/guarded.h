@@ -1,5 +1,5 @@
 #pragma once
-// Internal: calls a behaviour's hook so that a failure is logged, never thrown at the player.
+// Internal: calls a behaviour's hook so that a failure is logged, never thrown out of the frame loop.
 #include <exception>
 #include <string>
 

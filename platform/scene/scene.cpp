@@ -126,7 +126,6 @@ GameObject* Scene::instantiate(const Template& t, Vector3 position, Quaternion r
 
 void Scene::destroy(GameObject* go, float delay) {
   if (!go) return;
-  if (delay <= 0) go->destroyPending_ = true;
   destroyQueue_.push_back({go, nullptr, Time::time() + (delay > 0 ? delay : 0)});
 }
 
@@ -187,7 +186,6 @@ void Scene::destroyNow(GameObject* root) {
   for (auto& r : refs) {
     GameObject* go = r.get();
     if (!go) continue;
-    go->destroyPending_ = true;
     for (std::size_t i = 0; i < go->components_.size(); ++i) leaveLiveWorld(go->components_[i].get());
   }
   for (auto& r : refs) {
@@ -253,13 +251,6 @@ GameObject* Scene::findWithTag(std::string_view tag) const {
   for (auto& go : objects_)
     if (go && go->activeInHierarchy() && go->tag == tag) return go.get();
   return nullptr;
-}
-
-std::vector<GameObject*> Scene::findGameObjectsWithTag(std::string_view tag) const {
-  std::vector<GameObject*> r;
-  for (auto& go : objects_)
-    if (go && go->activeInHierarchy() && go->tag == tag) r.push_back(go.get());
-  return r;
 }
 
 GameObject* Scene::find(std::string_view nameOrPath) const {

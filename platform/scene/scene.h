@@ -105,7 +105,6 @@ class Scene {
   template <class T>
   std::vector<T*> findObjectsOfType() const;
   GameObject* findWithTag(std::string_view tag) const;
-  std::vector<GameObject*> findGameObjectsWithTag(std::string_view tag) const;
   // An active object by name, or by a path "root/child/..." starting at a root.
   GameObject* find(std::string_view nameOrPath) const;
   std::vector<GameObject*> roots() const;
@@ -188,7 +187,6 @@ class Scene {
   int pendingLoad_ = -1;
   std::vector<std::unique_ptr<FrameSystem>> systems_;
   std::map<std::type_index, FrameSystem*> systemIndex_;
-  Scene* previousCurrent_ = nullptr;
   std::vector<std::string> warned_;
 };
 

@@ -33,15 +33,12 @@ class Transform final : public Component {
   Quaternion localRotation() const { return localRotation_; }
   void setLocalRotation(Quaternion q);
   Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
-  void setLocalEulerAngles(Vector3 e) { setLocalRotation(Quaternion::euler(e)); }
   Vector3 localScale() const { return localScale_; }
   void setLocalScale(Vector3 s);
 
   Vector3 forward() const { return rotation() * Vector3::forward(); }
   Vector3 right() const { return rotation() * Vector3::right(); }
   Vector3 up() const { return rotation() * Vector3::up(); }
-  // Faces v (a zero v logs and keeps identity, as lookRotation does).
-  void setForward(Vector3 v) { setRotation(Quaternion::lookRotation(v)); }
   void lookAt(Vector3 worldPoint, Vector3 worldUp = Vector3::up());
   void lookAt(const Transform& target, Vector3 worldUp = Vector3::up()) {
     lookAt(target.position(), worldUp);
@@ -54,7 +51,6 @@ class Transform final : public Component {
   Vector3 transformDirection(Vector3 d) const { return rotation() * d; }
   Vector3 inverseTransformDirection(Vector3 d) const { return Quaternion::inverse(rotation()) * d; }
   Vector3 transformVector(Vector3 v) const { return localToWorldMatrix().multiplyVector(v); }
-  Vector3 inverseTransformVector(Vector3 v) const { return worldToLocalMatrix().multiplyVector(v); }
 
   // Moves along v in the object's own axes (relativeToWorld: in world axes).
   void translate(Vector3 v, bool relativeToWorld = false);
@@ -77,7 +73,6 @@ class Transform final : public Component {
   bool isChildOf(const Transform* ancestor) const;
   int getSiblingIndex() const;
   void setSiblingIndex(int index);
-  void setAsFirstSibling() { setSiblingIndex(0); }
   void setAsLastSibling();
 
   // Changes whenever this transform's world pose may have changed (its own or an ancestor's

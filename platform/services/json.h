@@ -1,9 +1,9 @@
 #pragma once
 // JSON text to records: a record's members are read by their field names.
 //
-//   struct NamesList { std::vector<std::string> names; };
-//   PLATFORM_JSON_RECORD(NamesList, names)            // at namespace scope, beside the type
-//   NamesList list = Json::parse<NamesList>(text, "Texts/NamesList.json");
+//   struct WordList { std::vector<std::string> words; };
+//   PLATFORM_JSON_RECORD(WordList, words)             // at namespace scope, beside the type
+//   WordList list = Json::parse<WordList>(text, "Texts/Words.json");
 //
 //   struct Nested { int count = 3; PLATFORM_JSON_RECORD_MEMBERS(Nested, count) };  // inside a class
 //

@@ -8,7 +8,7 @@
 // first members are "time" (UTC, ISO 8601), "seq" (the line's number in this session), "service" and "event":
 //
 //   {"time":"2026-01-02T10:11:12.345Z","seq":3,"service":"appMetrics","event":"level_start",
-//    "parameters":{"level_number":3,"level_name":"02_envt"}}
+//    "parameters":{"level_number":3,"level_name":"forest"}}
 #include <cstdint>
 #include <filesystem>
 #include <string>

@@ -39,7 +39,6 @@ class RecordingAnalytics final : public AnalyticsBackend {
   // Completes a waiting initialisation: the SDK is ready and its callback runs.
   void completeSocialInitialization();
 
-  void setAuthorizationStatus(TrackingAuthorizationStatus s) { authorization_ = s; }
   void setAdvertisingIdentifier(std::string id) { advertisingId_ = std::move(id); }
 
   void initialize() override;

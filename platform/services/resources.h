@@ -1,8 +1,8 @@
 #pragma once
 // Text resources by path, read from the assets folder.
 //
-//   Resources::loadText("Texts/NamesList")              // <assets>/Texts/NamesList.json
-//   Resources::loadJson<NamesList>("Texts/NamesList")   // parsed (json.h); JsonError if malformed
+//   Resources::loadText("Texts/Words")                  // <assets>/Texts/Words.json
+//   Resources::loadJson<WordList>("Texts/Words")        // parsed (json.h); JsonError if malformed
 //
 // A resource path has no extension and uses '/'; the first of the extensions in `extensions`
 // that exists is read. The assets folder is the one given to setAssetsDirectory, else the folder

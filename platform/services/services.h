@@ -1,11 +1,11 @@
 #pragma once
 // platform/services: what the game asks of the world outside the scene.
 //
-//   auto names = Resources::loadJson<NamesList>("Texts/NamesList");   // resources.h, json.h
+//   auto words = Resources::loadJson<WordList>("Texts/Words");         // resources.h, json.h
 //   Haptics::play(HapticType::HeavyImpact);                            // haptics.h
 //   Analytics::gameAnalytics().addProgressionEvent(ProgressionStatus::Complete, "Level_07");
 //   Analytics::appMetrics().reportEvent("level_finish", params);       // analytics.h
-//   trail->addComponent<SplineFollower>()->setPoints(path);            // splineFollower.h
+//   cart->addComponent<SplineFollower>()->setPoints(path);             // splineFollower.h
 //
 // - Resources: text files under the assets folder by extension-less path; JSON records whose
 //   members are named like their fields (PLATFORM_JSON_RECORD), with errors that say where.

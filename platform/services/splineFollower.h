@@ -3,7 +3,7 @@
 // speed along the curve's length, facing along it. The curve is a centripetal Catmull-Rom
 // spline: it passes through every point and makes no loops or cusps between close ones.
 //
-//   auto* f = trail->addComponent<SplineFollower>();
+//   auto* f = cart->addComponent<SplineFollower>();
 //   f->setPoints({{0, 1, 0}, {5, 1, 2}, {10, 1, 0}});   // in the parent's axes by default
 //   f->speed = 3;
 //   auto sub = f->endReached.subscribe([] { ... });     // once, at the end of the path

@@ -3,9 +3,9 @@
 //
 //   Storage::openDefault(options.dataDir);         // once, in main: the SQLite file
 //   KeyValueStore& prefs = Storage::store();
-//   int coins = prefs.getInt("_coins");            // 0 when absent (or when it holds a text)
-//   prefs.setInt("_coins", coins + 1);             // committed before it returns
-//   if (prefs.hasKey("level")) level = prefs.getInt("level");
+//   int runs = prefs.getInt("_launches");          // 0 when absent (or when it holds a text)
+//   prefs.setInt("_launches", runs + 1);           // committed before it returns
+//   if (prefs.hasKey("volume")) volume = prefs.getInt("volume");
 //
 //   MemoryStore mem;  Storage::ScopedStore use(mem);   // tests: a store that keeps nothing
 //

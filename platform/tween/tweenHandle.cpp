@@ -294,16 +294,6 @@ float Tween::duration() const {
   return c ? c->duration : 0.0f;
 }
 
-float Tween::elapsed() const {
-  auto c = core_.lock();
-  return c ? c->position : 0.0f;
-}
-
-float Tween::delay() const {
-  auto c = core_.lock();
-  return c ? c->delay : 0.0f;
-}
-
 // --- Sequences.
 
 Sequence Sequence::create() {

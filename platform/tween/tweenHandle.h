@@ -100,8 +100,6 @@ class Tween {
   explicit operator bool() const { return isActive(); }
   bool isPlaying() const;  // started (delay over) and not ended
   float duration() const;
-  float elapsed() const;  // seconds since the start, within [0, duration]
-  float delay() const;
 
   // The engine's side of the handle (sequences take it); game code has no use for it.
   std::shared_ptr<detail::TweenCore> core() const { return core_.lock(); }

@@ -27,7 +27,6 @@ class Button final : public Behaviour {
   // The graphic tinted by presses (the first graphic on the object when empty).
   Ref<Graphic> targetGraphic;
   Color pressedColor{0.78f, 0.78f, 0.78f, 1};
-  Color disabledColor{0.6f, 0.6f, 0.6f, 0.6f};
 
   bool isPressed() const { return pressed_; }
   // Takes presses: live and interactable.

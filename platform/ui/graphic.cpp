@@ -109,11 +109,6 @@ void Text::setWrapping(bool w) {
   wrap_ = w;
   setDirty();
 }
-void Text::setRichText(bool r) {
-  if (r == rich_) return;
-  rich_ = r;
-  setDirty();
-}
 void Text::setOutline(Color c, float w) {
   setOutlineColor(c);
   setOutlineWidth(w);
@@ -140,6 +135,115 @@ Vector2 Text::preferredSize() {
   return extent_;
 }
 
+namespace {
+
+// A character placed on a line of text, at its pen position along the line.
+struct PlacedChar {
+  char32_t cp;
+  const TextStyle* style;
+  float x;
+};
+struct TextLine {
+  std::vector<PlacedChar> chars;
+  float width = 0, maxSize = 0;
+};
+
+float advanceOf(UiAtlas& atlas, char32_t cp, const TextStyle& s) {
+  return atlas.glyph(cp, s.bold).advance * s.size / UiAtlas::baseSize;
+}
+
+// Where cp goes on the line: after its last character, kerned against it when both share a weight.
+float penFor(const UiAtlas& atlas, const TextLine& line, char32_t cp, const TextStyle& s) {
+  float pen = line.width;
+  if (!line.chars.empty() && line.chars.back().style->bold == s.bold)
+    pen += atlas.kerning(line.chars.back().cp, cp, s.bold) * s.size / UiAtlas::baseSize;
+  return pen;
+}
+
+// Breaks the last line at its last space: the word after it goes on to a new line, the space is
+// dropped. False when the line has no space to break at.
+bool breakAtLastSpace(UiAtlas& atlas, std::vector<TextLine>& lines) {
+  TextLine& line = lines.back();
+  auto sp =
+      std::find_if(line.chars.rbegin(), line.chars.rend(), [](const PlacedChar& c) { return c.cp == U' '; });
+  if (sp == line.chars.rend()) return false;
+  std::size_t at = static_cast<std::size_t>(line.chars.rend() - sp) - 1;  // index of the space
+  TextLine next;
+  // The word carried over, if any (a break just after a space carries nothing).
+  const bool carried = at + 1 < line.chars.size();
+  float shift = carried ? line.chars[at + 1].x : 0;
+  for (std::size_t k = at + 1; k < line.chars.size(); ++k) {
+    PlacedChar c = line.chars[k];
+    c.x -= shift;
+    next.chars.push_back(c);
+  }
+  next.width = carried ? line.width - shift : 0;
+  line.chars.resize(at);
+  line.width = line.chars.empty()
+                   ? 0
+                   : line.chars.back().x + advanceOf(atlas, line.chars.back().cp, *line.chars.back().style);
+  lines.push_back(std::move(next));
+  return true;
+}
+
+// Lays the characters out in lines: explicit breaks, then (with wrapping) the last space that
+// lets the line fit.
+std::vector<TextLine> layOutLines(UiAtlas& atlas, const std::vector<TextRun>& runs, bool wrap, float width) {
+  std::vector<TextLine> lines(1);
+  for (const TextRun& run : runs) {
+    for (char32_t cp : run.text) {
+      if (cp == U'\n') {
+        lines.emplace_back();
+        continue;
+      }
+      if (cp == U'\r') continue;
+      float pen = penFor(atlas, lines.back(), cp, run.style);
+      float adv = advanceOf(atlas, cp, run.style);
+      if (wrap && cp != U' ' && pen + adv > width && !lines.back().chars.empty() &&
+          breakAtLastSpace(atlas, lines))
+        pen = penFor(atlas, lines.back(), cp, run.style);
+      TextLine& line = lines.back();
+      line.chars.push_back({cp, &run.style, pen});
+      line.width = pen + adv;
+      line.maxSize = std::max(line.maxSize, run.style.size);
+    }
+  }
+  // Trailing spaces take no room for alignment.
+  for (TextLine& l : lines) {
+    float w = 0;
+    for (const PlacedChar& c : l.chars)
+      if (c.cp != U' ') w = c.x + advanceOf(atlas, c.cp, *c.style);
+    l.width = w;
+  }
+  return lines;
+}
+
+// What every glyph of a text is drawn with besides its own style.
+struct Ink {
+  Color tint, outline;
+  float outlineWidth;
+};
+
+void glyphQuad(std::vector<Vertex>& out, UiAtlas& atlas, const PlacedChar& c, float px, float baseline,
+               const Ink& ink) {
+  const Glyph& g = atlas.glyph(c.cp, c.style->bold);
+  if (g.empty) return;
+  float s = c.style->size / UiAtlas::baseSize;
+  float gx0 = px + g.x0 * s, gx1 = px + g.x1 * s;
+  float gy0 = baseline + g.y0 * s, gy1 = baseline + g.y1 * s;
+  // Italic: sheared about the baseline.
+  float k = c.style->italic ? 0.21f : 0;
+  Color32 col = Color32::from(c.style->color * ink.tint);
+  const Color& outline = ink.outline;
+  float w = ink.outlineWidth;
+  out.push_back(uiVertex(gx0 + k * (gy0 - baseline), gy0, g.uv0, col, outline, w));
+  out.push_back(uiVertex(gx0 + k * (gy1 - baseline), gy1, {g.uv0.x, g.uv1.y}, col, outline, w));
+  out.push_back(uiVertex(gx1 + k * (gy1 - baseline), gy1, g.uv1, col, outline, w));
+  out.push_back(uiVertex(gx1 + k * (gy0 - baseline), gy0, {g.uv1.x, g.uv0.y}, col, outline, w));
+}
+
+}  // namespace
+
 void Text::build(std::vector<Vertex>& out, const Rect& rect) {
   lines_.clear();
   extent_ = {};
@@ -148,88 +252,23 @@ void Text::build(std::vector<Vertex>& out, const Rect& rect) {
   base.bold = bold_;
   base.color = color();
   base.size = fontSize_;
-  std::vector<TextRun> runs = rich_ ? parseRichText(text_, base) : plainText(text_, base);
+  std::vector<TextRun> runs = parseRichText(text_, base);
+  std::vector<TextLine> lines = layOutLines(atlas, runs, wrap_, rect.width);
 
-  struct Char {
-    char32_t cp;
-    const TextStyle* style;
-    float x;  // pen position along the line
-  };
-  struct LineChars {
-    std::vector<Char> chars;
-    float width = 0, maxSize = 0;
-  };
-  std::vector<LineChars> lines(1);
   const float b = UiAtlas::baseSize;
-  auto advanceOf = [&](char32_t cp, const TextStyle& s) {
-    return atlas.glyph(cp, s.bold).advance * s.size / b;
-  };
-
-  // Lay the characters out in lines: explicit breaks, then (with wrapping) the last space that
-  // lets the line fit; the space at a wrap is dropped.
-  for (const TextRun& run : runs) {
-    for (char32_t cp : run.text) {
-      LineChars* line = &lines.back();
-      if (cp == U'\n') {
-        lines.emplace_back();
-        continue;
-      }
-      if (cp == U'\r') continue;
-      float pen = line->width;
-      if (!line->chars.empty() && line->chars.back().style->bold == run.style.bold)
-        pen += atlas.kerning(line->chars.back().cp, cp, run.style.bold) * run.style.size / b;
-      float adv = advanceOf(cp, run.style);
-      if (wrap_ && cp != U' ' && pen + adv > rect.width && !line->chars.empty()) {
-        auto sp = std::find_if(line->chars.rbegin(), line->chars.rend(),
-                               [](const Char& c) { return c.cp == U' '; });
-        if (sp != line->chars.rend()) {
-          std::size_t at = static_cast<std::size_t>(line->chars.rend() - sp) - 1;  // index of the space
-          LineChars next;
-          // The word carried over, if any (a break just after a space carries nothing).
-          const bool carried = at + 1 < line->chars.size();
-          float shift = carried ? line->chars[at + 1].x : 0;
-          for (std::size_t k = at + 1; k < line->chars.size(); ++k) {
-            Char c = line->chars[k];
-            c.x -= shift;
-            next.chars.push_back(c);
-          }
-          next.width = carried ? line->width - shift : 0;
-          line->chars.resize(at);
-          line->width = line->chars.empty() ? 0
-                                            : line->chars.back().x +
-                                                  advanceOf(line->chars.back().cp, *line->chars.back().style);
-          lines.push_back(std::move(next));
-          line = &lines.back();
-          pen = line->width;
-          if (!line->chars.empty() && line->chars.back().style->bold == run.style.bold)
-            pen += atlas.kerning(line->chars.back().cp, cp, run.style.bold) * run.style.size / b;
-        }
-      }
-      line->chars.push_back({cp, &run.style, pen});
-      line->width = pen + adv;
-      line->maxSize = std::max(line->maxSize, run.style.size);
-    }
-  }
-
-  // Trailing spaces take no room for alignment.
-  for (LineChars& l : lines) {
-    if (l.maxSize == 0) l.maxSize = fontSize_;
-    float w = 0;
-    for (const Char& c : l.chars)
-      if (c.cp != U' ') w = c.x + advanceOf(c.cp, *c.style);
-    l.width = w;
-  }
   float lineScale = atlas.lineHeight() / b * lineSpacing_;
   float total = 0;
-  for (const LineChars& l : lines) total += l.maxSize * lineScale;
+  for (TextLine& l : lines) {
+    if (l.maxSize == 0) l.maxSize = fontSize_;
+    total += l.maxSize * lineScale;
+  }
   float top = rect.yMax();
   if (vAlign_ == VerticalAlign::Middle) top = rect.y + (rect.height + total) * 0.5f;
   if (vAlign_ == VerticalAlign::Bottom) top = rect.yMin() + total;
 
-  Color32 outlineCol = Color32::from(outlineColor_);
-  Color outline = outlineCol.toColor();
+  const Ink ink{tint(), Color32::from(outlineColor_).toColor(), outlineWidth_};
   float y = top;
-  for (const LineChars& l : lines) {
+  for (const TextLine& l : lines) {
     float h = l.maxSize * lineScale;
     float baseline = y - l.maxSize * atlas.ascent() / b - (h - l.maxSize * atlas.lineHeight() / b) * 0.5f;
     y -= h;
@@ -238,22 +277,7 @@ void Text::build(std::vector<Vertex>& out, const Rect& rect) {
     if (hAlign_ == HorizontalAlign::Right) x0 = rect.xMax() - l.width;
     lines_.push_back({x0, x0 + l.width, baseline});
     extent_.x = std::max(extent_.x, l.width);
-    for (const Char& c : l.chars) {
-      const Glyph& g = atlas.glyph(c.cp, c.style->bold);
-      if (g.empty) continue;
-      float s = c.style->size / b;
-      float px = x0 + c.x;
-      float gx0 = px + g.x0 * s, gx1 = px + g.x1 * s;
-      float gy0 = baseline + g.y0 * s, gy1 = baseline + g.y1 * s;
-      // Italic: sheared about the baseline.
-      float k = c.style->italic ? 0.21f : 0;
-      Color32 col = Color32::from(c.style->color * tint());
-      float w = outlineWidth_;
-      out.push_back(uiVertex(gx0 + k * (gy0 - baseline), gy0, g.uv0, col, outline, w));
-      out.push_back(uiVertex(gx0 + k * (gy1 - baseline), gy1, {g.uv0.x, g.uv1.y}, col, outline, w));
-      out.push_back(uiVertex(gx1 + k * (gy1 - baseline), gy1, g.uv1, col, outline, w));
-      out.push_back(uiVertex(gx1 + k * (gy0 - baseline), gy0, {g.uv1.x, g.uv0.y}, col, outline, w));
-    }
+    for (const PlacedChar& c : l.chars) glyphQuad(out, atlas, c, x0 + c.x, baseline, ink);
   }
   extent_.y = total;
 }
@@ -284,11 +308,6 @@ void UIImage::setFillAmount(float f) {
 void UIImage::setFillOrigin(int o) {
   if (o == fillOrigin_) return;
   fillOrigin_ = o;
-  setDirty();
-}
-void UIImage::setFillClockwise(bool c) {
-  if (c == clockwise_) return;
-  clockwise_ = c;
   setDirty();
 }
 void UIImage::setBorderScale(float s) {
@@ -376,7 +395,7 @@ void UIImage::build(std::vector<Vertex>& out, const Rect& r) {
   const float originAngle[4] = {-pi / 2, 0, pi / 2, pi};
   float start = originAngle[((fillOrigin_ % 4) + 4) % 4];
   float sweep = 2 * pi * fillAmount_;
-  float a = clockwise_ ? start - sweep : start, b = clockwise_ ? start : start + sweep;
+  float a = start - sweep, b = start;  // clockwise
   std::vector<float> cuts{a, b};
   float corner = std::atan2(hh, hw);
   for (int turn = -2; turn <= 2; ++turn)

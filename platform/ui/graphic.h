@@ -5,7 +5,7 @@
 // changes (text, colour, size, fill): an unchanged label costs nothing per frame.
 //
 //   auto* label = go->addComponent<Text>();
-//   label->setText("You  <b>12.50%</b>");          // rich text by default
+//   label->setText("Score  <b>120</b>");           // with rich-text tags (richText.h)
 //   label->setFontSize(48);  label->setAlignment(TextAnchor::MiddleLeft);
 //   label->setOutline(Color::black(), 0.2f);
 //   auto* bar = go->addComponent<UIImage>();
@@ -94,19 +94,13 @@ class Text final : public Graphic {
   const std::string& text() const { return text_; }
   // Setting the same text again does nothing.
   void setText(std::string text);
-  float fontSize() const { return fontSize_; }
   void setFontSize(float size);
   bool bold() const { return bold_; }
   void setBold(bool b);
   void setAlignment(HorizontalAlign h, VerticalAlign v);
   void setAlignment(TextAnchor a);
-  HorizontalAlign horizontalAlign() const { return hAlign_; }
-  VerticalAlign verticalAlign() const { return vAlign_; }
   // On: lines break at spaces to fit the width (a word longer than the width stays whole).
-  bool wrapping() const { return wrap_; }
   void setWrapping(bool w);
-  bool richText() const { return rich_; }
-  void setRichText(bool r);
   // Width 0..1 (clamped): 0 none, 1 as wide as the glyph padding allows.
   void setOutline(Color color, float width);
   void setOutlineColor(Color c);
@@ -137,7 +131,6 @@ class Text final : public Graphic {
   HorizontalAlign hAlign_ = HorizontalAlign::Left;
   VerticalAlign vAlign_ = VerticalAlign::Top;
   bool wrap_ = false;
-  bool rich_ = true;
   Color outlineColor_ = Color::black();
   float outlineWidth_ = 0;
   float lineSpacing_ = 1;
@@ -158,17 +151,13 @@ class UIImage final : public Graphic {
   void setSprite(SpritePtr s);
   ImageType type() const { return type_; }
   void setType(ImageType t);
-  FillMethod fillMethod() const { return fillMethod_; }
   void setFillMethod(FillMethod m);
   // 0 empty .. 1 full; values outside are clamped and NaN reads as 0.
   float fillAmount() const { return fillAmount_; }
   void setFillAmount(float f);
   // Horizontal: 0 fills from the left, 1 from the right; vertical: 0 from the bottom, 1 from
-  // the top; radial: 0 starts at the bottom, 1 right, 2 top, 3 left.
-  int fillOrigin() const { return fillOrigin_; }
+  // the top; radial (clockwise): 0 starts at the bottom, 1 right, 2 top, 3 left.
   void setFillOrigin(int o);
-  bool fillClockwise() const { return clockwise_; }
-  void setFillClockwise(bool c);
   // Scales a sliced sprite's borders (rounder or sharper corners).
   void setBorderScale(float s);
 
@@ -183,7 +172,6 @@ class UIImage final : public Graphic {
   FillMethod fillMethod_ = FillMethod::Horizontal;
   float fillAmount_ = 1;
   int fillOrigin_ = 0;
-  bool clockwise_ = true;
   float borderScale_ = 1;
 };
 

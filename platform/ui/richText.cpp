@@ -78,12 +78,6 @@ class Builder {
 
 }  // namespace
 
-std::vector<TextRun> plainText(std::string_view text, const TextStyle& base) {
-  std::vector<TextRun> runs;
-  Builder(runs).add(text, base);
-  return runs;
-}
-
 std::vector<TextRun> parseRichText(std::string_view text, const TextStyle& base) {
   std::vector<TextRun> runs;
   Builder b(runs);

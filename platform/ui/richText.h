@@ -30,8 +30,6 @@ struct TextRun {
 
 // The shown text cut into runs; neighbouring runs of the same style are merged.
 std::vector<TextRun> parseRichText(std::string_view text, const TextStyle& base);
-// The same text shown plainly: every character as written, in the base style.
-std::vector<TextRun> plainText(std::string_view text, const TextStyle& base);
 // UTF-8 to code points; a malformed byte becomes U+FFFD.
 std::u32string decodeUtf8(std::string_view text);
 

@@ -5,8 +5,8 @@
 //   root->addComponent<Canvas>();                             // camera space, 1080 x 1920
 //   GameObject* row = createUiObject("Row", root->transform());
 //   row->getComponent<RectTransform>()->set({0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -60}, {900, 120});
-//   auto* label = createUiObject("Percentage-Text", row->transform(), true)->addComponent<Text>();
-//   label->setText("You  <b>12.50%</b>");
+//   auto* label = createUiObject("Score-Text", row->transform(), true)->addComponent<Text>();
+//   label->setText("Score  <b>120</b>");
 //   label->setOutline(Color::yellow(), 0.2f);
 //   Tween::anchorPos(row->getComponent<RectTransform>(), {0, -200}, 0.5f);
 //   Tween::fillAmount(bar, 0.75f, 0.5f);                       // clamped to [0, 1]

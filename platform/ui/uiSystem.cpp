@@ -333,88 +333,84 @@ void UiSystem::collect(Batch& batch, Transform* t, const Matrix4x4& parentRel, b
   for (Transform* c : t->children()) collect(batch, c, rel, cameraSpace, false);
 }
 
-void UiSystem::pack(Batch& batch) {
-  Renderer& r = scene_.system<Renderer>();
-  RenderBackend& be = r.backend();
-  const Texture* atlasTex = UiAtlas::shared().texture().get();
-  auto texOf = [&](Graphic* g) {
-    TexturePtr t = g->texture();
-    return t ? t.get() : atlasTex;
-  };
-  // Does last frame's block layout still hold? The same graphics in the same order, each still
-  // fitting its block and sampling the same texture.
+namespace {
+
+// The texture a graphic's quads sample: its own, or the shared atlas.
+const Texture* drawnTexture(Graphic* g) {
+  TexturePtr t = g->texture();
+  return t ? t.get() : UiAtlas::shared().texture().get();
+}
+
+}  // namespace
+
+bool UiSystem::layoutHolds(const Batch& batch) const {
+  // The same graphics in the same order, each still fitting its block and sampling the same
+  // texture.
   bool holds = static_cast<bool>(batch.vbo);
   std::size_t k = 0;
   for (const auto& item : batch.items) {
     if (!item.graphic) continue;
     std::uint32_t need = static_cast<std::uint32_t>(item.graphic->vertices().size() / 4);
     if (k >= batch.elements.size() || batch.elements[k].graphic.get() != item.graphic ||
-        need > batch.elements[k].cap || batch.elements[k].texture != texOf(item.graphic))
+        need > batch.elements[k].cap || batch.elements[k].texture != drawnTexture(item.graphic))
       holds = false;
     ++k;
   }
-  if (k != batch.elements.size()) holds = false;
+  return holds && k == batch.elements.size();
+}
 
-  auto write = [&](Element& e, Graphic* g, const Matrix4x4& rel) {
-    const std::vector<Vertex>& src = g->vertices();
-    batch.scratch.assign(static_cast<std::size_t>(e.cap) * 4, Vertex{});
-    for (std::size_t i = 0; i < src.size(); ++i) {
-      Vertex v = src[i];
-      v.position = rel.multiplyPoint3x4(v.position);
-      batch.scratch[i] = v;
-    }
-    std::size_t bytes = batch.scratch.size() * sizeof(Vertex);
-    if (bytes)
-      be.updateBuffer(batch.vbo, static_cast<std::size_t>(e.first) * 4 * sizeof(Vertex), batch.scratch.data(),
-                      bytes);
-    r.countUpload(static_cast<std::int64_t>(bytes));
-    current_.bytesUploaded += static_cast<std::int64_t>(bytes);
-    e.version = g->version();
-    e.rel = rel;
-    ++current_.graphicsRebuilt;
-  };
-
-  if (!holds) {
-    // Lay the blocks out afresh, with room to grow, and write them all.
-    batch.elements.clear();
-    std::uint32_t total = 0;
-    for (const auto& item : batch.items) {
-      if (!item.graphic) continue;
-      std::uint32_t need = static_cast<std::uint32_t>(item.graphic->vertices().size() / 4);
-      std::uint32_t cap = need + need / 4 + (dynamic_cast<Text*>(item.graphic) ? 4 : 0);
-      if (cap == 0) cap = 1;
-      Element e;
-      e.graphic = item.graphic;
-      e.first = total;
-      e.cap = cap;
-      e.texture = texOf(item.graphic);
-      batch.elements.push_back(e);
-      total += cap;
-    }
-    if (!batch.vbo || total > batch.capQuads) {
-      if (batch.vbo) be.destroyBuffer(batch.vbo);
-      batch.capQuads = std::max<std::uint32_t>(64, total + total / 2);
-      batch.vbo =
-          be.createBuffer(BufferKind::Vertex, static_cast<std::size_t>(batch.capQuads) * 4 * sizeof(Vertex));
-    }
-    batch.usedQuads = total;
-    ++current_.canvasesRepacked;
-    k = 0;
-    for (const auto& item : batch.items)
-      if (item.graphic) write(batch.elements[k++], item.graphic, item.rel);
-  } else {
-    k = 0;
-    for (const auto& item : batch.items) {
-      if (!item.graphic) continue;
-      Element& e = batch.elements[k++];
-      if (e.version != item.graphic->version() || !sameMatrix(e.rel, item.rel))
-        write(e, item.graphic, item.rel);
-    }
+void UiSystem::layOutBlocks(Batch& batch) {
+  // Room to grow: a quarter more quads, and a few more for a text.
+  RenderBackend& be = scene_.system<Renderer>().backend();
+  batch.elements.clear();
+  std::uint32_t total = 0;
+  for (const auto& item : batch.items) {
+    if (!item.graphic) continue;
+    std::uint32_t need = static_cast<std::uint32_t>(item.graphic->vertices().size() / 4);
+    std::uint32_t cap = need + need / 4 + (dynamic_cast<Text*>(item.graphic) ? 4 : 0);
+    if (cap == 0) cap = 1;
+    Element e;
+    e.graphic = item.graphic;
+    e.first = total;
+    e.cap = cap;
+    e.texture = drawnTexture(item.graphic);
+    batch.elements.push_back(e);
+    total += cap;
   }
+  if (!batch.vbo || total > batch.capQuads) {
+    if (batch.vbo) be.destroyBuffer(batch.vbo);
+    batch.capQuads = std::max<std::uint32_t>(64, total + total / 2);
+    batch.vbo =
+        be.createBuffer(BufferKind::Vertex, static_cast<std::size_t>(batch.capQuads) * 4 * sizeof(Vertex));
+  }
+  batch.usedQuads = total;
+  ++current_.canvasesRepacked;
+}
 
+void UiSystem::writeBlock(Batch& batch, Element& e, Graphic* g, const Matrix4x4& rel) {
+  Renderer& r = scene_.system<Renderer>();
+  const std::vector<Vertex>& src = g->vertices();
+  batch.scratch.assign(static_cast<std::size_t>(e.cap) * 4, Vertex{});
+  for (std::size_t i = 0; i < src.size(); ++i) {
+    Vertex v = src[i];
+    v.position = rel.multiplyPoint3x4(v.position);
+    batch.scratch[i] = v;
+  }
+  std::size_t bytes = batch.scratch.size() * sizeof(Vertex);
+  if (bytes)
+    r.backend().updateBuffer(batch.vbo, static_cast<std::size_t>(e.first) * 4 * sizeof(Vertex),
+                             batch.scratch.data(), bytes);
+  r.countUpload(static_cast<std::int64_t>(bytes));
+  current_.bytesUploaded += static_cast<std::int64_t>(bytes);
+  e.version = g->version();
+  e.rel = rel;
+  ++current_.graphicsRebuilt;
+}
+
+void UiSystem::groupPieces(Batch& batch) {
   // Runs of blocks that share a texture draw together; a model breaks the run.
   batch.pieces.clear();
-  k = 0;
+  std::size_t k = 0;
   for (const auto& item : batch.items) {
     if (item.model || item.particles) {
       Piece p;
@@ -437,6 +433,21 @@ void UiSystem::pack(Batch& batch) {
       batch.pieces.push_back(p);
     }
   }
+}
+
+void UiSystem::pack(Batch& batch) {
+  // Last frame's block layout is kept while it holds, and only the graphics that changed (or
+  // moved) are written again; otherwise the blocks are laid out afresh and all written.
+  const bool holds = layoutHolds(batch);
+  if (!holds) layOutBlocks(batch);
+  std::size_t k = 0;
+  for (const auto& item : batch.items) {
+    if (!item.graphic) continue;
+    Element& e = batch.elements[k++];
+    if (!holds || e.version != item.graphic->version() || !sameMatrix(e.rel, item.rel))
+      writeBlock(batch, e, item.graphic, item.rel);
+  }
+  groupPieces(batch);
   current_.quads += static_cast<int>(batch.usedQuads);
 }
 

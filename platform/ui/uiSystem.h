@@ -82,7 +82,12 @@ class UiSystem final : public FrameSystem {
   void pointerSampled();
   void layoutTree(Transform* t, RectTransform* parent);
   void collect(Batch& batch, Transform* t, const Matrix4x4& parentRel, bool cameraSpace, bool root);
+  // Brings the canvas's vertex buffer up to its graphics and groups its draws.
   void pack(Batch& batch);
+  bool layoutHolds(const Batch& batch) const;
+  void layOutBlocks(Batch& batch);
+  void writeBlock(Batch& batch, Element& e, Graphic* g, const Matrix4x4& rel);
+  void groupPieces(Batch& batch);
   const MaterialPtr& materialFor(const TexturePtr& texture, bool worldSpace);
   void ensureIndices(std::uint32_t quads);
   std::vector<Canvas*> ordered() const;

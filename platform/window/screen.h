@@ -8,8 +8,6 @@ class Screen {
  public:
   static int width() { return width_; }
   static int height() { return height_; }
-  // Dots per inch of the display; 96 when unknown (headless).
-  static float dpi() { return dpi_; }
   static bool fullScreen() { return fullScreen_; }
 
   // Sizes below 1 pixel are raised to 1, so conversions never divide by zero.
@@ -17,19 +15,16 @@ class Screen {
     width_ = w < 1 ? 1 : w;
     height_ = h < 1 ? 1 : h;
   }
-  static void setDpi(float d) { dpi_ = d > 0 ? d : 96.0f; }
   static void setFullScreenFlag(bool f) { fullScreen_ = f; }
   static void reset() {
     width_ = 540;
     height_ = 960;
-    dpi_ = 96;
     fullScreen_ = false;
   }
 
  private:
   static inline int width_ = 540;
   static inline int height_ = 960;
-  static inline float dpi_ = 96;
   static inline bool fullScreen_ = false;
 };
 

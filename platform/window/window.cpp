@@ -238,20 +238,10 @@ bool Window::fullscreen() const {
   return (SDL_GetWindowFlags(h_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
 }
 
-void Window::setTitle(const std::string& title) { SDL_SetWindowTitle(h_->window, title.c_str()); }
-
 void Window::refreshScreen() {
   int dw = drawableWidth(), dh = drawableHeight();
   Screen::setSize(dw, dh);
   Screen::setFullScreenFlag(fullscreen());
-  float ddpi = 0;
-  int display = SDL_GetWindowDisplayIndex(h_->window);
-  if (display >= 0 && SDL_GetDisplayDPI(display, &ddpi, nullptr, nullptr) == 0 && ddpi > 0) {
-    Screen::setDpi(ddpi);
-  } else {
-    int ww = std::max(1, width());
-    Screen::setDpi(96.0f * static_cast<float>(dw) / static_cast<float>(ww));
-  }
 }
 
 void Window::pollEvents() {

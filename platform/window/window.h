@@ -86,7 +86,6 @@ class Window {
   // Desktop-sized borderless fullscreen, or back to the windowed size.
   void setFullscreen(bool fullscreen);
   bool fullscreen() const;
-  void setTitle(const std::string& title);
 
   void pollEvents();
   std::vector<WindowEvent> takeEvents();

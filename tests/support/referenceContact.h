@@ -1,12 +1,13 @@
 #pragma once
 // The contact checks of the cutter as they first stood: a full sort of the edges, every pair that
-// shares a height. Kept as the reference that the quicker checks in ShapeCutter must agree with,
+// shares a height. Kept as the reference that the quicker checks (field::ContactChecks) must agree with,
 // answer for answer.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
+#include "field/core/contactChecks.h"
 #include "field/core/outline.h"
 
 namespace referenceContact {
@@ -14,6 +15,7 @@ namespace referenceContact {
 using namespace ClipperLib;
 using field::Path;
 using field::Paths;
+using field::Wide;
 
 class Checks {
  public:
@@ -133,7 +135,6 @@ inline bool Checks::needsSecondPass(const Paths& paths) {
         const IntPoint& j = afterE ? b : a;
         const IntPoint& p = afterE ? a : b;
         const IntPoint& q = afterE ? d : c;
-        using Wide = __int128;  // exact over the clipper's whole range
         if (Wide{p.X - j.X} * (q.X - j.X) + Wide{p.Y - j.Y} * (q.Y - j.Y) <= 0) continue;
         const double joint = static_cast<double>(j.Y);
         if (hi > lo && nearContact(a, b, c, d, lo, hi, joint == lo, joint == hi)) return true;
@@ -148,18 +149,6 @@ inline bool Checks::needsSecondPass(const Paths& paths) {
   }
   return false;
 }
-
-namespace detail {
-
-using Wide = __int128;  // exact products over the clipper's whole range
-
-// The clipper's own rounding to whole units.
-inline cInt roundLikeClipper(double v) {
-  return v < 0 ? static_cast<cInt>(v - 0.5) : static_cast<cInt>(v + 0.5);
-}
-
-}  // namespace detail
-using namespace detail;
 
 inline bool Checks::sweepSeesContact(const Paths& paths) {
   sweepEdges_.clear();
@@ -223,7 +212,7 @@ inline bool Checks::sweepSeesContact(const Paths& paths) {
   };
   // Where the sweep puts an edge at height y (the clipper's TopX).
   auto rounded = [](const SweepEdge& e, cInt y) {
-    return y == e.topY ? e.topX : e.botX + roundLikeClipper(e.dx * static_cast<double>(y - e.botY));
+    return y == e.topY ? e.topX : e.botX + field::clipperRound(e.dx * static_cast<double>(y - e.botY));
   };
 
   active_.clear();

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "field/core/shapeDifference.h"
+#include "field/core/contactChecks.h"
 #include "platform/core/random.h"
 #include "tests/support/grazingDifferences.h"
 #include "tests/support/referenceContact.h"
@@ -23,7 +23,7 @@ struct Tally {
 
 class ContactAgreement : public ::testing::Test {
  protected:
-  ShapeCutter quick;
+  ContactChecks quick;
   referenceContact::Checks reference;
   Tally tally;
 

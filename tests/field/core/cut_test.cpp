@@ -94,6 +94,28 @@ TEST(HolePolygon, BadRadiiGiveSafePolygons) {
   }
 }
 
+TEST(Outline, DoubledAreaIsExactOverTheClippersRange) {
+  const ClipperLib::cInt far = ClipperLib::cInt{1} << 40, edge = ClipperLib::hiRange;
+  struct Case {
+    const char* name;
+    Path loop;
+    double doubledArea;
+  };
+  const Case cases[] = {
+      // Products of 2^80 lose their last units in a long double; the area is a few units.
+      {"a small triangle 2^40 units out", {{far, far}, {far + 5, far + 1}, {far + 2, far + 5}}, 23},
+      {"the same, clockwise", {{far, far}, {far + 2, far + 5}, {far + 5, far + 1}}, -23},
+      {"a unit square at the far corner",
+       {{edge - 1, edge - 1}, {edge, edge - 1}, {edge, edge}, {edge - 1, edge}},
+       2},
+      // (2 hiRange)^2 twice over, just below 2^127: the running sum passes the 128-bit range.
+      {"the clipper's whole range",
+       {{-edge, -edge}, {edge, -edge}, {edge, edge}, {-edge, edge}},
+       std::ldexp(1.0, 127)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(signedAreaTwice(c.loop), c.doubledArea) << c.name;
+}
+
 TEST(BoxPolygon, CornersCounterClockwise) {
   struct Case {
     Vector2 pos, size;
@@ -395,7 +417,7 @@ Path star(platform::Rng& rng, double cx, double cy, double radius, int points, b
 }  // namespace
 
 TEST(Difference, TheSweepContactTestVouchesOnlyForPathsTheSimplificationLeavesAlone) {
-  ShapeCutter cutter;
+  ContactChecks checks;
   struct Case {
     const char* name;
     Paths paths;
@@ -423,7 +445,7 @@ TEST(Difference, TheSweepContactTestVouchesOnlyForPathsTheSimplificationLeavesAl
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(cutter.sweepSeesContact(c.paths), c.contact);
+    EXPECT_EQ(checks.sweepSeesContact(c.paths), c.contact);
     if (!c.contact) {
       Paths simplified = c.paths;
       ClipperLib::SimplifyPolygons(simplified, ClipperLib::pftPositive);
@@ -444,7 +466,7 @@ TEST(Difference, TheSweepContactTestVouchesOnlyForPathsTheSimplificationLeavesAl
       paths.push_back(star(rng, cx, cy, rng.range(8.0f, 30.0f), 5 + trial % 13, false));
       if (trial % 4 == 0) paths.push_back(star(rng, cx, cy, rng.range(2.0f, 6.0f), 5, true));
     }
-    if (cutter.sweepSeesContact(paths)) {
+    if (checks.sweepSeesContact(paths)) {
       ++contacts;
       continue;
     }

@@ -1,4 +1,5 @@
 // Rigid bodies: moves applied in the physics step, integration, and colliders that follow.
+#include <algorithm>
 #include <cmath>
 
 #include "physicsFixture.h"
@@ -61,6 +62,34 @@ TEST_F(Bodies, NonKinematicBodiesIntegrateVelocityAndGravityKinematicOnesDoNot) 
     body->setVelocity(c.velocity);
     loop.runFrames(c.steps, kStep);
     expectNear(body->position(), c.expected, 1e-5f);
+  }
+}
+
+// Drag divides a free body's velocity by (1 + dt * drag) each step, and angular drag its spin;
+// a negative drag reads as none.
+TEST_F(Bodies, DragAndAngularDragSlowTheBodyStepByStep) {
+  struct Case {
+    const char* name;
+    float drag, angularDrag;
+  } cases[] = {{"none", 0, 0}, {"drag", 2, 0}, {"angular drag", 0, 5}, {"negative", -3, -3}};
+  const int steps = 10;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Time::reset();
+    Scene scene;
+    Runtime loop(scene);
+    auto* body = scene.createObject("b")->addComponent<Rigidbody>();
+    body->setUseGravity(false);
+    body->setDrag(c.drag);
+    body->setAngularDrag(c.angularDrag);
+    body->setVelocity({1, 0, 0});
+    body->setAngularVelocity({0, Mathf::pi, 0});
+    loop.runFrames(steps, kStep);
+    const float keep = std::pow(1.0f / (1.0f + kStep * std::max(c.drag, 0.0f)), static_cast<float>(steps));
+    const float spin =
+        std::pow(1.0f / (1.0f + kStep * std::max(c.angularDrag, 0.0f)), static_cast<float>(steps));
+    expectNear(body->velocity(), {keep, 0, 0}, 1e-5f);
+    expectNear(body->angularVelocity(), {0, Mathf::pi * spin, 0}, 1e-5f);
   }
 }
 

@@ -162,3 +162,46 @@ TEST_F(Immediate, MisuseIsReportedAndLeavesTheStateAsItWas) {
   EXPECT_EQ(r.stats().drawCalls, 0);
   EXPECT_EQ(static_cast<NullBackend&>(r.backend()).refusedCalls(), 0);
 }
+
+using GpuCaches = RenderTest;
+
+// What the renderer made on the backend for a mesh, a texture and a render texture goes back
+// once they are dropped: a long session that keeps making models and targets does not leak.
+TEST_F(GpuCaches, WhatIsDroppedGivesItsBuffersTexturesAndTargetsBack) {
+  Scene scene;
+  auto owned = std::make_unique<NullBackend>();
+  NullBackend& nb = *owned;
+  Renderer& r = scene.system<Renderer>();
+  r.useBackend(std::move(owned));
+  GameObject* camObj = scene.createObject("Main Camera");
+  camObj->tag = "MainCamera";
+  Camera* cam = camObj->addComponent<Camera>();
+  r.render();
+  const std::size_t buffers = nb.liveBuffers(), textures = nb.liveTextures(), targets = nb.liveTargets();
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    {
+      // A skinned model draws its own meshes (not batched), here with a texture of its own,
+      // seen by a camera that draws into a render texture.
+      GameObject* model = scene.createObject("model");
+      auto* skin = model->addComponent<SkinnedMeshRenderer>();
+      auto mat = test::flatMaterial(Color::white());
+      mat->setTexture("_MainTex", std::make_shared<Texture2D>(4, 4));
+      skin->setSharedMaterial(mat);
+      skin->addPart(test::polygonMesh(6, 0, 0, 1), model->transform());
+      cam->targetTexture = std::make_shared<RenderTexture>(16, 16);
+      r.render();
+      EXPECT_GT(nb.liveBuffers(), buffers);
+      EXPECT_GT(nb.liveTextures(), textures);
+      EXPECT_GT(nb.liveTargets(), targets);
+      cam->targetTexture = nullptr;
+      scene.destroy(model);
+      scene.flushDestroyed();
+    }
+    for (int frame = 0; frame < 60; ++frame) r.render();  // the caches are swept now and then
+    EXPECT_EQ(nb.liveBuffers(), buffers);
+    EXPECT_EQ(nb.liveTextures(), textures);
+    EXPECT_EQ(nb.liveTargets(), targets);
+  }
+  EXPECT_EQ(nb.refusedCalls(), 0);
+}

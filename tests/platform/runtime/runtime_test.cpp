@@ -181,6 +181,54 @@ TEST_F(Routines, DieWithTheirObjectAndWaitForEachOther) {
   EXPECT_EQ(scene.scheduler().count(), 0);
 }
 
+TEST_F(Routines, StopByHandleOrAllAtOnceEvenFromInsideTheRoutine) {
+  Scene scene;
+  Runtime loop(scene);
+  struct Counter : Behaviour {
+    int a = 0, b = 0, self = 0;
+    RoutineHandle selfHandle;
+    Routine count(int& n) {
+      for (;;) {
+        ++n;
+        co_await nextFrame;
+      }
+    }
+    Routine stopsItself() {
+      co_await nextFrame;
+      ++self;
+      stopCoroutine(selfHandle);  // freed once it suspends, not under its own feet
+      co_await nextFrame;
+      ++self;
+    }
+  };
+  auto* c = scene.createObject("c")->addComponent<Counter>();
+  auto* other = scene.createObject("other")->addComponent<Counter>();
+  RoutineHandle ha = c->startCoroutine(c->count(c->a));
+  RoutineHandle hb = c->startCoroutine(c->count(c->b));
+  c->selfHandle = c->startCoroutine(c->stopsItself());
+  other->startCoroutine(other->count(other->a));
+  Scheduler& routines = scene.scheduler();
+  EXPECT_TRUE(routines.isRunning(ha) && routines.isRunning(hb) && routines.isRunning(c->selfHandle));
+  EXPECT_FALSE(routines.isRunning(RoutineHandle{}));
+
+  loop.runFrames(2, 0.01f);
+  c->stopCoroutine(ha);
+  EXPECT_FALSE(routines.isRunning(ha));
+  EXPECT_FALSE(routines.isRunning(c->selfHandle)) << "it stopped itself in its first resumed step";
+  const int aStopped = c->a, bBefore = c->b;
+  loop.runFrames(3, 0.01f);
+  EXPECT_EQ(c->a, aStopped);
+  EXPECT_EQ(c->b, bBefore + 3) << "stopping one leaves its neighbours running";
+  EXPECT_EQ(c->self, 1);
+
+  c->stopAllCoroutines();
+  EXPECT_FALSE(routines.isRunning(hb));
+  const int otherBefore = other->a;
+  loop.runFrames(2, 0.01f);
+  EXPECT_EQ(other->a, otherBefore + 2) << "another behaviour's routines are its own";
+  EXPECT_EQ(routines.count(), 1);
+}
+
 TEST_F(Routines, ARoutineThatDeactivatesItsOwnObjectEndsSafely) {
   Scene scene;
   Runtime loop(scene);

@@ -83,8 +83,10 @@ TEST_F(Destroy, IsDeferredToTheFlushAndTakesChildren) {
   child->addComponent<Recorder>(&j, "c");
   Ref<GameObject> p = parent, c = child;
   Ref<Recorder> rc = child->getComponent<Recorder>();
+  EXPECT_EQ(scene.objectCount(), 2);
   scene.destroy(parent);
   EXPECT_TRUE(p && c && rc) << "alive until the flush";
+  EXPECT_EQ(scene.objectCount(), 2);
   EXPECT_EQ(scene.find("p"), parent);
   EXPECT_EQ(parent->transform()->childCount(), 1);
   loop.frame(0.01f);
@@ -92,6 +94,7 @@ TEST_F(Destroy, IsDeferredToTheFlushAndTakesChildren) {
   EXPECT_FALSE(c);
   EXPECT_FALSE(rc);
   EXPECT_EQ(scene.find("p"), nullptr);
+  EXPECT_EQ(scene.objectCount(), 0) << "the child went with its parent";
   EXPECT_EQ(j.back(), "c.onDestroy");
   EXPECT_EQ(j[j.size() - 2], "c.onDisable");
 }
@@ -296,6 +299,7 @@ TEST_F(Reload, KeepsSurvivorsAndClassWideValues) {
   EXPECT_TRUE(survivor);
   EXPECT_NE(scene.find("level"), nullptr);
   EXPECT_EQ(Counter::classWide, 2);
+  EXPECT_EQ(scene.objectCount(), 2) << "the old level is gone; the survivor was not built twice";
   loop.frame(0.01f);
   EXPECT_EQ(Time::timeSinceLevelLoad(), 0.0f);
   loop.frame(0.01f);

@@ -112,3 +112,53 @@ TEST_F(UiScene, RectsFollowParentsMovesAndReparenting) {
   EXPECT_NEAR(fill->size().x, 80, 1e-4f) << "laid out in its new parent";
   EXPECT_NEAR(fill->transform()->localPosition().x, 0, 1e-4f);
 }
+
+// Changing an element's anchors keeps its anchored position and size delta: the rectangle is
+// laid out afresh between the new anchors, and what is stretched inside it follows.
+TEST_F(UiScene, NewAnchorsLayTheRectOutAgainAndItsChildrenFollow) {
+  struct Case {
+    const char* what;
+    void (*change)(RectTransform&);
+    Vector2 size, localPosition;
+  } cases[] = {
+      {"min only",
+       [](RectTransform& r) {
+         r.setAnchorMin({0.5f, 0});
+       },
+       {180, 240},
+       {110, 5}},
+      {"max only",
+       [](RectTransform& r) {
+         r.setAnchorMax({0.5f, 1});
+       },
+       {180, 240},
+       {-90, 5}},
+      {"both",
+       [](RectTransform& r) {
+         r.setAnchors({0.25f, 0.5f}, {0.75f, 0.5f});
+       },
+       {180, 40},
+       {10, 5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    makeScene();
+    Transform* panel =
+        element("panel", canvas->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {400, 200})
+            ->transform();
+    auto* rt =
+        element("rt", panel, {0, 0}, {1, 1}, {0.5f, 0.5f}, {10, 5}, {-20, 40})->getComponent<RectTransform>();
+    auto* inner = element("inner", rt->transform(), {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0})
+                      ->getComponent<RectTransform>();
+    ASSERT_NEAR(rt->size().x, 380, 1e-4f);
+    c.change(*rt);
+    EXPECT_NEAR(rt->size().x, c.size.x, 1e-4f);
+    EXPECT_NEAR(rt->size().y, c.size.y, 1e-4f);
+    EXPECT_NEAR(rt->transform()->localPosition().x, c.localPosition.x, 1e-4f);
+    EXPECT_NEAR(rt->transform()->localPosition().y, c.localPosition.y, 1e-4f);
+    EXPECT_NEAR(rt->anchoredPosition().x, 10, 1e-5f);
+    EXPECT_NEAR(rt->sizeDelta().y, 40, 1e-5f);
+    EXPECT_NEAR(inner->size().x, c.size.x, 1e-4f) << "a stretched child takes the new size at once";
+    EXPECT_NEAR(inner->size().y, c.size.y, 1e-4f);
+  }
+}

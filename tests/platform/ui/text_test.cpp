@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "uiFixture.h"
 
 using namespace platform;
@@ -106,8 +108,16 @@ TEST_F(UiScene, WrappingBreaksAtSpacesToFitTheWidth) {
     EXPECT_LT(l.baseline, lastBaseline);
     lastBaseline = l.baseline;
   }
+  float widest = 0;
+  for (const auto& l : t->lines()) widest = std::max(widest, l.right - l.left);
+  EXPECT_NEAR(t->preferredSize().x, widest, 1e-3f) << "the size it takes is its widest line";
+  t->setText("a");
+  const Vector2 one = t->preferredSize();
   t->setText("a\nb\n\nc");
   EXPECT_EQ(t->lines().size(), 4u) << "explicit breaks, empty lines kept";
+  EXPECT_NEAR(t->preferredSize().y, 4 * one.y, 1e-3f);
+  t->setText("a   ");
+  EXPECT_NEAR(t->preferredSize().x, one.x, 1e-3f) << "trailing spaces take no room";
 }
 
 // Whether a line breaks inside a word's reach or just after a space, every wrapped line starts
