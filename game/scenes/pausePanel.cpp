@@ -44,7 +44,8 @@ void matchPause::pause() {
   if (paused_ || !canPause()) return;
   paused_ = true;
   Time::setTimeScale(0);
-  Audio::mixer().setPaused(Bus::Effects, true);
+  Audio::mixer().holdVoices(true);
+  Audio::mixer().setPaused(Bus::Music, true);
   if (GameObject* p = panel.get()) p->setActive(true);
 }
 
@@ -52,7 +53,8 @@ void matchPause::resume() {
   if (!paused_) return;
   paused_ = false;
   Time::setTimeScale(1);
-  Audio::mixer().setPaused(Bus::Effects, false);
+  Audio::mixer().holdVoices(false);
+  Audio::mixer().setPaused(Bus::Music, false);
   if (GameObject* p = panel.get()) p->setActive(false);
   if (settingsPanel* s = settings.get()) s->shut();
 }

@@ -1,10 +1,10 @@
 #pragma once
 // Pause: a running match stops for the pause button in its top bar, Escape, or the window
 // losing the user (focus lost, minimised). Game time stops (time scale 0: the timer, routines,
-// transitions, physics, navigation agents, animation and particles hold), the effects pause
-// (the music plays on), and the pause panel offers resume, restart (the level again, from a
-// fresh scene, as the end panels' buttons reload it) and the menu, with the settings' gear.
-// A match before its first tap or after its end is not paused; the menu needs no pause.
+// transitions, physics, navigation agents, animation and particles hold), the sounds hold where
+// they are (the panel's own clicks still sound), and the pause panel offers resume, restart (the level again,
+// from a fresh scene, as the end panels' buttons reload it) and the menu, with the settings' gear. A match
+// before its first tap or after its end is not paused; the menu needs no pause.
 //
 //   matchPause* pause = buildPausePanel(gamePlayRoot, *gm, *settings);
 //   matchPause::followFocus = false;      // runs played by the autopilot ignore focus loss

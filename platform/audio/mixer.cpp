@@ -150,6 +150,11 @@ void Mixer::setPaused(Bus b, bool paused) {
 
 bool Mixer::paused(Bus b) const { return bus(b).paused; }
 
+void Mixer::holdVoices(bool hold) {
+  holding_ = hold;
+  for (Voice& v : voices_) v.held = hold;
+}
+
 // A bus's gains for each frame of the block: its volume times its pause fade. The frames a
 // paused bus has faded out are the ones where its voices hold still.
 int Mixer::busGains(BusState& b, std::vector<float>& gains, int frames) {
@@ -163,11 +168,19 @@ int Mixer::busGains(BusState& b, std::vector<float>& gains, int frames) {
 }
 
 void Mixer::mixVoices(int frames) {
+  const float holdStep = 1.0f / framesOf(0.005f);
   for (Voice& v : voices_) {
     const std::vector<float>& src = v.sound->samples;
     const double length = static_cast<double>(src.size());
     for (int i = 0; i < frames; ++i) {
       if (v.position >= length) break;
+      // A held voice fades out, then stays where it is until it is let go.
+      if (v.held) {
+        v.hold = std::max(0.0f, v.hold - holdStep);
+        if (v.hold == 0) break;
+      } else if (v.hold < 1) {
+        v.hold = std::min(1.0f, v.hold + holdStep);
+      }
       auto index = static_cast<std::size_t>(v.position);
       float frac = static_cast<float>(v.position - static_cast<double>(index));
       float a = src[index];
@@ -175,7 +188,7 @@ void Mixer::mixVoices(int frames) {
       float s = a + (b - a) * frac;
       v.envelope = std::clamp(v.envelope + v.envelopeStep, 0.0f, 1.0f);
       float tail = std::min(1.0f, static_cast<float>(length - v.position) / v.tailFrames);
-      s *= v.envelope * tail;
+      s *= v.envelope * tail * v.hold;
       effectsMix_[2 * i] += s * v.left;
       effectsMix_[2 * i + 1] += s * v.right;
       v.position += v.rate;

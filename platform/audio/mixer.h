@@ -67,8 +67,13 @@ class Mixer {
 
   void setVolume(Bus bus, float volume);
   float volume(Bus bus) const;
+  // A paused bus holds all it plays, and whatever starts on it, until it goes on.
   void setPaused(Bus bus, bool paused);
   bool paused(Bus bus) const;
+  // Holds the effect voices playing now where they are (after a short fade), or lets the held
+  // ones go on; voices started meanwhile play (a game's pause panel still clicks).
+  void holdVoices(bool hold);
+  bool holdingVoices() const { return holding_; }
   void setLimits(Limits limits) { limits_ = limits; }
   void setDucking(Ducking ducking);
   // The music's ducking gain now (1 when not ducked).
@@ -89,6 +94,8 @@ class Mixer {
     float envelope = 0, envelopeStep = 0;  // per output frame
     float tailFrames = 1;                  // source frames of the closing fade
     bool stopping = false;
+    bool held = false;
+    float hold = 1;  // 1 playing, 0 held still
   };
   struct MusicSlot {
     SoundRef loop;
@@ -126,6 +133,7 @@ class Mixer {
   double duck_ = 1;
   float limiterGain_ = 1, limiterRelease_ = 0;
   VoiceId nextId_ = 1;
+  bool holding_ = false;
   std::uint64_t framesRendered_ = 0;
   std::vector<float> effectsMix_, musicMix_;    // scratch: interleaved stereo per bus
   std::vector<float> effectsGain_, musicGain_;  // scratch: per frame

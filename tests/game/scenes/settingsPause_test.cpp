@@ -155,7 +155,8 @@ TEST(Pause, APausedMatchHoldsStillAndPlaysOnToTheSameEnd) {
   m.tap(m.centreOf(pause->pauseButton->gameObject()));
   ASSERT_TRUE(pause->paused());
   EXPECT_TRUE(pause->panel->activeInHierarchy());
-  EXPECT_TRUE(Audio::mixer().paused(Bus::Effects));
+  EXPECT_TRUE(Audio::mixer().holdingVoices());
+  EXPECT_TRUE(Audio::mixer().paused(Bus::Music));
   std::string before = snapshot(m);
   m.seconds(10);
   EXPECT_EQ(snapshot(m), before);
@@ -164,7 +165,8 @@ TEST(Pause, APausedMatchHoldsStillAndPlaysOnToTheSameEnd) {
   m.frames(1);
   m.input().key(KeyCode::Escape, false);
   EXPECT_FALSE(pause->paused());
-  EXPECT_FALSE(Audio::mixer().paused(Bus::Effects));
+  EXPECT_FALSE(Audio::mixer().holdingVoices());
+  EXPECT_FALSE(Audio::mixer().paused(Bus::Music));
   EXPECT_EQ(playToTheEnd(m), unpaused);
   // The end panel is up: nothing pauses the match any more.
   pause->pause();

@@ -185,3 +185,24 @@ TEST(Mixer, BusVolumesAndPause) {
   render(m, 0.1);
   EXPECT_FALSE(m.playing(v));  // the rest of the clip played, then it ended
 }
+
+// A pause panel holds what played when it opened, and its own clicks still sound.
+TEST(Mixer, HeldVoicesWaitWhileNewOnesPlay) {
+  Mixer m;
+  VoiceId held = m.play(constant(0.3f, 0.2));
+  render(m, 0.05);
+  m.holdVoices(true);
+  auto silent = render(m, 0.5);
+  EXPECT_LT(largestStep(silent), 300);
+  EXPECT_EQ(silent.back(), 0);
+  VoiceId click = m.play(constant(0.2f, 0.05));
+  auto clicked = render(m, 0.1);
+  EXPECT_NEAR(clicked[2 * 1000], 0.2 * 32767, 2);
+  EXPECT_FALSE(m.playing(click));
+  EXPECT_TRUE(m.playing(held));
+  m.holdVoices(false);
+  auto resumed = render(m, 0.1);
+  EXPECT_NEAR(resumed[2 * 1000], 0.3 * 32767, 2);
+  render(m, 0.1);
+  EXPECT_FALSE(m.playing(held));
+}
