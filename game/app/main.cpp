@@ -198,8 +198,10 @@ int main(int argc, char** argv) {
 
   // The autopilot and the match count; a run nobody can play ends when it stops making progress.
   std::unique_ptr<Autopilot> bot;
+  // Played by the autopilot or a script, a run is not at the window: losing its focus (which
+  // an X server without a window manager does at will) must not pause it.
+  if (opt.autoplay || !opt.inputScript.empty()) grazers::matchPause::followFocus = false;
   if (opt.autoplay) {
-    grazers::matchPause::followFocus = false;  // the autopilot never pauses
     bot = std::make_unique<Autopilot>(scene);
     bot->attach(loop);
   }

@@ -129,7 +129,15 @@ matchPause* buildPausePanel(Transform* gamePlay, gameManager& gm, settingsPanel&
   control->pauseButton = pause;
   pause->gameObject()->setActive(false);
 
-  GameObject* veilObj = ui::fill("PausePanel", gamePlay);
+  // Its own canvas, over the match's and the menu's (whose level banner stays up in the match),
+  // under the settings panel's.
+  GameObject* canvasObj = gm.scene()->createObject("PauseCanvas");
+  auto* canvas = canvasObj->addComponent<Canvas>();
+  if (auto* own = gamePlay->gameObject()->getComponentInParent<Canvas>())
+    canvas->worldCamera = own->worldCamera;
+  canvas->planeDistance = 6;
+  canvas->sortingOrder = 15;
+  GameObject* veilObj = ui::fill("PausePanel", canvasObj->transform());
   UIImage* veil = ui::image(veilObj, {0, 0, 0, 0.6f});
   veil->raycastTarget = true;
   GameObject* cardObj =
