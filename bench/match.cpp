@@ -102,7 +102,7 @@ MatchRun playMatch(const grazers::Content& content, int environment) {
   scene->registerBuilder(0, [&](Scene& s) { grazers::buildMatchScene(s, content); });
   scene->loadScene(0);
   scene->processPendingLoad();
-  Autopilot bot(*scene);
+  grazers::Autopilot bot(*scene);
 
   // The menu: until play has loaded the level and the menu has given way.
   gameManager* gm = scene->findObjectOfType<gameManager>();

@@ -21,6 +21,8 @@
 #include "platform/ui/ui.h"
 #include "platform/window/screen.h"
 
+namespace grazers {
+
 using namespace platform;
 
 namespace {
@@ -284,6 +286,13 @@ bool Autopilot::onFieldAt(Vector2 at) const {
 }
 
 Vector2 Autopilot::chooseHeading(gameManager& gm, Vector2 at) {
+  readThreats(gm);
+  readDiamonds(gm);
+  const Vector2 far = farDirection(at);
+  return bestHeading(gm, at, far);
+}
+
+void Autopilot::readThreats(gameManager& gm) {
   const int myFollowers = gm.getMyMinionCount("Player");
   const int myCount = gm.scoreBoard.count("Player");
   // Crowds that would win a fight: every one while the user's crowd has no follower to lose
@@ -315,6 +324,9 @@ Vector2 Autopilot::chooseHeading(gameManager& gm, Vector2 at) {
           threats_.push_back({flat(t->position()), {}, reachOf(m->playerName) * 0.6f});
       }
     }
+}
+
+void Autopilot::readDiamonds(gameManager& gm) {
   // Diamonds lie on the level, beside the user's animal.
   diamonds_.clear();
   if (Transform* level = gm.player ? gm.player->parent() : nullptr)
@@ -323,7 +335,9 @@ Vector2 Autopilot::chooseHeading(gameManager& gm, Vector2 at) {
       auto* c = t->gameObject()->getComponent<Collider>();
       if (c && c->enabled()) diamonds_.push_back(flat(t->position()));
     }
+}
 
+Vector2 Autopilot::farDirection(Vector2 at) {
   // Where most grass still stands, for when none stands near: the middle of the unclaimed
   // chunks of the best block of cells, kept until that block is grazed, so that the pull does
   // not swing from one block to the next as the animal goes.
@@ -353,42 +367,52 @@ Vector2 Autopilot::chooseHeading(gameManager& gm, Vector2 at) {
         }
       }
   }
-  const Vector2 far = hasFar_ ? (farTarget_ - at).normalized() : Vector2{};
+  return hasFar_ ? (farTarget_ - at).normalized() : Vector2{};
+}
 
+float Autopilot::scoreAlong(Vector2 at, Vector2 dir, float speed, float& grass) const {
+  const int steps = std::max(1, static_cast<int>(skill_.lookAhead / kSampleStep));
+  float score = kKeepCourse * Vector2::dot(dir, heading_), found = 0;
+  std::vector<bool> taken(diamonds_.size(), false);
+  for (int i = 1; i <= steps; ++i) {
+    const float s = i * kSampleStep;
+    const Vector2 q = at + dir * s;
+    const float weight = kSampleStep / (1 + 0.35f * s);
+    if (!onFieldAt(q))
+      score -= kOffFieldCost * weight;
+    else
+      found += weight * grassAt(q);
+    // Danger counts near at hand only: the heading is chosen again long before the far end.
+    const float t = std::min(s / speed, kForesight);
+    if (s <= kDangerHorizon)
+      for (const Threat& th : threats_) {
+        const float dd = Vector2::distance(q, th.at + th.velocity * t);
+        if (dd < th.reach) score -= kThreatCost * weight * (th.reach - dd) / th.reach;
+      }
+    for (std::size_t j = 0; j < diamonds_.size(); ++j)
+      if (!taken[j] && Vector2::distance(q, diamonds_[j]) < kDiamondReach) {
+        taken[j] = true;
+        score += kDiamondValue / (1 + 0.35f * s);
+      }
+  }
+  grass = found;
+  return score;
+}
+
+Vector2 Autopilot::bestHeading(gameManager& gm, Vector2 at, Vector2 far) const {
   Transform* userT = gm.player.get();
   const player* user = userT ? userT->gameObject()->getComponent<player>() : nullptr;
   const float speed = user && Time::fixedDeltaTime() > 0 ? user->speed / Time::fixedDeltaTime() : 5;
-  const int steps = std::max(1, static_cast<int>(skill_.lookAhead / kSampleStep));
-  std::vector<bool> taken;
-  float scores[64];
   const int headings = std::clamp(skill_.headings, 4, 64);
+  auto direction = [headings](int k) {
+    const float angle = 2 * Mathf::pi * k / headings;
+    return Vector2{std::sin(angle), std::cos(angle)};
+  };
+  float scores[64];
   float mostGrass = 0;
   for (int k = 0; k < headings; ++k) {
-    const float angle = 2 * Mathf::pi * k / headings;
-    const Vector2 dir{std::sin(angle), std::cos(angle)};
-    float score = kKeepCourse * Vector2::dot(dir, heading_), found = 0;
-    taken.assign(diamonds_.size(), false);
-    for (int i = 1; i <= steps; ++i) {
-      const float s = i * kSampleStep;
-      const Vector2 q = at + dir * s;
-      const float weight = kSampleStep / (1 + 0.35f * s);
-      if (!onFieldAt(q))
-        score -= kOffFieldCost * weight;
-      else
-        found += weight * grassAt(q);
-      // Danger counts near at hand only: the heading is chosen again long before the far end.
-      const float t = std::min(s / speed, kForesight);
-      if (s <= kDangerHorizon)
-        for (const Threat& th : threats_) {
-          const float dd = Vector2::distance(q, th.at + th.velocity * t);
-          if (dd < th.reach) score -= kThreatCost * weight * (th.reach - dd) / th.reach;
-        }
-      for (std::size_t j = 0; j < diamonds_.size(); ++j)
-        if (!taken[j] && Vector2::distance(q, diamonds_[j]) < kDiamondReach) {
-          taken[j] = true;
-          score += kDiamondValue / (1 + 0.35f * s);
-        }
-    }
+    float found = 0;
+    const float score = scoreAlong(at, direction(k), speed, found);
     scores[k] = score + found;
     mostGrass = std::max(mostGrass, found);
   }
@@ -397,8 +421,7 @@ Vector2 Autopilot::chooseHeading(gameManager& gm, Vector2 at) {
   Vector2 best = heading_;
   float bestScore = -std::numeric_limits<float>::max(), currentScore = bestScore;
   for (int k = 0; k < headings; ++k) {
-    const float angle = 2 * Mathf::pi * k / headings;
-    const Vector2 dir{std::sin(angle), std::cos(angle)};
+    const Vector2 dir = direction(k);
     const float score = scores[k] + pull * Vector2::dot(dir, far);
     if (Vector2::dot(dir, heading_) > 0.999f) currentScore = score;
     if (score > bestScore) {
@@ -410,3 +433,5 @@ Vector2 Autopilot::chooseHeading(gameManager& gm, Vector2 at) {
   if (bestScore < currentScore + kSwitchMargin) return heading_;
   return best;
 }
+
+}  // namespace grazers

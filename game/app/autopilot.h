@@ -38,6 +38,8 @@ class gameManager;
 class soilChunk;
 class StartMenu;
 
+namespace grazers {
+
 class Autopilot {
  public:
   // How well it plays. The defaults are what the shipped environments are tuned against.
@@ -84,7 +86,17 @@ class Autopilot {
   void tapField();
   void steer(gameManager& gm);
   void readField(cutter& field);
+  // The heading to drag towards, in four steps: the crowds to keep away from, the diamonds to
+  // pick up, the pull of the far grass, and the best of the headings tried.
   platform::Vector2 chooseHeading(gameManager& gm, platform::Vector2 at);
+  void readThreats(gameManager& gm);
+  void readDiamonds(gameManager& gm);
+  // Towards the block of cells where most grass stands (zero when none does).
+  platform::Vector2 farDirection(platform::Vector2 at);
+  // A heading's worth walked `lookAhead` along `dir`: the course kept, the field left, the
+  // danger met and the diamonds picked up; the grass found along it apart, in `grass`.
+  float scoreAlong(platform::Vector2 at, platform::Vector2 dir, float speed, float& grass) const;
+  platform::Vector2 bestHeading(gameManager& gm, platform::Vector2 at, platform::Vector2 far) const;
   // The grid cell of a point, -1 off the grid.
   int cellIndex(platform::Vector2 at) const;
   // Unclaimed chunks per cell around a point, and whether it lies on the field.
@@ -134,3 +146,5 @@ class Autopilot {
   int farBlock_[2] = {0, 0};
   platform::Vector2 farTarget_;
 };
+
+}  // namespace grazers

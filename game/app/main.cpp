@@ -6,18 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "field/core/levelLayout.h"
 #include "game/app/autopilot.h"
 #include "game/app/matchRunner.h"
 #include "game/app/options.h"
-#include "game/content/content.h"
-#include "game/sandboxes/animalSandbox.h"
-#include "game/sandboxes/demoScene.h"
-#include "game/sandboxes/environmentView.h"
-#include "game/sandboxes/fieldSandbox.h"
-#include "game/sandboxes/prototypeScene.h"
-#include "game/sandboxes/uiSandbox.h"
-#include "game/scenes/matchScene.h"
+#include "game/app/sceneTable.h"
 #include "game/scenes/pausePanel.h"
 #include "game/sounds/sounds.h"
 #include "platform/core/core.h"
@@ -38,26 +30,116 @@ int usageError(const std::string& message) {
   return 2;
 }
 
-// The sandbox's level: the file named by --level, else the one that ships in assets/.
-bool loadLevelText(const grazers::Options& opt, std::string& text, std::string& error) {
-  if (!opt.levelFile.empty()) {
-    auto t = readWholeFile(opt.levelFile, &error, field::maxLevelBytes);
-    if (!t) return false;
-    stripByteOrderMark(*t);
-    if (std::string problem = field::levelTextProblem(*t); !problem.empty()) {
-      error = "level file " + opt.levelFile + ": " + problem;
-      return false;
+int runError(const std::string& message) {
+  std::fprintf(stderr, "grazers: %s\n", message.c_str());
+  return 1;
+}
+
+// The window the run draws in, or none for a headless run. A window that cannot be opened
+// turns the run headless, unless a screenshot was asked for.
+struct Display {
+  std::unique_ptr<Window> window;
+  CallbackList<>::Subscription closed;
+
+  // False (with the message written) when the run cannot go on.
+  bool open(const grazers::Options& opt, InputSystem& input, Renderer& renderer, Runtime& loop,
+            bool& headless) {
+    if (headless) return true;
+    WindowOptions wo;
+    wo.width = opt.width;
+    wo.height = opt.height;
+    wo.fullscreen = opt.fullscreen;
+    std::string err;
+    window = Window::open(wo, &err);
+    if (!window || !renderer.useWindow(*window, &err)) {
+      if (!opt.screenshot.empty()) {
+        runError("cannot open a window for the screenshot: " + err);
+        return false;
+      }
+      Log::info("cannot open a window (" + err + "): running headless");
+      window.reset();
+      headless = true;
+      loop.setHeadless(true);
+      return true;
     }
-    text = std::move(*t);
+    input.useWindow(*window);
+    closed = window->onClose.subscribe([&loop] { loop.quit(); });
     return true;
   }
-  auto t = Resources::loadText("Levels/sandbox");
-  if (!t) {
-    error = "the default level assets/Levels/sandbox.txt is missing";
+};
+
+// --screenshot: asks for the picture once game time reaches --screenshot-at and ends the run
+// once it is written.
+struct ScreenshotWatch {
+  bool asked = false, done = false, failed = false;
+  CallbackList<const std::string&, bool>::Subscription shot;
+  CallbackList<>::Subscription frameEnd;
+
+  void watch(const grazers::Options& opt, Renderer& renderer, Runtime& loop) {
+    if (opt.screenshot.empty()) return;
+    shot = renderer.onScreenshot.subscribe([this, &loop](const std::string& path, bool ok) {
+      done = true;
+      if (!ok) {
+        runError("could not write the screenshot " + path);
+        failed = true;
+      }
+      loop.quit();
+    });
+    frameEnd = loop.endOfFrame.subscribe([this, &opt, &renderer] {
+      // Counted on the real frames, so a paused game (its clock stopped) is still taken.
+      if (!asked && Time::unscaledTime() >= opt.screenshotAt) {
+        asked = true;
+        renderer.requestScreenshot(opt.screenshot);
+      }
+    });
+  }
+
+  // False (with the message written) when the run ended before the picture was taken.
+  bool taken(const grazers::Options& opt) const {
+    if (opt.screenshot.empty() || done) return true;
+    std::fprintf(stderr,
+                 "grazers: the run ended at %.3f s of game time, before the screenshot at %.3f s was taken;"
+                 " %s was not written\n",
+                 static_cast<double>(Time::unscaledTime()), static_cast<double>(opt.screenshotAt),
+                 opt.screenshot.c_str());
     return false;
   }
-  text = *t;
-  return true;
+};
+
+// Runs the built scene until the options' end: a frame count, a match count, a screenshot, the
+// window closing or the autopilot stuck. Returns the exit status.
+int play(const grazers::Options& opt, Scene& scene, Renderer& renderer, Runtime& loop, bool headless) {
+  ScreenshotWatch screenshot;
+  screenshot.watch(opt, renderer, loop);
+
+  // The autopilot and the match count; a run nobody can play ends when it stops making progress.
+  std::unique_ptr<grazers::Autopilot> bot;
+  // Played by the autopilot or a script, a run is not at the window: losing its focus (which
+  // an X server without a window manager does at will) must not pause it.
+  if (opt.autoplay || !opt.inputScript.empty()) grazers::matchPause::followFocus = false;
+  if (opt.autoplay) {
+    bot = std::make_unique<grazers::Autopilot>(scene);
+    bot->attach(loop);
+  }
+  std::unique_ptr<grazers::MatchRunner> runner;
+  if (opt.autoplay || opt.matches > 0)
+    runner = std::make_unique<grazers::MatchRunner>(
+        scene, loop,
+        grazers::MatchRunner::Settings{
+            .matches = opt.matches, .watchdog = headless || opt.autoplay, .bot = bot.get()});
+
+  int limit = opt.frames;
+  if (headless && limit == 0 && opt.dt == 0 && opt.matches == 0) {
+    // Without a window nothing can ask the loop to stop; run a short session.
+    limit = 600;
+    Log::info("headless without --frames: running 600 frames");
+  }
+  if (!headless && Time::targetFrameRate() <= 0) Time::setTargetFrameRate(60);
+  loop.run(limit, opt.dt);
+  int status = screenshot.failed ? 1 : 0;
+  if (runner && !runner->failure().empty()) status = runError(runner->failure());
+  if (!screenshot.taken(opt)) status = 1;
+  return status;
 }
 
 }  // namespace
@@ -81,39 +163,19 @@ int main(int argc, char** argv) {
     if (!script) return usageError(err);
   }
   if (!opt.assetsDir.empty()) Resources::setAssetsDirectory(opt.assetsDir);
-  grazers::FieldSandboxSettings sandbox;
-  if (opt.scene == "field") {
-    std::string err;
-    if (!loadLevelText(opt, sandbox.levelText, err)) return usageError(err);
-  }
-  std::optional<grazers::PrototypeSettings> prototype;
-  if (opt.scene == "prototype") {
-    std::string err;
-    prototype = grazers::loadPrototypeSettings(err);
-    if (!prototype) {
-      std::fprintf(stderr, "grazers: %s\n", err.c_str());
-      return 1;
-    }
-  }
-  // Content is checked whole before anything is built: a broken file stops the start here.
-  grazers::Content content;
-  if (opt.scene == "game" || opt.scene == "animals" || opt.scene == "environment") {
-    content = grazers::loadContent();
-    if (!content.ok()) {
-      std::fprintf(stderr, "grazers: %s\n", content.error.c_str());
-      return 1;
-    }
-  }
+  const grazers::SceneEntry* entry = grazers::findScene(opt.scene);
+  if (!entry) return usageError("unknown scene '" + opt.scene + "'");
+  grazers::SceneInputs inputs(opt);
+  if (auto problem = grazers::prepareScene(*entry, inputs))
+    return problem->usage ? usageError(problem->message) : runError(problem->message);
 
   bool headless = opt.headless;
   if (!headless && !Window::displayAvailable()) {
     Log::info("no display found: running headless");
     headless = true;
   }
-  if (headless && !opt.screenshot.empty()) {
-    std::fprintf(stderr, "grazers: --screenshot needs a window, and this run is headless\n");
-    return 1;
-  }
+  if (headless && !opt.screenshot.empty())
+    return runError("--screenshot needs a window, and this run is headless");
 
   Random::initState(opt.seed.value_or(0x5eed));
   // Saved progress; a damaged store is set aside and replaced, a locked one used as a copy; never fatal.
@@ -126,112 +188,20 @@ int main(int argc, char** argv) {
   // Input first: every later phase reads this frame's input.
   InputSystem& input = scene.system<InputSystem>();
   Renderer& renderer = scene.system<Renderer>();
-  std::unique_ptr<Window> window;
   Runtime loop(scene, headless);
   if (std::string err; !grazers::startGameSound(loop, opt.audioOut, !headless, err)) {
     std::fprintf(stderr, "grazers: %s\n", err.c_str());
     return 1;
   }
-  CallbackList<>::Subscription closed;
-  if (!headless) {
-    WindowOptions wo;
-    wo.width = opt.width;
-    wo.height = opt.height;
-    wo.fullscreen = opt.fullscreen;
-    std::string err;
-    window = Window::open(wo, &err);
-    if (!window || !renderer.useWindow(*window, &err)) {
-      if (!opt.screenshot.empty()) {
-        std::fprintf(stderr, "grazers: cannot open a window for the screenshot: %s\n", err.c_str());
-        return 1;
-      }
-      Log::info("cannot open a window (" + err + "): running headless");
-      window.reset();
-      headless = true;
-      loop.setHeadless(true);
-    } else {
-      input.useWindow(*window);
-      closed = window->onClose.subscribe([&] { loop.quit(); });
-    }
-  }
+  Display display;
+  if (!display.open(opt, input, renderer, loop, headless)) return 1;
   if (script) input.play(std::move(*script));
 
-  if (opt.scene == "field")
-    scene.registerBuilder(0, [&](Scene& s) { grazers::buildFieldSandbox(s, sandbox); });
-  else if (opt.scene == "prototype")
-    scene.registerBuilder(0, [&](Scene& s) { grazers::buildPrototypeScene(s, *prototype); });
-  else if (opt.scene == "environment")
-    scene.registerBuilder(0, [&](Scene& s) { grazers::buildEnvironmentView(s, content, opt.environment); });
-  else if (opt.scene == "animals")
-    scene.registerBuilder(0, [&](Scene& s) { grazers::buildAnimalSandbox(s, content); });
-  else if (opt.scene == "ui")
-    scene.registerBuilder(0, grazers::buildUiSandbox);
-  else if (opt.scene == "demo")
-    scene.registerBuilder(0, grazers::buildDemoScene);
-  else
-    scene.registerBuilder(0, [&](Scene& s) { grazers::buildMatchScene(s, content); });
+  scene.registerBuilder(0, [&](Scene& s) { entry->build(s, inputs); });
   scene.loadScene(0);
   scene.processPendingLoad();
 
-  // A screenshot ends the run once it is written.
-  bool screenshotAsked = false, screenshotDone = false;
-  int status = 0;
-  CallbackList<const std::string&, bool>::Subscription shot;
-  CallbackList<>::Subscription frameEnd;
-  if (!opt.screenshot.empty()) {
-    shot = renderer.onScreenshot.subscribe([&](const std::string& path, bool ok) {
-      screenshotDone = true;
-      if (!ok) {
-        std::fprintf(stderr, "grazers: could not write the screenshot %s\n", path.c_str());
-        status = 1;
-      }
-      loop.quit();
-    });
-    frameEnd = loop.endOfFrame.subscribe([&] {
-      // Counted on the real frames, so a paused game (its clock stopped) is still taken.
-      if (!screenshotAsked && Time::unscaledTime() >= opt.screenshotAt) {
-        screenshotAsked = true;
-        renderer.requestScreenshot(opt.screenshot);
-      }
-    });
-  }
-
-  // The autopilot and the match count; a run nobody can play ends when it stops making progress.
-  std::unique_ptr<Autopilot> bot;
-  // Played by the autopilot or a script, a run is not at the window: losing its focus (which
-  // an X server without a window manager does at will) must not pause it.
-  if (opt.autoplay || !opt.inputScript.empty()) grazers::matchPause::followFocus = false;
-  if (opt.autoplay) {
-    bot = std::make_unique<Autopilot>(scene);
-    bot->attach(loop);
-  }
-  std::unique_ptr<MatchRunner> runner;
-  if (opt.autoplay || opt.matches > 0)
-    runner = std::make_unique<MatchRunner>(
-        scene, loop,
-        MatchRunner::Settings{
-            .matches = opt.matches, .watchdog = headless || opt.autoplay, .bot = bot.get()});
-
-  int limit = opt.frames;
-  if (headless && limit == 0 && opt.dt == 0 && opt.matches == 0) {
-    // Without a window nothing can ask the loop to stop; run a short session.
-    limit = 600;
-    Log::info("headless without --frames: running 600 frames");
-  }
-  if (!headless && Time::targetFrameRate() <= 0) Time::setTargetFrameRate(60);
-  loop.run(limit, opt.dt);
-  if (runner && !runner->failure().empty()) {
-    std::fprintf(stderr, "grazers: %s\n", runner->failure().c_str());
-    status = 1;
-  }
-  if (!opt.screenshot.empty() && !screenshotDone) {
-    std::fprintf(stderr,
-                 "grazers: the run ended at %.3f s of game time, before the screenshot at %.3f s was taken;"
-                 " %s was not written\n",
-                 static_cast<double>(Time::unscaledTime()), static_cast<double>(opt.screenshotAt),
-                 opt.screenshot.c_str());
-    status = 1;
-  }
+  int status = play(opt, scene, renderer, loop, headless);
   loop.applicationQuit();
   scene.shutdown();
   Analytics::install(nullptr);  // flushes the buffered events

@@ -15,6 +15,8 @@
 #include "platform/scene/scene.h"
 #include "platform/ui/ui.h"
 
+namespace grazers {
+
 using namespace platform;
 
 namespace {
@@ -144,3 +146,5 @@ long MatchRunner::residentKb() {
   if (!(statm >> pages >> resident)) return 0;
   return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
+
+}  // namespace grazers

@@ -29,9 +29,12 @@ class Scene;
 class Runtime;
 }  // namespace platform
 
-class Autopilot;
 class gameManager;
 class StartMenu;
+
+namespace grazers {
+
+class Autopilot;
 
 class MatchRunner {
  public:
@@ -94,3 +97,5 @@ class MatchRunner {
   float lastProgress_ = 0;
   std::string failure_;
 };
+
+}  // namespace grazers

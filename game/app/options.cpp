@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 
+#include "game/app/sceneTable.h"
 #include "platform/core/files.h"
 #include "platform/core/time.h"
 
@@ -117,10 +118,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
       o.dataDir = v;
     } else if (a == "--scene") {
       if (!value(v)) return fail("--scene needs a name");
-      if (v != "game" && v != "demo" && v != "field" && v != "animals" && v != "environment" &&
-          v != "prototype" && v != "ui")
-        return fail("unknown scene '" + platform::printable(v) +
-                    "' (known: game, demo, field, animals, environment, prototype, ui)");
+      if (!findScene(v))
+        return fail("unknown scene '" + platform::printable(v) + "' (known: " + sceneNames() + ")");
       o.scene = v;
     } else if (a == "--level") {
       if (!value(v) || v.empty()) return fail("--level needs a file");

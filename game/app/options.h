@@ -15,7 +15,7 @@ struct Options {
   float dt = 0;           // fixed frame duration in seconds; 0 measures real time
   std::optional<std::uint32_t> seed;
   std::string dataDir;         // where saved progress and events go
-  std::string scene = "game";  // "game", "demo", "field", "animals", "environment", "prototype" or "ui"
+  std::string scene = "game";  // a name of the scene table (sceneTable.h)
   int environment = 0;         // the environment view's level, 0 to 3
   std::string levelFile;       // the field sandbox's level text
   std::string assetsDir;       // the game's data, instead of the assets folder beside the program

@@ -10,6 +10,8 @@
 #include "platform/scene/ref.h"
 #include "platform/scene/scene.h"
 
+namespace grazers {
+
 template <class T>
 class SceneLookup {
  public:
@@ -26,3 +28,5 @@ class SceneLookup {
   platform::Ref<T> ref_;
   float retryAt_ = -1e9f;
 };
+
+}  // namespace grazers

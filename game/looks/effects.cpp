@@ -225,11 +225,11 @@ Template levelCompleteFxTemplate() {
       ps->gravityModifier = 1.1f;
       ps->maxParticles = 200;
     }
-    root.addComponent<confettiFrame>();
+    root.addComponent<ConfettiFrame>();
   });
 }
 
-void confettiFrame::onEnable() {
+void ConfettiFrame::onEnable() {
   Camera* cam = gameObject()->getComponentInParent<Camera>();
   float halfH = cam && cam->orthographic ? cam->orthographicSize : kTunedHalfHeight;
   float halfW = halfH * (cam ? cam->aspect() : 0.5625f);

@@ -46,7 +46,7 @@ platform::Template levelCompleteFxTemplate();
 
 // Places the confetti emitters of levelCompleteFxTemplate in the lower corners of the parent
 // camera's view and scales their throw to its height.
-class confettiFrame : public platform::Behaviour {
+class ConfettiFrame : public platform::Behaviour {
  public:
   void onEnable() override;
 };

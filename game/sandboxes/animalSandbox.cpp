@@ -16,7 +16,7 @@ namespace {
 
 // The keys of the sandbox: W toggles every walk, D knocks every animal over, E plays the
 // match's effects.
-class sandboxHerd : public Behaviour {
+class SandboxHerd : public Behaviour {
  public:
   std::vector<Ref<Animator>> animals;
   Ref<ParticleSystem> crowdJoin, bodySlam;
@@ -82,7 +82,7 @@ void buildAnimalSandbox(Scene& scene, const Content& content) {
   ground->addComponent<MeshRenderer>(grass);
 
   std::vector<Template> animals = animalModels(content.motions);
-  auto* herd = scene.createObject("herd")->addComponent<sandboxHerd>();
+  auto* herd = scene.createObject("herd")->addComponent<SandboxHerd>();
   for (int i = 0; i < kAnimalCount; ++i) {
     // Turned three-quarters towards the camera, as a menu shows them.
     GameObject* a =

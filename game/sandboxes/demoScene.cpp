@@ -19,7 +19,7 @@ std::string at() {
 }
 
 // Wanders on the x-z plane towards random points; every arrival is logged.
-class wanderer : public Behaviour {
+class Wanderer : public Behaviour {
  public:
   void onDestroy() override { Log::info(at() + gameObject()->name + " destroyed"); }
   float speed = 2;
@@ -40,9 +40,9 @@ class wanderer : public Behaviour {
 };
 
 // Counts down with a routine, then asks for a delayed call by name.
-class countdown : public Behaviour {
+class Countdown : public Behaviour {
  public:
-  countdown() { bindMethod("ring", &countdown::ring); }
+  Countdown() { bindMethod("ring", &Countdown::ring); }
   int from = 2;
   void start() override { startCoroutine(run()); }
   void ring() { Log::info(at() + "delayed call: ring"); }
@@ -60,9 +60,9 @@ class countdown : public Behaviour {
 };
 
 // Spawns a short-lived object from a template every two seconds.
-class spawner : public Behaviour {
+class Spawner : public Behaviour {
  public:
-  Template spark{"Spark", [](GameObject& root) { root.addComponent<wanderer>()->speed = 4; }};
+  Template spark{"Spark", [](GameObject& root) { root.addComponent<Wanderer>()->speed = 4; }};
   void fixedUpdate() override {
     elapsed_ += Time::deltaTime();
     if (elapsed_ < 0.75f) return;
@@ -81,9 +81,9 @@ class spawner : public Behaviour {
 }  // namespace
 
 void buildDemoScene(Scene& scene) {
-  for (const char* name : {"Cow", "Sheep"}) scene.createObject(name)->addComponent<wanderer>();
-  scene.createObject("Clock")->addComponent<countdown>();
-  scene.createObject("Spawner")->addComponent<spawner>();
+  for (const char* name : {"Cow", "Sheep"}) scene.createObject(name)->addComponent<Wanderer>();
+  scene.createObject("Clock")->addComponent<Countdown>();
+  scene.createObject("Spawner")->addComponent<Spawner>();
   Log::info("demo scene: 2 wanderers, a countdown routine, a spawner");
 }
 

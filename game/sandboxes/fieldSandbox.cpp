@@ -24,7 +24,7 @@ namespace {
 
 // Steers the grazer with the joystick axes, relative to the camera's yaw so that pushing up
 // walks away from the viewer, and lets the keys change its reach.
-class sandboxGrazer : public Behaviour {
+class SandboxGrazer : public Behaviour {
  public:
   float speed = 3;
   Ref<Transform> marker;  // scaled to show the reach
@@ -123,7 +123,7 @@ void buildFieldSandbox(Scene& scene, const FieldSandboxSettings& settings) {
   reach->transform()->setLocalPosition({0, 1.02f, 0});
   reach->addComponent<MeshFilter>(shapes::ring(32, 0.85f));
   reach->addComponent<MeshRenderer>(ring);
-  auto* steer = grazerObj->addComponent<sandboxGrazer>();
+  auto* steer = grazerObj->addComponent<SandboxGrazer>();
   steer->speed = settings.grazerSpeed;
   steer->marker = reach->transform();
   steer->grazer = grazer;

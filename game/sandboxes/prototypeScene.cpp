@@ -6,6 +6,7 @@
 
 #include "field/PaintManager.h"
 #include "game/looks/shapes.h"
+#include "game/scenes/uiParts.h"
 #include "platform/core/core.h"
 #include "platform/nav/nav.h"
 #include "platform/physics/physics.h"
@@ -211,24 +212,16 @@ void buildPrototypeScene(Scene& scene, const PrototypeSettings& s) {
   // The screen: the frame-rate label in the top-left corner, and the floating joystick.
   GameObject* ui = scene.createObject("Canvas");
   ui->addComponent<Canvas>();
-  GameObject* label = createUiObject("FPS-Text", ui->transform());
-  label->getComponent<RectTransform>()->set({0, 1}, {0, 1}, {0, 1}, {40, -40}, {420, 90});
-  auto* text = label->addComponent<Text>();
-  text->setFontSize(56);
+  Text* text = ui::label("FPS-Text", ui->transform(),
+                         ui::Placement{.position = {40, -40}, .size = {420, 90}}.pinnedTo({0, 1}), "", 56,
+                         TextAnchor::UpperLeft);
   text->setBold(true);
-  text->setAlignment(TextAnchor::UpperLeft);
-  text->setColor(Color::white());
   text->setOutline(Color(0.1f, 0.1f, 0.15f, 1), 0.3f);
-  label->addComponent<crowdPainting::fpsScript>()->FPSLabel = text;
+  text->gameObject()->addComponent<crowdPainting::fpsScript>()->FPSLabel = text;
 
-  GameObject* stick = createUiObject("Joystick", ui->transform(), true);
+  GameObject* stick = ui::element("Joystick", ui->transform(), ui::stretched());
   auto circle = [&](const char* name, Vector2 size, Color c) {
-    GameObject* go = createUiObject(name, stick->transform());
-    go->getComponent<RectTransform>()->set({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, size);
-    auto* image = go->addComponent<UIImage>();
-    image->setSprite(UiAtlas::shared().circle());
-    image->setColor(c);
-    return go->getComponent<RectTransform>();
+    return ui::rectOf(ui::disc(name, stick->transform(), {.size = size}, c)->gameObject());
   };
   auto* joystick = stick->addComponent<OnScreenJoystick>();
   joystick->base = circle("Base", {200, 200}, {1, 1, 1, 0.25f});

@@ -90,25 +90,11 @@ Template deathTemplate() {
   });
 }
 
-void buildLevel(Scene& s, gameManager& gm, const Environment& env, int index, const Template& diamond) {
-  GameObject* level = s.createObject("Level" + std::to_string(index));
-  level->setActive(false);
-  auto* rows = level->addComponent<boardRowNames>();
-  rows->board = gm.scoreBoardUI;
-  for (const RivalStart& r : env.rivals) rows->rivals.push_back(r.name);
-  gm.levels.push_back(level);
-  gm.levelTime.push_back(static_cast<int>(std::lround(env.levelTime)));
-  Transform* lt = level->transform();
+// What the animals walk on: the field's ground at grass height, with a margin around it.
+void addGround(Scene& s, Transform* level, const Environment& env) {
   const float width = env.columns * env.chunkWidth, depth = env.rows * env.chunkHeight;
   const Vector3 centre = env.centre();
-
-  GameObject* ways = s.createObject("wayPoints", lt);
-  for (std::size_t i = 0; i < env.wayPoints.size(); ++i)
-    child(s, ("wayPoint" + std::to_string(i)).c_str(), ways->transform(), env.wayPoints[i].at(1));
-
-  FieldLooks looks = fieldLooks(env);
-  // What the animals walk on: the field's ground at grass height, with a margin around it.
-  GameObject* walkable = child(s, "Ground", lt, {centre.x, 0.5f, centre.z});
+  GameObject* walkable = child(s, "Ground", level, {centre.x, 0.5f, centre.z});
   walkable->setLayer(kGroundLayer);
   walkable->addComponent<BoxCollider>()->setSize({width + 4, 1, depth + 4});
   auto* surface = walkable->addComponent<NavMeshSurface>();
@@ -117,11 +103,12 @@ void buildLevel(Scene& s, gameManager& gm, const Environment& env, int index, co
   surface->agentRadius = 0.3f;
   // Built when the level first becomes active (LoadGame), so only the played level's ground.
   walkable->addComponent<BuildNavMeshDynamically>();
-  // What shows under and around it, and the field.
-  addFloor(s, lt, env, looks);
-  cutter* field = addField(s, lt, env, looks);
+}
 
-  GameObject* p = child(s, "Player", lt, env.player.position.at(1));
+// The user's animal "Player", grazing `field`.
+void addUser(Scene& s, Transform* level, const Environment& env, cutter& field) {
+  const float width = env.columns * env.chunkWidth, depth = env.rows * env.chunkHeight;
+  GameObject* p = child(s, "Player", level, env.player.position.at(1));
   p->transform()->setRotation(Quaternion::euler(0, env.player.yaw, 0));
   addBody(*p, env.player.layer);
   s.createObject("AnimalRef", p->transform());
@@ -132,15 +119,18 @@ void buildLevel(Scene& s, gameManager& gm, const Environment& env, int index, co
   user->playerLevelProgress = addProgressBar(s, p->transform(), crowdColour(0));
   // Blades of the field's own grass thrown up ahead of the user's animal while it grazes.
   const ChunkLook& grass = env.chunkLooks.empty() ? ChunkLook{} : env.chunkLooks[0];
-  if (GameObject* spray = s.instantiate(grassSprayTemplate(grass.grass, grass.tip), lt))
+  if (GameObject* spray = s.instantiate(grassSprayTemplate(grass.grass, grass.tip), level))
     user->grassParticle = ownRandom(spray, 3)->getComponent<ParticleSystem>();
-  field->cutters.push_back(p->transform());
+  field.cutters.push_back(p->transform());
   // A unit of ground beyond the field's edge: enough to graze its last cells whole.
   auto* fence = p->addComponent<FieldFence>();
   fence->min = {-1, -1};
   fence->max = {width + 1, depth + 1};
+}
 
-  GameObject* enemies = s.createObject("enemies", lt);
+// The rivals under "enemies", grazing `field`.
+void addRivals(Scene& s, Transform* level, const Environment& env, cutter& field) {
+  GameObject* enemies = s.createObject("enemies", level);
   enemies->setActive(false);  // the match controller lets them out once the mesh is built
   for (std::size_t i = 0; i < env.rivals.size(); ++i) {
     const RivalStart& r = env.rivals[i];
@@ -157,25 +147,29 @@ void buildLevel(Scene& s, gameManager& gm, const Environment& env, int index, co
     auto* ai = e->addComponent<AiScript>();
     ai->playerName = r.name;
     ai->grazzingRadius = r.grazzingRadius;
-    field->cutters.push_back(e->transform());
+    field.cutters.push_back(e->transform());
   }
+}
 
+// What lies on the field: the share markers, the diamonds and the trail flowers.
+void addPickups(Scene& s, Transform* level, gameManager& gm, const Environment& env,
+                const Template& diamond) {
   Template marker = shareMarkerLookTemplate();
   for (std::size_t i = 0; i < env.shareMarkers.size(); ++i) {
-    GameObject* m = child(s, ("shareMarker" + std::to_string(i)).c_str(), lt, env.shareMarkers[i].at(1));
+    GameObject* m = child(s, ("shareMarker" + std::to_string(i)).c_str(), level, env.shareMarkers[i].at(1));
     m->setLayer(kShareMarkerLayer);
     m->addComponent<BoxCollider>()->setSize({0.5f, 0.1f, 0.5f});
     s.instantiate(marker, m->transform());
   }
   for (const FieldPoint& d : env.diamonds) {
-    GameObject* g = s.instantiate(diamond, lt);
+    GameObject* g = s.instantiate(diamond, level);
     g->transform()->setPosition(d.at(1));
     g->getComponent<DiamondScript>()->diamondTarget = gm.diamondTarget;
   }
   int variant = 0;
   for (const FlowerTrail& t : env.flowerTrails) {
     for (const FieldPoint& f : t.flowers) {
-      GameObject* flower = child(s, "flower", lt, f.at(1));
+      GameObject* flower = child(s, "flower", level, f.at(1));
       flower->tag = "flowers";
       flower->setLayer(kPickupLayer);
       auto* c = flower->addComponent<SphereCollider>();
@@ -184,6 +178,30 @@ void buildLevel(Scene& s, gameManager& gm, const Environment& env, int index, co
       s.instantiate(flowerLookTemplate(variant++), flower->transform());
     }
   }
+}
+
+void buildLevel(Scene& s, gameManager& gm, const Environment& env, int index, const Template& diamond) {
+  GameObject* level = s.createObject("Level" + std::to_string(index));
+  level->setActive(false);
+  auto* rows = level->addComponent<BoardRowNames>();
+  rows->board = gm.scoreBoardUI;
+  for (const RivalStart& r : env.rivals) rows->rivals.push_back(r.name);
+  gm.levels.push_back(level);
+  gm.levelTime.push_back(static_cast<int>(std::lround(env.levelTime)));
+  Transform* lt = level->transform();
+
+  GameObject* ways = s.createObject("wayPoints", lt);
+  for (std::size_t i = 0; i < env.wayPoints.size(); ++i)
+    child(s, ("wayPoint" + std::to_string(i)).c_str(), ways->transform(), env.wayPoints[i].at(1));
+
+  FieldLooks looks = fieldLooks(env);
+  addGround(s, lt, env);
+  // What shows under and around it, and the field.
+  addFloor(s, lt, env, looks);
+  cutter* field = addField(s, lt, env, looks);
+  addUser(s, lt, env, *field);
+  addRivals(s, lt, env, *field);
+  addPickups(s, lt, gm, env, diamond);
   for (const Decoration& d : env.decoration)
     if (GameObject* o =
             s.instantiate(decorationTemplate(d.kind), d.position.at(0), Quaternion::euler(0, d.yaw, 0))) {
@@ -197,12 +215,12 @@ void buildLevel(Scene& s, gameManager& gm, const Environment& env, int index, co
 void buildMatchScene(Scene& s, const Content& content) {
   const Environment& first = content.environments.at(0);
   // The rig carries the view's angle; the camera sits in it at (0, 0, 0), where its shake
-  // returns to. The menu sees the field straight; the match turns it (matchView).
+  // returns to. The menu sees the field straight; the match turns it (MatchView).
   GameObject* rig = s.createObject("CameraRig");
   rig->transform()->setRotation(Quaternion::euler(55, 0, 0));
   rig->transform()->setPosition(first.player.position.at(1) - rig->transform()->forward() * 40);
   rig->addComponent<camFollow>()->speed = 5;
-  rig->addComponent<matchView>()->distance = 40;
+  rig->addComponent<MatchView>()->distance = 40;
   GameObject* camObj = s.createObject("Main Camera", rig->transform());
   camObj->tag = "MainCamera";
   auto* cam = camObj->addComponent<Camera>();
@@ -225,16 +243,16 @@ void buildMatchScene(Scene& s, const Content& content) {
   gm->bodySlam = ownRandom(s.instantiate(bodySlamTemplate()), 1)->getComponent<ParticleSystem>();
   gm->addCrowdEffect = ownRandom(s.instantiate(crowdJoinEffectTemplate()), 2)->getComponent<ParticleSystem>();
 
-  MatchScreen screen = buildMatchScreen(s, *gm, content, *cam);
+  GameObject* gamePlay = buildMatchScreen(s, *gm, content, *cam);
 
   Template diamond = gm->diamondPrefabe;
   for (std::size_t i = 0; i < content.environments.size(); ++i)
     buildLevel(s, *gm, content.environments[i], static_cast<int>(i), diamond);
 
-  buildStartMenu(s, *gm, content, screen.gamePlay);
+  buildStartMenu(s, *gm, content, gamePlay);
 
   settingsPanel* settings = buildSettingsPanel(s, *cam);
-  buildPausePanel(screen.gamePlay->transform(), *gm, *settings);
+  buildPausePanel(gamePlay->transform(), *gm, *settings);
   if (auto* menu = s.findObjectOfType<StartMenu>(); menu && menu->settingButton)
     settings->addOpener(menu->settingButton->getComponent<Button>());
 }

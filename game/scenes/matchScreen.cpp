@@ -17,18 +17,19 @@
 namespace grazers {
 
 using namespace platform;
-using ui::node;
+using ui::Placement;
 
 namespace {
 
 // The screen's colours: dark glass panels under white text, gold for coins and the win.
 constexpr Color kGlass{0.07f, 0.09f, 0.15f, 0.74f};
 constexpr Color kGlassOwn{0.16f, 0.20f, 0.34f, 0.86f};
-constexpr Color kInk{1, 1, 1, 1};
 constexpr Color kShadow{0.05f, 0.06f, 0.10f, 1};
 constexpr Color kGold{1, 0.80f, 0.18f, 1};
 constexpr Color kTimerCalm{0.30f, 0.84f, 1, 1};
 constexpr Color kTimerHurry{1, 0.36f, 0.24f, 1};
+// The round backs of the icons.
+constexpr Color kIconBack{1, 1, 1, 0.16f};
 
 // Canvas units per model unit for the still animals in the rows and the coin counter; the
 // followers that fly to the counter shrink to the same size.
@@ -37,13 +38,13 @@ constexpr float kIconScale = 58;
 // Scoreboard rows: their size and the step between the slots, top to bottom.
 constexpr float kRowWidth = 540, kRowHeight = 84, kRowStep = 94;
 
-const Vector2 kTopLeft{0, 1}, kTopRight{1, 1}, kTop{0.5f, 1}, kCentre{0.5f, 0.5f}, kLeft{0, 0.5f},
-    kRight{1, 0.5f}, kBottom{0.5f, 0};
+constexpr Vector2 kTopLeft{0, 1}, kTopRight{1, 1}, kTop{0.5f, 1}, kLeft{0, 0.5f}, kRight{1, 0.5f},
+    kBottom{0.5f, 0}, kCentre{0.5f, 0.5f};
 
 // An element that holds still animal models: turned three quarters towards the viewer and
 // tipped so its back shows, with its origin where their feet stand.
 GameObject* modelHolder(const std::string& name, Transform* parent, Vector2 anchor, Vector2 feet) {
-  GameObject* h = node(name, parent, anchor, anchor, kCentre, feet, {0, 0});
+  GameObject* h = ui::element(name, parent, Placement{.position = feet}.anchoredTo(anchor));
   h->transform()->setLocalScale({kIconScale, kIconScale, kIconScale});
   h->transform()->setLocalRotation(Quaternion::euler(-18, 0, 0) * Quaternion::euler(0, 150, 0));
   return h;
@@ -55,68 +56,89 @@ Text* shadowed(Text* t, float width = 0.22f) {
 }
 
 void buildTopBar(Transform* root, gameManager& gm) {
-  GameObject* bar = node("TopBar", root, kTopLeft, kTopRight, kTop, {0, -24}, {0, 96});
-  Transform* b = bar->transform();
+  Transform* b = ui::element("TopBar", root,
+                             {.anchorMin = kTopLeft,
+                              .anchorMax = kTopRight,
+                              .pivot = kTop,
+                              .position = {0, -24},
+                              .size = {0, 96}})
+                     ->transform();
 
-  GameObject* level = node("LevelLabel", b, kLeft, kLeft, kLeft, {32, 0}, {280, 96});
-  gm.levelLabel = shadowed(ui::label(level, "LEVEL 1", 46, TextAnchor::MiddleLeft), 0.3f);
+  gm.levelLabel =
+      shadowed(ui::label("LevelLabel", b, Placement{.position = {32, 0}, .size = {280, 96}}.pinnedTo(kLeft),
+                         "LEVEL 1", 46, TextAnchor::MiddleLeft),
+               0.3f);
   gm.levelLabel->setBold(true);
 
-  GameObject* timer = node("Timer", b, kCentre, kCentre, kCentre, {0, 0}, {360, 88});
-  ui::panel(timer, kGlass);
-  GameObject* fill = node("timerProgress", timer->transform(), {0, 0}, {1, 1}, kCentre, {0, 0}, {-20, -20});
-  UIImage* progress = ui::filledBar(fill, kTimerCalm, 1);
+  UIImage* timer = ui::panel("Timer", b, {.size = {360, 88}}, kGlass);
+  UIImage* progress =
+      ui::filledBar("timerProgress", timer->transform(), ui::stretched({20, 20}), kTimerCalm, 1);
   gm.timerProgress = progress;
-  GameObject* time = ui::fill("timeText", timer->transform());
-  gm.timeText = shadowed(ui::label(time, "01:00", 54, TextAnchor::MiddleCenter), 0.35f);
+  gm.timeText = shadowed(ui::label("timeText", timer->transform(), ui::stretched(), "01:00", 54), 0.35f);
   gm.timeText->setBold(true);
-  auto* look = timer->addComponent<timerLook>();
+  auto* look = timer->gameObject()->addComponent<TimerLook>();
   look->bar = progress;
   look->calm = kTimerCalm;
   look->hurry = kTimerHurry;
 
-  GameObject* coins = node("Coins", b, kRight, kRight, kRight, {-32, 0}, {250, 88});
-  ui::panel(coins, kGlass);
-  GameObject* disc = node("IconDisc", coins->transform(), kLeft, kLeft, kLeft, {10, 0}, {70, 70});
-  ui::image(disc, {1, 1, 1, 0.16f}, UiAtlas::shared().circle());
+  UIImage* coins =
+      ui::panel("Coins", b, Placement{.position = {-32, 0}, .size = {250, 88}}.pinnedTo(kRight), kGlass);
+  UIImage* disc = ui::disc("IconDisc", coins->transform(),
+                           Placement{.position = {10, 0}, .size = {70, 70}}.pinnedTo(kLeft), kIconBack);
   gm.diamondTarget = modelHolder("diamondTarget", disc->transform(), kCentre, {0, -18})->transform();
-  GameObject* count = node("poopText", coins->transform(), {0, 0}, {1, 1}, kRight, {-22, 0}, {-100, 0});
-  gm.poopText = shadowed(ui::label(count, "0", 52, TextAnchor::MiddleRight, kGold), 0.3f);
+  gm.poopText = shadowed(ui::label("poopText", coins->transform(),
+                                   {.anchorMin = {0, 0},
+                                    .anchorMax = {1, 1},
+                                    .pivot = kRight,
+                                    .position = {-22, 0},
+                                    .size = {-100, 0}},
+                                   "0", 52, TextAnchor::MiddleRight, kGold),
+                         0.3f);
   gm.poopText->setBold(true);
-  coins->addComponent<coinPulse>()->label = gm.poopText;
+  coins->gameObject()->addComponent<CoinPulse>()->label = gm.poopText;
 }
 
 void buildRow(Transform* board, const std::string& identity, int slot) {
   const bool own = identity == "Player";
-  GameObject* row =
-      node(identity, board, kTopLeft, kTopLeft, kTopLeft, {0, -kRowStep * slot}, {kRowWidth, kRowHeight});
-  ui::panel(row, own ? kGlassOwn : kGlass);
-  Transform* r = row->transform();
+  Transform* r =
+      ui::panel(
+          identity, board,
+          Placement{.position = {0, -kRowStep * slot}, .size = {kRowWidth, kRowHeight}}.pinnedTo(kTopLeft),
+          own ? kGlassOwn : kGlass)
+          ->transform();
 
-  GameObject* disc = node("IconDisc", r, kLeft, kLeft, kLeft, {10, 0}, {68, 68});
-  ui::image(disc, {1, 1, 1, 0.16f}, UiAtlas::shared().circle());
+  const Placement icon = Placement{.position = {10, 0}, .size = {68, 68}}.pinnedTo(kLeft);
+  ui::disc("IconDisc", r, icon, kIconBack);
   // The leaders look their icons up as "<identity>/MyAnimalIcon": a direct child of the row.
   modelHolder("MyAnimalIcon", r, kLeft, {44, -18});
   // A knocked-out rival's mark, over its icon while it is away.
-  GameObject* death = node("Death-Image", r, kLeft, kLeft, kLeft, {10, 0}, {68, 68});
-  ui::image(death, {0.78f, 0.10f, 0.12f, 0.88f}, UiAtlas::shared().circle());
-  ui::label(ui::fill("Cross", death->transform()), "\u2716", 44, TextAnchor::MiddleCenter);
-  death->setActive(false);
+  UIImage* death = ui::disc("Death-Image", r, icon, {0.78f, 0.10f, 0.12f, 0.88f});
+  ui::label("Cross", death->transform(), ui::stretched(), "\u2716", 44);
+  death->gameObject()->setActive(false);
 
-  GameObject* share = node("Percentage-Text", r, {0, 0}, {1, 1}, kLeft, {92, 0}, {-92 - 104, 0});
-  shadowed(ui::label(share, own ? "You  <b>0.00%</b>" : "\u2026  <b>0.00%</b>", 38, TextAnchor::MiddleLeft),
+  shadowed(ui::label("Percentage-Text", r,
+                     {.anchorMin = {0, 0},
+                      .anchorMax = {1, 1},
+                      .pivot = kLeft,
+                      .position = {92, 0},
+                      .size = {-92 - 104, 0}},
+                     own ? "You  <b>0.00%</b>" : "\u2026  <b>0.00%</b>", 38, TextAnchor::MiddleLeft),
            0.2f);
 
   // The crowd's followers: a count beside a small figure.
-  GameObject* count = node("Count-Text", r, kRight, kRight, kRight, {-16, 0}, {88, kRowHeight});
-  shadowed(ui::label(count, "0", 40, TextAnchor::MiddleRight), 0.12f)->setBold(true);
-  GameObject* figure = node("Figure", count->transform(), kLeft, kLeft, kLeft, {0, 0}, {40, kRowHeight});
-  shadowed(ui::label(figure, "\u265F", 36, TextAnchor::MiddleLeft, {0.85f, 0.90f, 1, 1}), 0.12f);
+  Text* count =
+      ui::label("Count-Text", r, Placement{.position = {-16, 0}, .size = {88, kRowHeight}}.pinnedTo(kRight),
+                "0", 40, TextAnchor::MiddleRight);
+  shadowed(count, 0.12f)->setBold(true);
+  shadowed(ui::label("Figure", count->transform(), Placement{.size = {40, kRowHeight}}.pinnedTo(kLeft),
+                     "\u265F", 36, TextAnchor::MiddleLeft, {0.85f, 0.90f, 1, 1}),
+           0.12f);
 }
 
 void buildScoreBoard(Transform* root, gameManager& gm, const Environment& env) {
-  GameObject* board = node("scoreBoardUI", root, kTopLeft, kTopLeft, kTopLeft, {24, -140},
-                           {kRowWidth, kRowStep * 3 + kRowHeight});
+  GameObject* board = ui::element(
+      "scoreBoardUI", root,
+      Placement{.position = {24, -140}, .size = {kRowWidth, kRowStep * 3 + kRowHeight}}.pinnedTo(kTopLeft));
   gm.scoreBoardUI = board->transform();
   // Sibling order gives the slots: the user's row starts at the bottom, as the first board
   // refresh (all counts 0, registration order) puts it there anyway.
@@ -126,31 +148,33 @@ void buildScoreBoard(Transform* root, gameManager& gm, const Environment& env) {
 }
 
 void buildTutorial(Transform* root, gameManager& gm) {
-  GameObject* tut = node("tutorialPanel", root, {0, 0}, {1, 0}, kBottom, {0, 250}, {0, 660});
+  GameObject* tut = ui::element(
+      "tutorialPanel", root,
+      {.anchorMin = {0, 0}, .anchorMax = {1, 0}, .pivot = kBottom, .position = {0, 250}, .size = {0, 660}});
   Transform* t = tut->transform();
-  GameObject* title = node("Title", t, kTop, kTop, kTop, {0, 0}, {1000, 100});
-  shadowed(ui::label(title, "<b>TAP TO START</b>", 76, TextAnchor::MiddleCenter), 0.35f);
-  GameObject* hint = node("Hint", t, kTop, kTop, kTop, {0, -100}, {1000, 70});
-  shadowed(ui::label(hint, "Hold and drag to steer. Graze the most grass!", 38, TextAnchor::MiddleCenter),
+  shadowed(ui::label("Title", t, Placement{.size = {1000, 100}}.pinnedTo(kTop), "<b>TAP TO START</b>", 76),
+           0.35f);
+  shadowed(ui::label("Hint", t, Placement{.position = {0, -100}, .size = {1000, 70}}.pinnedTo(kTop),
+                     "Hold and drag to steer. Graze the most grass!", 38),
            0.3f);
 
   // The figure the hand traces, as a trail of dots, and the hand on it.
   constexpr float xScale = 220, yScale = 90, speed = 4;
   const Vector2 centre{0, -70};
-  GameObject* path = node("Path", t, kCentre, kCentre, kCentre, centre, {0, 0});
+  GameObject* path = ui::element("Path", t, {.position = centre});
   constexpr int dots = 28;
   for (int i = 0; i < dots; ++i) {
     float a = 4 * Mathf::pi * static_cast<float>(i) / dots;  // t * speed over one figure
     Vector2 p{std::sin(0.5f * a) * xScale, -std::sin(a) * yScale};
-    GameObject* d = node("Dot", path->transform(), kCentre, kCentre, kCentre, p, {16, 16});
-    ui::image(d, {1, 1, 1, 0.45f}, UiAtlas::shared().circle());
+    ui::disc("Dot", path->transform(), {.position = p, .size = {16, 16}}, {1, 1, 1, 0.45f});
   }
   // A pointing hand (the font's right-pointing one, turned to point up), its fingertip on the
   // figure.
-  GameObject* hand = node("infinityTut", t, kCentre, kCentre, {0.5f, 0.5f}, centre, {0, 0});
-  GameObject* glyph = node("Hand", hand->transform(), kCentre, kCentre, {0.95f, 0.5f}, {0, 0}, {190, 150});
+  GameObject* hand = ui::element("infinityTut", t, {.position = centre});
+  Text* glyph = ui::label("Hand", hand->transform(), {.pivot = {0.95f, 0.5f}, .size = {190, 150}}, "\u261B",
+                          150, TextAnchor::MiddleRight);
   glyph->transform()->setLocalRotation(Quaternion::euler(0, 0, 90));
-  shadowed(ui::label(glyph, "\u261B", 150, TextAnchor::MiddleRight), 0.25f);
+  shadowed(glyph, 0.25f);
   auto* moves = hand->addComponent<infinityTut>();
   moves->xScale = xScale;
   moves->yScale = yScale;
@@ -159,20 +183,16 @@ void buildTutorial(Transform* root, gameManager& gm) {
   gm.tutorialPanel = tut;
 }
 
-GameObject* buildJoystick(Transform* root, gameManager& gm) {
-  GameObject* stick = ui::fill("joysticCanvas", root);
-  GameObject* base = node("Base", stick->transform(), kCentre, kCentre, kCentre, {0, 0}, {300, 300});
-  ui::image(base, {1, 1, 1, 0.22f}, UiAtlas::shared().circle());
-  GameObject* ring = node("Ring", base->transform(), {0, 0}, {1, 1}, kCentre, {0, 0}, {-24, -24});
-  ui::image(ring, {0.07f, 0.09f, 0.15f, 0.25f}, UiAtlas::shared().circle());
-  GameObject* handle = node("Handle", stick->transform(), kCentre, kCentre, kCentre, {0, 0}, {130, 130});
-  ui::image(handle, {1, 1, 1, 0.9f}, UiAtlas::shared().circle());
+void buildJoystick(Transform* root, gameManager& gm) {
+  GameObject* stick = ui::element("joysticCanvas", root, ui::stretched());
+  UIImage* base = ui::disc("Base", stick->transform(), {.size = {300, 300}}, {1, 1, 1, 0.22f});
+  ui::disc("Ring", base->transform(), ui::stretched({24, 24}), {0.07f, 0.09f, 0.15f, 0.25f});
+  UIImage* handle = ui::disc("Handle", stick->transform(), {.size = {130, 130}}, {1, 1, 1, 0.9f});
   auto* j = stick->addComponent<OnScreenJoystick>();
-  j->base = ui::rectOf(base);
-  j->handle = ui::rectOf(handle);
+  j->base = ui::rectOf(base->gameObject());
+  j->handle = ui::rectOf(handle->gameObject());
   stick->setActive(false);
   gm.joysticCanvas = stick;
-  return stick;
 }
 
 struct EndLook {
@@ -185,35 +205,35 @@ struct EndLook {
   Color buttonColour;
 };
 
-Button* buildEndPanel(Transform* root, const EndLook& look, GameObject*& panelOut) {
-  GameObject* panel = ui::fill(look.name, root);
+GameObject* buildEndPanel(Transform* root, const EndLook& look) {
   // The dim over the field takes every press: the match is over.
-  ui::image(panel, {0.02f, 0.03f, 0.06f, 0.4f})->raycastTarget = true;
+  UIImage* dim = ui::image(look.name, root, ui::stretched(), {0.02f, 0.03f, 0.06f, 0.4f});
+  dim->raycastTarget = true;
+  GameObject* panel = dim->gameObject();
   Transform* p = panel->transform();
-  GameObject* card = node("Card", p, kCentre, kCentre, kCentre, {0, 60}, {820, 760});
-  ui::panel(card, {0.09f, 0.11f, 0.19f, 0.94f});
-  Transform* c = card->transform();
-  GameObject* badge = node("Badge", c, kTop, kTop, kTop, {0, -30}, {300, 220});
-  shadowed(ui::label(badge, look.badge, 190, TextAnchor::MiddleCenter, look.badgeColour), 0.25f);
-  GameObject* title = node("Title", c, kTop, kTop, kTop, {0, -260}, {780, 110});
-  shadowed(ui::label(title, look.title, 80, TextAnchor::MiddleCenter), 0.3f);
-  GameObject* detail = node("Detail", c, kTop, kTop, kTop, {0, -380}, {760, 130});
-  Text* detailText = ui::label(detail, "", 44, TextAnchor::MiddleCenter, {0.86f, 0.90f, 1, 1});
-  detailText->setWrapping(true);
-  panel->addComponent<endPanelSummary>()->detail = detailText;
+  Transform* c = ui::panel("Card", p, {.position = {0, 60}, .size = {820, 760}}, {0.09f, 0.11f, 0.19f, 0.94f})
+                     ->transform();
+  shadowed(ui::label("Badge", c, Placement{.position = {0, -30}, .size = {300, 220}}.pinnedTo(kTop),
+                     look.badge, 190, TextAnchor::MiddleCenter, look.badgeColour),
+           0.25f);
+  shadowed(ui::label("Title", c, Placement{.position = {0, -260}, .size = {780, 110}}.pinnedTo(kTop),
+                     look.title, 80),
+           0.3f);
+  Text* detail = ui::label("Detail", c, Placement{.position = {0, -380}, .size = {760, 130}}.pinnedTo(kTop),
+                           "", 44, TextAnchor::MiddleCenter, {0.86f, 0.90f, 1, 1});
+  detail->setWrapping(true);
+  panel->addComponent<EndPanelSummary>()->detail = detail;
 
   // The match controller reveals the button as the panel's direct child; it sits on the
   // card's lower edge.
-  GameObject* b = node(look.button, p, kCentre, kCentre, kCentre, {0, 60 - 380 + 125}, {520, 150});
-  ui::panel(b, look.buttonColour);
-  shadowed(ui::label(ui::fill("Label", b->transform()), look.action, 68, TextAnchor::MiddleCenter), 0.3f)
-      ->setBold(true);
-  auto* button = b->addComponent<Button>();
-  b->addComponent<restartButton>();
+  Button* button = ui::button(look.button, p, {.position = {0, 60 - 380 + 125}, .size = {520, 150}},
+                              look.buttonColour, look.action, 68);
+  shadowed(ui::captionOf(button), 0.3f)->setBold(true);
+  GameObject* b = button->gameObject();
+  b->addComponent<RestartButton>();
   b->setActive(false);
   panel->setActive(false);
-  panelOut = panel;
-  return button;
+  return panel;
 }
 
 std::string placeName(int place) {
@@ -236,57 +256,46 @@ UIImage* addProgressBar(Scene& scene, Transform* animal, Color fillColour) {
   holder->transform()->setLocalScale({0.01f, 0.01f, 0.01f});
   holder->addComponent<Canvas>(CanvasRenderMode::WorldSpace)->rectTransform()->setSizeDelta({130, 24});
   holder->addComponent<Billboard>();
-  GameObject* back = ui::fill("Progressbar", holder->transform());
-  ui::panel(back, {0.05f, 0.06f, 0.10f, 0.8f})->setBorderScale(0.3f);
-  GameObject* fill = node("progress", back->transform(), {0, 0}, {1, 1}, kCentre, {0, 0}, {-8, -8});
-  return ui::filledBar(fill, fillColour, 0);
+  UIImage* back =
+      ui::panel("Progressbar", holder->transform(), ui::stretched(), {0.05f, 0.06f, 0.10f, 0.8f}, 0.3f);
+  return ui::filledBar("progress", back->transform(), ui::stretched({8, 8}), fillColour, 0);
 }
 
-MatchScreen buildMatchScreen(Scene& s, gameManager& gm, const Content& content, Camera& camera) {
-  MatchScreen out;
+GameObject* buildMatchScreen(Scene& s, gameManager& gm, const Content& content, Camera& camera) {
   GameObject* canvasObj = s.createObject("Canvas");
-  out.canvas = canvasObj->addComponent<Canvas>();
-  out.canvas->worldCamera = &camera;
-  out.canvas->planeDistance = 10;
+  auto* canvas = canvasObj->addComponent<Canvas>();
+  canvas->worldCamera = &camera;
+  canvas->planeDistance = 10;
 
-  GameObject* gamePlay = ui::fill("GamePlay", canvasObj->transform());
+  GameObject* gamePlay = ui::element("GamePlay", canvasObj->transform(), ui::stretched());
   Transform* root = gamePlay->transform();
   buildTopBar(root, gm);
   buildScoreBoard(root, gm, content.environments.at(0));
   buildTutorial(root, gm);
-  out.joystick = buildJoystick(root, gm);
-  GameObject* won = nullptr;
-  GameObject* lost = nullptr;
-  out.nextButton = buildEndPanel(root,
-                                 {"levelCompletePanel",
-                                  "nextBtn",
-                                  "\u2605",
-                                  kGold,
-                                  "<b>LEVEL COMPLETE!</b>",
-                                  "NEXT",
-                                  {0.20f, 0.72f, 0.32f, 1}},
-                                 won);
-  out.retryButton = buildEndPanel(root,
-                                  {"gameOverPanel",
-                                   "retryBtn",
-                                   "\u2716",
-                                   {1, 0.36f, 0.30f, 1},
-                                   "<b>GAME OVER</b>",
-                                   "RETRY",
-                                   {0.93f, 0.50f, 0.16f, 1}},
-                                  lost);
-  gm.levelCompletePanel = won;
-  gm.gameOverPanel = lost;
+  buildJoystick(root, gm);
+  gm.levelCompletePanel = buildEndPanel(root, {"levelCompletePanel",
+                                               "nextBtn",
+                                               "\u2605",
+                                               kGold,
+                                               "<b>LEVEL COMPLETE!</b>",
+                                               "NEXT",
+                                               {0.20f, 0.72f, 0.32f, 1}});
+  gm.gameOverPanel = buildEndPanel(root, {"gameOverPanel",
+                                          "retryBtn",
+                                          "\u2716",
+                                          {1, 0.36f, 0.30f, 1},
+                                          "<b>GAME OVER</b>",
+                                          "RETRY",
+                                          {0.93f, 0.50f, 0.16f, 1}});
   gamePlay->setActive(false);
-  out.gamePlay = gamePlay;
 
   gm.crown = s.instantiate(crownTemplate())->transform();
-  return out;
+  return gamePlay;
 }
 
 // ---------------------------------------------------------------------------------------------
 
-void boardRowNames::awake() {
+void BoardRowNames::awake() {
   Transform* b = board.get();
   if (!b) return;
   std::size_t next = 0;
@@ -296,7 +305,7 @@ void boardRowNames::awake() {
   }
 }
 
-void endPanelSummary::onEnable() {
+void EndPanelSummary::onEnable() {
   Text* t = detail.get();
   auto* gm = platform::findObjectOfType<gameManager>();
   if (!t || !gm) return;
@@ -314,17 +323,17 @@ void endPanelSummary::onEnable() {
   t->setText(placeName(place) + " place with <b>" + share + "</b> of the field");
 }
 
-void restartButton::awake() {
+void RestartButton::awake() {
   auto* button = getComponent<Button>();
   if (!button) return;
-  Ref<restartButton> self = this;
+  Ref<RestartButton> self = this;
   clicked_ = button->onClick.subscribe([self] {
     if (!self) return;
     if (auto* gm = platform::findObjectOfType<gameManager>()) gm->NextRestartGame();
   });
 }
 
-void matchView::lateUpdate() {
+void MatchView::lateUpdate() {
   if (turned_) return;
   auto* follow = getComponent<camFollow>();
   Transform* target = follow ? follow->target.get() : nullptr;
@@ -337,7 +346,7 @@ void matchView::lateUpdate() {
   follow->offset = rig->position() - target->position();
 }
 
-void coinPulse::lateUpdate() {
+void CoinPulse::lateUpdate() {
   Text* t = label.get();
   if (!t) return;
   const std::string& now = t->text();
@@ -354,7 +363,7 @@ void coinPulse::lateUpdate() {
       .setTarget(self);
 }
 
-void timerLook::lateUpdate() {
+void TimerLook::lateUpdate() {
   UIImage* b = bar.get();
   if (!b) return;
   Color want = b->fillAmount() < hurryBelow ? hurry : calm;

@@ -11,11 +11,11 @@
 //     whose buttons reload the scene for the next match.
 // It sets the match controller's fields that point at these, and the crown.
 //
-//   MatchScreen screen = buildMatchScreen(scene, *gm, content, *camera);   // before the levels
+//   GameObject* gamePlay = buildMatchScreen(scene, *gm, content, *camera);   // before the levels
 //   buildLevel(...);  addProgressBar(scene, rival->transform(), rivalBarColour(0));
-//   screen.gamePlay->setActive(true);  gm->LoadGame(environment);          // the menu's play
+//   gamePlay->setActive(true);  gm->LoadGame(environment);                 // the menu's play
 //
-// The rows carry the first environment's rival names; each level object gets a boardRowNames
+// The rows carry the first environment's rival names; each level object gets a BoardRowNames
 // that renames them to its own rivals when LoadGame activates it, before any leader looks for
 // its row.
 #include <string>
@@ -30,9 +30,7 @@
 #include "platform/scene/scene.h"
 
 namespace platform {
-class Button;
 class Camera;
-class Canvas;
 class Text;
 class Transform;
 class UIImage;
@@ -42,19 +40,10 @@ class gameManager;
 
 namespace grazers {
 
-struct MatchScreen {
-  // The camera-space canvas; the start menu may put its own elements on it.
-  platform::Canvas* canvas = nullptr;
-  // The in-match interface root; inactive until the start menu shows it.
-  platform::GameObject* gamePlay = nullptr;
-  platform::GameObject* joystick = nullptr;
-  // The end panels' buttons (hidden until the end routine reveals them).
-  platform::Button* nextButton = nullptr;
-  platform::Button* retryButton = nullptr;
-};
-
-MatchScreen buildMatchScreen(platform::Scene& scene, gameManager& gm, const Content& content,
-                             platform::Camera& camera);
+// Builds the screen and returns its in-match interface root "GamePlay", inactive until the start
+// menu shows it.
+platform::GameObject* buildMatchScreen(platform::Scene& scene, gameManager& gm, const Content& content,
+                                       platform::Camera& camera);
 
 // The bar above an animal, "HelthBarCanvas/Progressbar/progress": a world-space canvas that
 // faces the camera, with the filled image that shows the way to the crowd's next follower.
@@ -66,7 +55,7 @@ platform::Color crowdColour(int k);
 
 // On a level object: names the scoreboard's rows after the level's crowds when the level is
 // first activated (the user's row stays "Player").
-class boardRowNames : public platform::Behaviour {
+class BoardRowNames : public platform::Behaviour {
  public:
   platform::Ref<platform::Transform> board;
   std::vector<std::string> rivals;
@@ -76,7 +65,7 @@ class boardRowNames : public platform::Behaviour {
 
 // On an end panel: fills in the result when the panel opens (the user's place and share, or
 // the knock-out).
-class endPanelSummary : public platform::Behaviour {
+class EndPanelSummary : public platform::Behaviour {
  public:
   platform::Ref<platform::Text> detail;
 
@@ -84,7 +73,7 @@ class endPanelSummary : public platform::Behaviour {
 };
 
 // On the end panels' buttons: a press reloads the scene for the next match.
-class restartButton : public platform::Behaviour {
+class RestartButton : public platform::Behaviour {
  public:
   void awake() override;
 
@@ -97,7 +86,7 @@ class restartButton : public platform::Behaviour {
 // heads 45 degrees right of the stick's direction, so the match looks along a yaw of 45 for the
 // stick's up to be the screen's up; the start menu, which moves its cards along world z, keeps
 // the straight view the scene starts with.
-class matchView : public platform::Behaviour {
+class MatchView : public platform::Behaviour {
  public:
   platform::Vector3 angles{55, 45, 0};
   float distance = 40;
@@ -110,7 +99,7 @@ class matchView : public platform::Behaviour {
 
 // On the coin counter: a short bounce whenever its number goes up (a diamond or a follower has
 // arrived), so the eye catches what a coin was worth.
-class coinPulse : public platform::Behaviour {
+class CoinPulse : public platform::Behaviour {
  public:
   platform::Ref<platform::Text> label;
 
@@ -122,7 +111,7 @@ class coinPulse : public platform::Behaviour {
 };
 
 // Turns the timer bar warm in the last part of the match.
-class timerLook : public platform::Behaviour {
+class TimerLook : public platform::Behaviour {
  public:
   platform::Ref<platform::UIImage> bar;
   platform::Color calm, hurry;

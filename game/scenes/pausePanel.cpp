@@ -19,15 +19,13 @@ namespace {
 
 const Color kInk{0.13f, 0.16f, 0.14f, 1};
 const Color kGlass{0.05f, 0.10f, 0.07f, 0.62f};
-const Vector2 kCentre{0.5f, 0.5f}, kTop{0.5f, 1};
+const Vector2 kTop{0.5f, 1};
 
 Button* labelledButton(const std::string& name, Transform* parent, Vector2 position, Vector2 size, Color face,
                        const std::string& caption, float captionSize) {
-  GameObject* go = ui::node(name, parent, kCentre, kCentre, kCentre, position, size);
-  UIImage* img = ui::panel(go, face);
-  auto* b = go->addComponent<Button>();
-  b->targetGraphic = img;
-  Text* t = ui::label(ui::fill("Label", go->transform()), caption, captionSize, TextAnchor::MiddleCenter);
+  Button* b = ui::button(name, parent, {.position = position, .size = size}, face, caption, captionSize);
+  // Looked up by name: under the hidden in-match interface, lookups of live components find none.
+  Text* t = b->transform()->find("Label")->gameObject()->getComponent<Text>();
   t->setBold(true);
   t->setOutline({0, 0, 0, 0.45f}, 0.3f);
   return b;
@@ -137,16 +135,14 @@ matchPause* buildPausePanel(Transform* gamePlay, gameManager& gm, settingsPanel&
     canvas->worldCamera = own->worldCamera;
   canvas->planeDistance = 6;
   canvas->sortingOrder = 15;
-  GameObject* veilObj = ui::fill("PausePanel", canvasObj->transform());
-  UIImage* veil = ui::image(veilObj, {0, 0, 0, 0.6f});
+  UIImage* veil = ui::image("PausePanel", canvasObj->transform(), ui::stretched(), {0, 0, 0, 0.6f});
   veil->raycastTarget = true;
-  GameObject* cardObj =
-      ui::node("Panel", veilObj->transform(), kCentre, kCentre, kCentre, {0, 0}, {760, 900});
-  UIImage* card = ui::panel(cardObj, {0.97f, 0.96f, 0.90f, 1});
+  GameObject* veilObj = veil->gameObject();
+  UIImage* card = ui::panel("Panel", veilObj->transform(), {.size = {760, 900}}, {0.97f, 0.96f, 0.90f, 1});
   card->raycastTarget = true;
-  Transform* c = cardObj->transform();
-  Text* title = ui::label(ui::node("Title", c, kTop, kTop, kTop, {0, -50}, {600, 110}), "PAUSED", 84,
-                          TextAnchor::MiddleCenter, kInk);
+  Transform* c = card->transform();
+  Text* title = ui::label("Title", c, ui::Placement{.position = {0, -50}, .size = {600, 110}}.pinnedTo(kTop),
+                          "PAUSED", 84, TextAnchor::MiddleCenter, kInk);
   title->setBold(true);
   control->resumeButton =
       labelledButton("Resume", c, {0, 130}, {520, 150}, {0.30f, 0.78f, 0.25f, 1}, "RESUME", 64);

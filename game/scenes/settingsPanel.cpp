@@ -20,7 +20,7 @@ const Color kInk{0.13f, 0.16f, 0.14f, 1};
 const Color kCard{0.97f, 0.96f, 0.90f, 1};
 const Color kOn{0.30f, 0.78f, 0.25f, 1};
 const Color kOff{0.62f, 0.63f, 0.60f, 1};
-const Vector2 kCentre{0.5f, 0.5f}, kLeft{0, 0.5f}, kRight{1, 0.5f};
+const Vector2 kLeft{0, 0.5f}, kRight{1, 0.5f};
 constexpr float kKnobTravel = 46;
 
 Button* buttonOn(GameObject* go, UIImage* face) {
@@ -117,49 +117,53 @@ settingsPanel* buildSettingsPanel(Scene& s, Camera& camera) {
   auto* control = canvasObj->addComponent<settingsPanel>();
 
   // The veil: a press on it, outside the card, closes the panel; it never reaches below.
-  GameObject* veilObj = ui::fill("Settings", canvasObj->transform());
-  UIImage* veil = ui::image(veilObj, {0, 0, 0, 0.55f});
+  UIImage* veil = ui::image("Settings", canvasObj->transform(), ui::stretched(), {0, 0, 0, 0.55f});
   veil->raycastTarget = true;
+  GameObject* veilObj = veil->gameObject();
   control->panel = veilObj;
   control->veil = buttonOn(veilObj, veil);
   control->veil->pressedColor = Color::white();
 
-  GameObject* cardObj =
-      ui::node("Panel", veilObj->transform(), kCentre, kCentre, kCentre, {0, 0}, {860, 900});
-  UIImage* card = ui::panel(cardObj, kCard);
+  UIImage* card = ui::panel("Panel", veilObj->transform(), {.size = {860, 900}}, kCard);
   card->raycastTarget = true;  // presses on the card stay on it
-  Transform* c = cardObj->transform();
-  Text* title = ui::label(ui::node("Title", c, {0, 1}, {1, 1}, {0.5f, 1}, {0, -40}, {0, 110}), "SETTINGS", 80,
-                          TextAnchor::MiddleCenter, kInk);
+  Transform* c = card->transform();
+  Text* title = ui::label(
+      "Title", c,
+      {.anchorMin = {0, 1}, .anchorMax = {1, 1}, .pivot = {0.5f, 1}, .position = {0, -40}, .size = {0, 110}},
+      "SETTINGS", 80, TextAnchor::MiddleCenter, kInk);
   title->setBold(true);
 
   for (int i = 0; i < GameSettings::Count; ++i) {
-    GameObject* row = ui::node(std::string("Switch-") + GameSettings::keys[i], c, {0, 1}, {1, 1}, {0.5f, 1},
-                               {0, -190.0f - 170.0f * static_cast<float>(i)}, {-80, 140});
-    UIImage* rowFace = ui::panel(row, {0.90f, 0.89f, 0.83f, 1});
+    UIImage* rowFace = ui::panel(std::string("Switch-") + GameSettings::keys[i], c,
+                                 {.anchorMin = {0, 1},
+                                  .anchorMax = {1, 1},
+                                  .pivot = {0.5f, 1},
+                                  .position = {0, -190.0f - 170.0f * static_cast<float>(i)},
+                                  .size = {-80, 140}},
+                                 {0.90f, 0.89f, 0.83f, 1});
+    Transform* row = rowFace->transform();
     settingsPanel::SwitchParts& parts = control->switches[i];
-    parts.button = buttonOn(row, rowFace);
-    ui::label(ui::node("Name", row->transform(), kLeft, kLeft, kLeft, {40, 0}, {440, 100}),
+    parts.button = buttonOn(rowFace->gameObject(), rowFace);
+    ui::label("Name", row, ui::Placement{.position = {40, 0}, .size = {440, 100}}.pinnedTo(kLeft),
               GameSettings::names[i], 52, TextAnchor::MiddleLeft, kInk);
-    GameObject* trackObj = ui::node("Track", row->transform(), kRight, kRight, kRight, {-40, 0}, {190, 92});
-    parts.track = ui::image(trackObj, kOn, UiAtlas::shared().roundedRect());
-    parts.track->setType(ImageType::Sliced);
-    GameObject* knob =
-        ui::node("Knob", trackObj->transform(), kCentre, kCentre, kCentre, {kKnobTravel, 0}, {76, 76});
-    ui::image(knob, Color::white(), UiAtlas::shared().circle());
-    parts.knob = ui::rectOf(knob);
+    UIImage* track =
+        ui::panel("Track", row, ui::Placement{.position = {-40, 0}, .size = {190, 92}}.pinnedTo(kRight), kOn);
+    parts.track = track;
+    UIImage* knob = ui::disc("Knob", track->transform(), {.position = {kKnobTravel, 0}, .size = {76, 76}},
+                             Color::white());
+    parts.knob = ui::rectOf(knob->gameObject());
     Text* state =
-        ui::label(ui::node("State", row->transform(), kRight, kRight, kRight, {-250, 0}, {120, 100}), "ON",
-                  44, TextAnchor::MiddleRight, kInk);
+        ui::label("State", row, ui::Placement{.position = {-250, 0}, .size = {120, 100}}.pinnedTo(kRight),
+                  "ON", 44, TextAnchor::MiddleRight, kInk);
     state->setBold(true);
     parts.state = state;
   }
 
-  GameObject* closeObj = ui::node("Close", c, {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 50}, {420, 140});
-  UIImage* closeFace = ui::panel(closeObj, kOn);
-  control->close = buttonOn(closeObj, closeFace);
-  Text* closeLabel =
-      ui::label(ui::fill("Label", closeObj->transform()), "DONE", 64, TextAnchor::MiddleCenter);
+  Button* close =
+      ui::button("Close", c, ui::Placement{.position = {0, 50}, .size = {420, 140}}.pinnedTo({0.5f, 0}), kOn,
+                 "DONE", 64);
+  control->close = close;
+  Text* closeLabel = ui::captionOf(close);
   closeLabel->setBold(true);
   closeLabel->setOutline({0.08f, 0.30f, 0.06f, 1}, 0.4f);
   veilObj->setActive(false);

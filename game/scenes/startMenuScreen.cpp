@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "field/core/levelLayout.h"
+#include "game/scenes/uiParts.h"
 #include "match/gameManager.h"
 #include "menu/StartMenu.h"
 #include "menu/zScrollController.h"
@@ -18,6 +19,7 @@
 namespace grazers {
 
 using namespace platform;
+using ui::Placement;
 
 namespace {
 
@@ -40,65 +42,6 @@ const Color kShadow{0.05f, 0.09f, 0.06f, 0.55f};
 const Color kGold{1.00f, 0.78f, 0.16f, 1};
 const Color kPlayGreen{0.30f, 0.78f, 0.25f, 1};
 
-// --- Building blocks ----------------------------------------------------------------------
-
-struct Rect2 {
-  Vector2 anchorMin{0.5f, 0.5f}, anchorMax{0.5f, 0.5f}, pivot{0.5f, 0.5f}, position, size{100, 100};
-};
-
-Rect2 at(Vector2 position, Vector2 size, Vector2 anchor = {0.5f, 0.5f}, Vector2 pivot = {0.5f, 0.5f}) {
-  return {anchor, anchor, pivot, position, size};
-}
-Rect2 stretched(Vector2 inset = {}) { return {{0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {-inset.x, -inset.y}}; }
-
-GameObject* element(const std::string& name, Transform* parent, const Rect2& r) {
-  GameObject* go = createUiObject(name, parent);
-  go->getComponent<RectTransform>()->set(r.anchorMin, r.anchorMax, r.pivot, r.position, r.size);
-  return go;
-}
-
-UIImage* image(GameObject* go, Color color, const SpritePtr& sprite = nullptr, float border = 1) {
-  auto* img = go->addComponent<UIImage>();
-  img->setColor(color);
-  if (sprite) {
-    img->setSprite(sprite);
-    if (sprite == UiAtlas::shared().roundedRect()) {
-      img->setType(ImageType::Sliced);
-      img->setBorderScale(border);
-    }
-  }
-  return img;
-}
-
-UIImage* box(const std::string& name, Transform* parent, const Rect2& r, Color color, float border = 1) {
-  return image(element(name, parent, r), color, UiAtlas::shared().roundedRect(), border);
-}
-UIImage* disc(const std::string& name, Transform* parent, const Rect2& r, Color color) {
-  return image(element(name, parent, r), color, UiAtlas::shared().circle());
-}
-
-Text* label(const std::string& name, Transform* parent, const Rect2& r, const std::string& text, float size,
-            TextAnchor align = TextAnchor::MiddleCenter, Color color = Color::white()) {
-  auto* t = element(name, parent, r)->addComponent<Text>();
-  t->setText(text);
-  t->setFontSize(size);
-  t->setAlignment(align);
-  t->setColor(color);
-  return t;
-}
-
-Button* button(const std::string& name, Transform* parent, const Rect2& r, Color color, bool round,
-               const std::string& caption, float captionSize) {
-  UIImage* face = round ? disc(name, parent, r, color) : box(name, parent, r, color);
-  GameObject* go = face->gameObject();
-  auto* b = go->addComponent<Button>();
-  b->targetGraphic = face;
-  Text* t = label("Label", go->transform(), stretched(), caption, captionSize);
-  t->setBold(true);
-  t->setOutline(kShadow, 0.3f);
-  return b;
-}
-
 Color darker(Color c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
 
 // --- Behaviours of the menu's look ----------------------------------------------------------
@@ -107,7 +50,7 @@ Color darker(Color c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
 // with its card, the dot of the selected level lights up, and the backdrop takes the colour of
 // the selected level. It also puts the canvas in front of the camera on the first frame, before
 // the carousel takes its resting position (the match controller may widen the camera then).
-class menuCarouselLook : public Behaviour {
+class MenuCarouselLook : public Behaviour {
  public:
   Ref<Canvas> canvas;
   Ref<zScrollController> carousel;
@@ -251,7 +194,7 @@ class menuCarouselLook : public Behaviour {
 };
 
 // The banner that names the level as the match starts, then goes.
-class levelBanner : public Behaviour {
+class LevelBanner : public Behaviour {
  public:
   Ref<Text> title;
   std::vector<std::string> names;
@@ -274,7 +217,7 @@ class levelBanner : public Behaviour {
 };
 
 // Opens and closes a panel.
-class panelToggle : public Behaviour {
+class PanelToggle : public Behaviour {
  public:
   Ref<Button> open, close;
   Ref<GameObject> panel;
@@ -293,6 +236,16 @@ class panelToggle : public Behaviour {
 
 // --- The parts of the menu ------------------------------------------------------------------
 
+// The menu's buttons: a bold caption with a soft shadow.
+Button* menuButton(const std::string& name, Transform* parent, const Placement& at, Color face,
+                   ui::ButtonShape shape, const std::string& caption, float captionSize) {
+  Button* b = ui::button(name, parent, at, face, caption, captionSize, shape);
+  Text* t = ui::captionOf(b);
+  t->setBold(true);
+  t->setOutline(kShadow, 0.3f);
+  return b;
+}
+
 // The field of an environment as a small map: each row's runs of one chunk template as a bar in
 // that template's grass colour, on the soil colour, row 0 at the bottom as the camera sees it.
 void fieldMap(Transform* card, const Environment& env) {
@@ -300,7 +253,8 @@ void fieldMap(Transform* card, const Environment& env) {
   if (width <= 0 || depth <= 0) return;
   float unit = std::min(kMapSize.x / width, kMapSize.y / depth);
   Vector2 size{width * unit, depth * unit};
-  GameObject* map = element("Map", card, at({0, kMapRise}, size, {0.5f, kCardPivot.y}));
+  GameObject* map = ui::element(
+      "Map", card, Placement{.position = {0, kMapRise}, .size = size}.anchoredTo({0.5f, kCardPivot.y}));
   // Each row's runs of one template, drawn twice: a little wider in the soil's colour for the
   // field's edge, then in the template's grass.
   struct Run {
@@ -332,50 +286,360 @@ void fieldMap(Transform* card, const Environment& env) {
     // A hair taller than the row, so that rows meet without a seam.
     grass.push_back({Rect(run.at.x, run.at.y, run.size.x, run.size.y + 0.6f), look});
   }
-  element("Edge", map->transform(), stretched())->addComponent<UIRects>()->setPieces(std::move(soil));
-  element("Grass", map->transform(), stretched())->addComponent<UIRects>()->setPieces(std::move(grass));
+  ui::element("Edge", map->transform(), ui::stretched())->addComponent<UIRects>()->setPieces(std::move(soil));
+  ui::element("Grass", map->transform(), ui::stretched())
+      ->addComponent<UIRects>()
+      ->setPieces(std::move(grass));
 }
 
 GameObject* levelCard(Transform* carousel, int index, const Environment& env, Vector3 local) {
-  Rect2 r = at({0, 0}, {kCardWidth, kCardHeight}, {0.5f, 0.5f}, kCardPivot);
-  UIImage* frame = box(std::to_string(index), carousel, r, Color::white(), 1.4f);
+  UIImage* frame = ui::panel(std::to_string(index), carousel,
+                             {.pivot = kCardPivot, .size = {kCardWidth, kCardHeight}}, Color::white(), 1.4f);
   GameObject* card = frame->gameObject();
   card->transform()->setLocalPosition(local);
   Transform* t = card->transform();
-  box("Face", t, stretched({18, 18}), env.background, 1.2f);
-  box("Band", t, {{0, 1}, {1, 1}, {0.5f, 1}, {0, -9}, {-18, 120}}, darker(env.soil.top, 0.8f), 1.2f);
-  Text* number = label("Number", t, {{0, 1}, {0, 1}, {0, 1}, {44, -9}, {360, 120}},
-                       "LEVEL " + std::to_string(index + 1), 62, TextAnchor::MiddleLeft);
+  ui::panel("Face", t, ui::stretched({18, 18}), env.background, 1.2f);
+  ui::panel(
+      "Band", t,
+      {.anchorMin = {0, 1}, .anchorMax = {1, 1}, .pivot = {0.5f, 1}, .position = {0, -9}, .size = {-18, 120}},
+      darker(env.soil.top, 0.8f), 1.2f);
+  Text* number = ui::label("Number", t, Placement{.position = {44, -9}, .size = {360, 120}}.pinnedTo({0, 1}),
+                           "LEVEL " + std::to_string(index + 1), 62, TextAnchor::MiddleLeft);
   number->setBold(true);
   number->setOutline(kShadow, 0.35f);
-  Text* name = label("Name", t, {{1, 1}, {1, 1}, {1, 1}, {-44, -9}, {420, 120}}, env.name, 56,
-                     TextAnchor::MiddleRight);
+  Text* name = ui::label("Name", t, Placement{.position = {-44, -9}, .size = {420, 120}}.pinnedTo({1, 1}),
+                         env.name, 56, TextAnchor::MiddleRight);
   name->setBold(true);
   name->setOutline(kShadow, 0.3f);
   fieldMap(t, env);
-  label("Time", t, {{0, 0}, {1, 0}, {0.5f, 0}, {0, 22}, {-60, 60}},
-        std::to_string(static_cast<int>(std::lround(env.levelTime))) + " s  \u00b7  " +
-            std::to_string(env.rivals.size()) + " rivals",
-        40, TextAnchor::MiddleCenter, kInk);
+  ui::label(
+      "Time", t,
+      {.anchorMin = {0, 0}, .anchorMax = {1, 0}, .pivot = {0.5f, 0}, .position = {0, 22}, .size = {-60, 60}},
+      std::to_string(static_cast<int>(std::lround(env.levelTime))) + " s  \u00b7  " +
+          std::to_string(env.rivals.size()) + " rivals",
+      40, TextAnchor::MiddleCenter, kInk);
   return card;
 }
 
 // A padlock over a veil that darkens the card.
 GameObject* lockSign(Transform* parent) {
-  GameObject* lock = element("LevelLock", parent, at({0, 0}, {10, 10}));
+  GameObject* lock = ui::element("LevelLock", parent, {.size = {10, 10}});
   Transform* t = lock->transform();
   float up = kCardHeight * (0.5f - kCardPivot.y);
-  box("Veil", t, at({0, up}, {kCardWidth - 18, kCardHeight - 18}), {0.06f, 0.08f, 0.10f, 0.55f}, 1.2f);
-  disc("Shackle", t, at({0, 228}, {150, 150}), {0.80f, 0.82f, 0.86f, 1});
-  disc("Hole", t, at({0, 228}, {88, 88}), {0.22f, 0.25f, 0.30f, 1});
-  box("Body", t, at({0, 150}, {204, 150}), kGold, 0.8f);
-  disc("Keyhole", t, at({0, 160}, {40, 40}), {0.35f, 0.22f, 0.05f, 1});
-  box("Slot", t, at({0, 136}, {16, 44}), {0.35f, 0.22f, 0.05f, 1}, 0.2f);
-  Text* caption = label("Caption", t, at({0, 30}, {600, 70}), "LOCKED", 60);
+  ui::panel("Veil", t, {.position = {0, up}, .size = {kCardWidth - 18, kCardHeight - 18}},
+            {0.06f, 0.08f, 0.10f, 0.55f}, 1.2f);
+  ui::disc("Shackle", t, {.position = {0, 228}, .size = {150, 150}}, {0.80f, 0.82f, 0.86f, 1});
+  ui::disc("Hole", t, {.position = {0, 228}, .size = {88, 88}}, {0.22f, 0.25f, 0.30f, 1});
+  ui::panel("Body", t, {.position = {0, 150}, .size = {204, 150}}, kGold, 0.8f);
+  ui::disc("Keyhole", t, {.position = {0, 160}, .size = {40, 40}}, {0.35f, 0.22f, 0.05f, 1});
+  ui::panel("Slot", t, {.position = {0, 136}, .size = {16, 44}}, {0.35f, 0.22f, 0.05f, 1}, 0.2f);
+  Text* caption = ui::label("Caption", t, {.position = {0, 30}, .size = {600, 70}}, "LOCKED", 60);
   caption->setBold(true);
   caption->setOutline(kShadow, 0.4f);
-  label("Price", t, at({0, -32}, {700, 50}), "", 40, TextAnchor::MiddleCenter, {1, 1, 1, 0.9f});
+  ui::label("Price", t, {.position = {0, -32}, .size = {700, 50}}, "", 40, TextAnchor::MiddleCenter,
+            {1, 1, 1, 0.9f});
   return lock;
+}
+
+// The canvas in front of the camera, before anything is built on it.
+Canvas* menuCanvas(Scene& s, Camera* cam) {
+  auto* canvas = s.createObject(kMenuCanvasName)->addComponent<Canvas>();
+  canvas->worldCamera = cam;
+  // Deep enough that the cards further down the stack, which lie nearer the camera, stay in
+  // front of it.
+  canvas->planeDistance = 30;
+  canvas->sortingOrder = 10;
+  canvas->place();
+  return canvas;
+}
+
+// The level banner of the match's start lives beside the menu, which goes when play is pressed.
+GameObject* levelBannerPanel(Transform* root, const Content& content) {
+  GameObject* info =
+      ui::panel("InfoPanel", root, {.position = {0, 330}, .size = {760, 140}}, {0.05f, 0.08f, 0.06f, 0.72f})
+          ->gameObject();
+  Text* infoText = ui::label("Text", info->transform(), ui::stretched(), "", 60);
+  infoText->setBold(true);
+  infoText->setOutline(kShadow, 0.3f);
+  auto* banner = info->addComponent<LevelBanner>();
+  banner->title = infoText;
+  for (const Environment& e : content.environments) banner->names.push_back(e.name);
+  info->setActive(false);
+  return info;
+}
+
+// The carousel of level cards with what reads and drives it.
+struct CarouselParts {
+  zScrollController* controller = nullptr;
+  Transform* scroll = nullptr;
+  Transform* marker = nullptr;
+  std::vector<Ref<Transform>> cards;
+  std::vector<Color> backdrops;
+};
+
+// The carousel. Its cards go down the screen; world z runs up it, partly into the screen, so
+// card i sits i steps down and i steps deeper along the canvas's view of world z.
+CarouselParts buildCarousel(Scene& s, Transform* root, Transform* layoutT, const Content& content, int levels,
+                            Camera* cam, MenuCarouselLook& look) {
+  CarouselParts out;
+  GameObject* carouselObj =
+      ui::element("Carousel", layoutT, {.position = kSlot, .size = {kCardWidth, kCardHeight}});
+  carouselObj->setLayer(LayerMask::nameToLayer("UI"));
+  out.scroll = carouselObj->transform();
+  Vector3 zDir = root->inverseTransformDirection(Vector3::forward());
+  const float along = std::abs(zDir.y) > 0.05f ? kCardStep / std::abs(zDir.y) : kCardStep;
+  if (std::abs(zDir.y) <= 0.05f)
+    Log::error("start menu: the camera looks along world z, the cards cannot move on screen");
+  const Vector3 stepLocal = zDir * (-along * (zDir.y >= 0 ? 1.0f : -1.0f));
+  for (int i = 0; i < levels; ++i) {
+    const Environment& env = content.environments[i];
+    out.cards.push_back(levelCard(out.scroll, i, env, stepLocal * static_cast<float>(i))->transform());
+    out.backdrops.push_back(Color::lerp(env.background, {0.18f, 0.42f, 0.24f, 1}, 0.55f));
+  }
+  // Presses anywhere on the stack of cards reach the carousel.
+  auto* hit = carouselObj->addComponent<BoxCollider>();
+  {
+    float top = kCardHeight * (1 - kCardPivot.y), bottom = -kCardHeight * kCardPivot.y;
+    Vector3 last = stepLocal * static_cast<float>(std::max(levels - 1, 0));
+    float y0 = std::max(top, last.y + top), y1 = std::min(bottom, last.y + bottom);
+    hit->setCenter({0, (y0 + y1) / 2, last.z / 2});
+    hit->setSize({kCardWidth, y0 - y1, std::abs(last.z) + 40});
+  }
+  out.marker = ui::element("SnapMarker", layoutT, {.position = kSlot, .size = {10, 10}})->transform();
+  GameObject* dragViewObj = s.createObject("CarouselDragView");
+  dragViewObj->transform()->setPositionAndRotation({0, 100, 0}, Quaternion::euler(90, 0, 0));
+  auto* dragView = dragViewObj->addComponent<Camera>();
+  dragView->setEnabled(false);  // reads the finger, draws nothing
+  look.view = cam;
+  look.dragView = dragView;
+  out.controller = carouselObj->addComponent<zScrollController>();
+  out.controller->cam = dragView;
+  out.controller->scroll = out.scroll;
+  out.controller->snapObject = out.marker;
+  out.controller->clampZ = {-1e6f, 1e6f};  // set on the first frame from where the cards are
+  return out;
+}
+
+// The page dots beside the cards.
+std::vector<Ref<UIImage>> pageDots(Transform* layoutT, int levels) {
+  std::vector<Ref<UIImage>> dots;
+  for (int i = 0; i < levels; ++i) {
+    float y = kSlot.y + kCardHeight * (0.5f - kCardPivot.y) + (levels - 1) * 28.0f - i * 56.0f;
+    dots.push_back(ui::disc("Dot" + std::to_string(i), layoutT, {.position = {488, y}, .size = {26, 26}},
+                            {1, 1, 1, 0.45f}));
+  }
+  return dots;
+}
+
+// Previous and next animal, either side of the preview.
+struct AnimalButtons {
+  GameObject* holder = nullptr;
+  Button *prev = nullptr, *next = nullptr;
+};
+AnimalButtons animalButtons(Transform* layoutT) {
+  AnimalButtons out;
+  out.holder = ui::element("AnimalButtons", layoutT, ui::stretched());
+  const float y = kSlot.y + 130;
+  const Color face{1, 1, 1, 0.92f};
+  out.prev = menuButton("Prev", out.holder->transform(), {.position = {-360, y}, .size = {124, 124}}, face,
+                        ui::ButtonShape::Round, "<", 80);
+  out.next = menuButton("Next", out.holder->transform(), {.position = {360, y}, .size = {124, 124}}, face,
+                        ui::ButtonShape::Round, ">", 80);
+  for (Button* b : {out.prev, out.next}) ui::captionOf(b)->setColor({0.20f, 0.45f, 0.20f, 1});
+  return out;
+}
+
+// The price panel: the chosen animal's portrait beside the coins against the next level's
+// price. Gives the price's label.
+Text* pricePanel(Transform* layoutT) {
+  UIImage* panel =
+      ui::panel("PricePanel", layoutT, Placement{.position = {36, -36}, .size = {780, 190}}.pinnedTo({0, 1}),
+                {0.05f, 0.10f, 0.07f, 0.62f});
+  panel->raycastTarget = true;
+  Transform* row = ui::element("Row", panel->transform(), ui::stretched())->transform();
+  const Vector2 left{0, 0.5f};
+  ui::disc("Portrait", row, Placement{.position = {105, 0}, .size = {150, 150}}.anchoredTo(left),
+           {1, 1, 1, 0.22f});
+  GameObject* secondSpot =
+      ui::element("Animal", row, Placement{.position = {105, -52}, .size = {10, 10}}.anchoredTo(left));
+  secondSpot->transform()->setLocalScale({62, 62, 62});
+  secondSpot->transform()->setLocalRotation(Quaternion::euler(10, 210, 0));
+  ui::label("Caption", row,
+            {.anchorMin = left, .anchorMax = left, .pivot = {0, 0}, .position = {215, 18}, .size = {520, 60}},
+            "NEXT LEVEL", 40, TextAnchor::MiddleLeft, {1, 1, 1, 0.8f});
+  ui::disc("Coin", row, Placement{.position = {245, -30}, .size = {64, 64}}.anchoredTo(left), kGold);
+  ui::disc("CoinFace", row, Placement{.position = {245, -30}, .size = {40, 40}}.anchoredTo(left),
+           {1, 0.9f, 0.45f, 1});
+  Text* price =
+      ui::label("Diamond-Text", row, Placement{.position = {298, -35}, .size = {440, 90}}.pinnedTo(left),
+                "0/20", 76, TextAnchor::MiddleLeft, kShadow);
+  price->setBold(true);
+  Text* mirror = ui::label("Mirror", price->transform(),
+                           {.anchorMin = {0, 0}, .anchorMax = {1, 1}, .position = {-4, 5}, .size = {0, 0}},
+                           "0/20", 76, TextAnchor::MiddleLeft, Color::white());
+  mirror->setBold(true);
+  return price;
+}
+
+// The best share of the selected level, over its bar.
+struct BestBar {
+  UIImage* fill = nullptr;
+  Text* text = nullptr;
+};
+BestBar bestBar(Transform* layoutT) {
+  BestBar out;
+  UIImage* track = ui::panel("Best", layoutT, {.position = {0, -300}, .size = {720, 46}},
+                             {0.05f, 0.08f, 0.06f, 0.55f}, 0.5f);
+  out.fill = ui::filledBar("Fill", track->transform(), ui::stretched({10, 10}), kGold, 0);
+  out.text =
+      ui::label("Best-Text", track->transform(), {.position = {0, 62}, .size = {720, 70}}, "Best 0.00%", 52);
+  out.text->setBold(true);
+  out.text->setOutline(kShadow, 0.35f);
+  return out;
+}
+
+// What the settings button opens: how the game is played, over a veil that keeps the menu from
+// taking presses while it shows.
+struct HelpPanel {
+  GameObject* panel = nullptr;
+  Transform* fitted = nullptr;
+  Button* close = nullptr;
+};
+HelpPanel helpPanel(Transform* menuT) {
+  HelpPanel out;
+  UIImage* veil = ui::image("Settings", menuT, ui::stretched(), {0, 0, 0, 0.55f});
+  veil->raycastTarget = true;
+  out.panel = veil->gameObject();
+  out.fitted = ui::element("Fit", out.panel->transform(), {.size = kReference})->transform();
+  Transform* ht =
+      ui::panel("Panel", out.fitted, {.size = {940, 1380}}, {0.97f, 0.96f, 0.90f, 1})->transform();
+  Text* title = ui::label(
+      "Title", ht,
+      {.anchorMin = {0, 1}, .anchorMax = {1, 1}, .pivot = {0.5f, 1}, .position = {0, -40}, .size = {0, 110}},
+      "HOW TO PLAY", 80, TextAnchor::MiddleCenter, kInk);
+  title->setBold(true);
+  Text* text = ui::label(
+      "Text", ht, {.anchorMin = {0, 0}, .anchorMax = {1, 1}, .position = {0, 40}, .size = {-120, -380}},
+      "Hold and drag anywhere to steer your animal, or use the arrow keys or WASD.\n\n"
+      "Graze! Every patch of grass you cut first is yours. The more grass you own, the "
+      "more followers join your crowd, and the wider you all graze.\n\n"
+      "Bump into a rival's crowd to knock off its followers. A leader with no followers "
+      "left is out!\n\n"
+      "Own the most grass when the time runs out to win. Followers and diamonds turn "
+      "into coins.\n\n"
+      "Coins unlock new levels: the top of the menu shows your coins against the next "
+      "level's price. Best is the largest share of a level you ever owned.",
+      42, TextAnchor::UpperLeft, kInk);
+  text->setWrapping(true);
+  text->setLineSpacing(1.1f);
+  out.close = menuButton("Close", ht, Placement{.position = {0, 50}, .size = {420, 140}}.pinnedTo({0.5f, 0}),
+                         kPlayGreen, ui::ButtonShape::Rounded, "GOT IT", 64);
+  out.panel->setActive(false);
+  return out;
+}
+
+// What covers the menu while the match is made.
+GameObject* loadingPanel(Transform* menuT) {
+  UIImage* loading = ui::image("Loading", menuT, ui::stretched(), {0.04f, 0.07f, 0.05f, 0.82f});
+  loading->raycastTarget = true;
+  Text* text = ui::label("Text", loading->transform(), {.size = {900, 120}}, "Loading...", 80);
+  text->setBold(true);
+  loading->gameObject()->setActive(false);
+  return loading->gameObject();
+}
+
+// Everything of the menu its behaviours are given, as it is built.
+struct MenuParts {
+  Canvas* canvas = nullptr;
+  GameObject* info = nullptr;
+  GameObject* menu = nullptr;
+  UIImage* backdrop = nullptr;
+  Transform* layout = nullptr;
+  CarouselParts carousel;
+  std::vector<Ref<UIImage>> dots;
+  GameObject* animalParent = nullptr;
+  Vector3 previewScale{210, 210, 210};
+  GameObject* lock = nullptr;
+  AnimalButtons change;
+  Text* price = nullptr;
+  BestBar best;
+  Button *play = nullptr, *settings = nullptr, *gear = nullptr;
+  HelpPanel help;
+  GameObject* loading = nullptr;
+};
+
+// The menu's root "StartMenu" over the backdrop and its hills, and the layout at the reference
+// size with the title.
+void menuBackdrop(MenuParts& p, Transform* root) {
+  p.menu = ui::element("StartMenu", root, ui::stretched());
+  Transform* menuT = p.menu->transform();
+  p.backdrop = ui::image("Backdrop", menuT, ui::stretched(), {0.30f, 0.55f, 0.35f, 1});
+  // Rolling hills along the bottom of the screen.
+  ui::disc("HillBack", menuT, Placement{.position = {-380, -220}, .size = {1500, 900}}.anchoredTo({0.5f, 0}),
+           {0.24f, 0.50f, 0.22f, 1});
+  ui::disc("HillFront", menuT, Placement{.position = {420, -300}, .size = {1700, 900}}.anchoredTo({0.5f, 0}),
+           {0.30f, 0.60f, 0.25f, 1});
+  // The menu is laid out for the reference portrait screen and shrunk to fit others whole.
+  p.layout = ui::element("Layout", menuT, {.size = kReference})->transform();
+  Text* title = ui::label("Title", p.layout, {.position = {0, 610}, .size = {1000, 190}}, "GRAZERS", 150);
+  title->setBold(true);
+  title->setOutline({0.08f, 0.30f, 0.10f, 1}, 0.35f);
+}
+
+// Play, its hint, the help button and the settings gear.
+void menuButtons(MenuParts& p) {
+  p.play = menuButton("PlayButton", p.layout, {.position = {0, -490}, .size = {620, 190}}, kPlayGreen,
+                      ui::ButtonShape::Rounded, "PLAY", 104);
+  ui::captionOf(p.play)->setOutline({0.08f, 0.30f, 0.06f, 1}, 0.45f);
+  ui::label("Hint", p.layout, {.position = {0, -660}, .size = {1000, 60}},
+            "Swipe the cards to choose a level", 40, TextAnchor::MiddleCenter, {1, 1, 1, 0.75f});
+  p.settings = menuButton("HelpButton", p.layout,
+                          Placement{.position = {-166, -70}, .size = {118, 118}}.pinnedTo({1, 1}),
+                          {0.05f, 0.10f, 0.07f, 0.62f}, ui::ButtonShape::Round, "?", 72);
+  // The settings panel (settingsPanel.h) opens from this gear, over both screens.
+  p.gear = menuButton("SettingsButton", p.layout,
+                      Placement{.position = {-36, -70}, .size = {118, 118}}.pinnedTo({1, 1}),
+                      {0.05f, 0.10f, 0.07f, 0.62f}, ui::ButtonShape::Round, "\u2699", 84);
+}
+
+void connectLook(MenuCarouselLook& look, const MenuParts& p) {
+  look.canvas = p.canvas;
+  look.fitted = {p.layout, p.help.fitted};
+  look.carousel = p.carousel.controller;
+  look.marker = p.carousel.marker;
+  look.preview = p.animalParent->transform();
+  look.previewScale = p.previewScale;
+  look.lock = p.lock->transform();
+  look.cards = p.carousel.cards;
+  look.dots = p.dots;
+  look.backdrop = p.backdrop;
+  look.backdrops = p.carousel.backdrops;
+}
+
+void connectMenu(StartMenu& menu, const MenuParts& p, GameObject* gamePlay) {
+  menu.diamondText = p.price;
+  menu.bestText = p.best.text;
+  menu.progress = p.best.fill;
+  menu.playButton = p.play->gameObject();
+  menu.gamePlay = gamePlay;
+  menu.settingButton = p.gear->gameObject();
+  menu.infoPanel = p.info;
+  menu.loadingPanel = p.loading;
+  menu.animalParent = p.animalParent->transform();
+  menu.scroll = p.carousel.scroll;
+  menu.levelLock = p.lock;
+  menu.changeCharacterButton = p.change.holder;
+
+  Ref<StartMenu> m = &menu;
+  p.play->onClick.add([m] {
+    if (StartMenu* sm = m.get()) sm->onPlayButtonClick();
+  });
+  p.change.next->onClick.add([m] {
+    if (StartMenu* sm = m.get()) sm->OnNextButtonClick();
+  });
+  p.change.prev->onClick.add([m] {
+    if (StartMenu* sm = m.get()) sm->OnPreviousButtonClick();
+  });
 }
 
 }  // namespace
@@ -389,223 +653,43 @@ void buildStartMenu(Scene& s, gameManager& gm, const Content& content, GameObjec
     Log::error("start menu: the scene has no main camera to draw the menu in front of");
     return;
   }
-  GameObject* canvasObj = s.createObject(kMenuCanvasName);
-  auto* canvas = canvasObj->addComponent<Canvas>();
-  canvas->worldCamera = cam;
-  // Deep enough that the cards further down the stack, which lie nearer the camera, stay in
-  // front of it.
-  canvas->planeDistance = 30;
-  canvas->sortingOrder = 10;
-  canvas->place();
-  Transform* root = canvasObj->transform();
+  MenuParts p;
+  p.canvas = menuCanvas(s, cam);
+  Transform* root = p.canvas->transform();
   // Made before the carousel, so that its first frame places the canvas before the carousel
   // takes its resting position.
-  auto* look = canvasObj->addComponent<menuCarouselLook>();
+  auto* look = p.canvas->gameObject()->addComponent<MenuCarouselLook>();
+  p.info = levelBannerPanel(root, content);
+  menuBackdrop(p, root);
 
-  // The level banner of the match's start lives beside the menu, which goes when play is pressed.
-  GameObject* info =
-      box("InfoPanel", root, at({0, 330}, {760, 140}), {0.05f, 0.08f, 0.06f, 0.72f})->gameObject();
-  Text* infoText = label("Text", info->transform(), stretched(), "", 60);
-  infoText->setBold(true);
-  infoText->setOutline(kShadow, 0.3f);
-  auto* banner = info->addComponent<levelBanner>();
-  banner->title = infoText;
-  for (const Environment& e : content.environments) banner->names.push_back(e.name);
-  info->setActive(false);
-
-  GameObject* menuObj = element("StartMenu", root, stretched());
-  Transform* menuT = menuObj->transform();
-  UIImage* backdrop = image(element("Backdrop", menuT, stretched()), {0.30f, 0.55f, 0.35f, 1});
-  // Rolling hills along the bottom of the screen.
-  disc("HillBack", menuT, at({-380, -220}, {1500, 900}, {0.5f, 0}), {0.24f, 0.50f, 0.22f, 1});
-  disc("HillFront", menuT, at({420, -300}, {1700, 900}, {0.5f, 0}), {0.30f, 0.60f, 0.25f, 1});
-  // The menu is laid out for the reference portrait screen and shrunk to fit others whole.
-  Transform* layoutT = element("Layout", menuT, at({0, 0}, kReference))->transform();
-  Text* title = label("Title", layoutT, at({0, 610}, {1000, 190}), "GRAZERS", 150);
-  title->setBold(true);
-  title->setOutline({0.08f, 0.30f, 0.10f, 1}, 0.35f);
-
-  // The carousel. Its cards go down the screen; world z runs up it, partly into the screen, so
-  // card i sits i steps down and i steps deeper along the canvas's view of world z.
-  GameObject* carouselObj = element("Carousel", layoutT, at(kSlot, {kCardWidth, kCardHeight}));
-  carouselObj->setLayer(LayerMask::nameToLayer("UI"));
-  Transform* scroll = carouselObj->transform();
-  Vector3 zDir = root->inverseTransformDirection(Vector3::forward());
-  const float along = std::abs(zDir.y) > 0.05f ? kCardStep / std::abs(zDir.y) : kCardStep;
-  if (std::abs(zDir.y) <= 0.05f)
-    Log::error("start menu: the camera looks along world z, the cards cannot move on screen");
-  const Vector3 stepLocal = zDir * (-along * (zDir.y >= 0 ? 1.0f : -1.0f));
-  std::vector<Ref<Transform>> cards;
-  std::vector<Color> backdrops;
   const int levels = static_cast<int>(std::min<std::size_t>(content.environments.size(), gm.levels.size()));
-  for (int i = 0; i < levels; ++i) {
-    const Environment& env = content.environments[i];
-    cards.push_back(levelCard(scroll, i, env, stepLocal * static_cast<float>(i))->transform());
-    backdrops.push_back(Color::lerp(env.background, {0.18f, 0.42f, 0.24f, 1}, 0.55f));
-  }
-  // Presses anywhere on the stack of cards reach the carousel.
-  auto* hit = carouselObj->addComponent<BoxCollider>();
-  {
-    float top = kCardHeight * (1 - kCardPivot.y), bottom = -kCardHeight * kCardPivot.y;
-    Vector3 last = stepLocal * static_cast<float>(std::max(levels - 1, 0));
-    float y0 = std::max(top, last.y + top), y1 = std::min(bottom, last.y + bottom);
-    hit->setCenter({0, (y0 + y1) / 2, last.z / 2});
-    hit->setSize({kCardWidth, y0 - y1, std::abs(last.z) + 40});
-  }
-  GameObject* markerObj = element("SnapMarker", layoutT, at(kSlot, {10, 10}));
-  GameObject* dragViewObj = s.createObject("CarouselDragView");
-  dragViewObj->transform()->setPositionAndRotation({0, 100, 0}, Quaternion::euler(90, 0, 0));
-  auto* dragView = dragViewObj->addComponent<Camera>();
-  dragView->setEnabled(false);  // reads the finger, draws nothing
-  look->view = cam;
-  look->dragView = dragView;
-  auto* carousel = carouselObj->addComponent<zScrollController>();
-  carousel->cam = dragView;
-  carousel->scroll = scroll;
-  carousel->snapObject = markerObj->transform();
-  carousel->clampZ = {-1e6f, 1e6f};  // set on the first frame from where the cards are
-
-  // The page dots beside the cards.
-  std::vector<Ref<UIImage>> dots;
-  for (int i = 0; i < levels; ++i) {
-    float y = kSlot.y + kCardHeight * (0.5f - kCardPivot.y) + (levels - 1) * 28.0f - i * 56.0f;
-    dots.push_back(disc("Dot" + std::to_string(i), layoutT, at({488, y}, {26, 26}), {1, 1, 1, 0.45f}));
-  }
+  p.carousel = buildCarousel(s, root, p.layout, content, levels, cam, *look);
+  p.dots = pageDots(p.layout, levels);
 
   // The first preview and the lock, which the menu moves onto the selected card.
-  GameObject* animalParent = s.createObject("AnimalParent", layoutT);
-  const Vector3 previewScale{210, 210, 210};
-  animalParent->transform()->setLocalScale(previewScale);
-  animalParent->transform()->setLocalRotation(Quaternion::euler(12, 205, 0));
-  GameObject* lock = lockSign(layoutT);
+  p.animalParent = s.createObject("AnimalParent", p.layout);
+  p.animalParent->transform()->setLocalScale(p.previewScale);
+  p.animalParent->transform()->setLocalRotation(Quaternion::euler(12, 205, 0));
+  p.lock = lockSign(p.layout);
 
-  // Previous and next animal, either side of the preview.
-  GameObject* changeButtons = element("AnimalButtons", layoutT, stretched());
-  float buttonsY = kSlot.y + 130;
-  Button* prev = button("Prev", changeButtons->transform(), at({-360, buttonsY}, {124, 124}),
-                        {1, 1, 1, 0.92f}, true, "<", 80);
-  Button* next = button("Next", changeButtons->transform(), at({360, buttonsY}, {124, 124}), {1, 1, 1, 0.92f},
-                        true, ">", 80);
-  for (Button* b : {prev, next})
-    b->gameObject()->getComponentInChildren<Text>()->setColor({0.20f, 0.45f, 0.20f, 1});
+  p.change = animalButtons(p.layout);
+  p.price = pricePanel(p.layout);
+  p.best = bestBar(p.layout);
+  menuButtons(p);
 
-  // The price panel: the chosen animal's portrait beside the coins against the next level's price.
-  UIImage* pricePanel =
-      box("PricePanel", layoutT, at({36, -36}, {780, 190}, {0, 1}, {0, 1}), {0.05f, 0.10f, 0.07f, 0.62f});
-  pricePanel->raycastTarget = true;
-  GameObject* row = element("Row", pricePanel->transform(), stretched());
-  disc("Portrait", row->transform(), at({105, 0}, {150, 150}, {0, 0.5f}), {1, 1, 1, 0.22f});
-  GameObject* secondSpot = element("Animal", row->transform(), at({105, -52}, {10, 10}, {0, 0.5f}));
-  secondSpot->transform()->setLocalScale({62, 62, 62});
-  secondSpot->transform()->setLocalRotation(Quaternion::euler(10, 210, 0));
-  label("Caption", row->transform(), {{0, 0.5f}, {0, 0.5f}, {0, 0}, {215, 18}, {520, 60}}, "NEXT LEVEL", 40,
-        TextAnchor::MiddleLeft, {1, 1, 1, 0.8f});
-  disc("Coin", row->transform(), at({245, -30}, {64, 64}, {0, 0.5f}), kGold);
-  disc("CoinFace", row->transform(), at({245, -30}, {40, 40}, {0, 0.5f}), {1, 0.9f, 0.45f, 1});
-  Text* price =
-      label("Diamond-Text", row->transform(), {{0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {298, -35}, {440, 90}},
-            "0/20", 76, TextAnchor::MiddleLeft, kShadow);
-  price->setBold(true);
-  Text* mirror = label("Mirror", price->transform(), {{0, 0}, {1, 1}, {0.5f, 0.5f}, {-4, 5}, {0, 0}}, "0/20",
-                       76, TextAnchor::MiddleLeft, Color::white());
-  mirror->setBold(true);
+  Transform* menuT = p.menu->transform();
+  p.help = helpPanel(menuT);
+  auto* toggle = p.menu->addComponent<PanelToggle>();
+  toggle->open = p.settings;
+  toggle->close = p.help.close;
+  toggle->panel = p.help.panel;
+  p.loading = loadingPanel(menuT);
 
-  // The best share of the selected level, over its bar.
-  UIImage* track = box("Best", layoutT, at({0, -300}, {720, 46}), {0.05f, 0.08f, 0.06f, 0.55f}, 0.5f);
-  UIImage* fill = image(element("Fill", track->transform(), stretched({10, 10})), kGold);
-  fill->setType(ImageType::Filled);
-  fill->setFillAmount(0);
-  Text* best = label("Best-Text", track->transform(), at({0, 62}, {720, 70}), "Best 0.00%", 52);
-  best->setBold(true);
-  best->setOutline(kShadow, 0.35f);
-
-  Button* play = button("PlayButton", layoutT, at({0, -490}, {620, 190}), kPlayGreen, false, "PLAY", 104);
-  play->gameObject()->getComponentInChildren<Text>()->setOutline({0.08f, 0.30f, 0.06f, 1}, 0.45f);
-  label("Hint", layoutT, at({0, -660}, {1000, 60}), "Swipe the cards to choose a level", 40,
-        TextAnchor::MiddleCenter, {1, 1, 1, 0.75f});
-
-  Button* settings = button("HelpButton", layoutT, at({-166, -70}, {118, 118}, {1, 1}, {1, 1}),
-                            {0.05f, 0.10f, 0.07f, 0.62f}, true, "?", 72);
-  // The settings panel (settingsPanel.h) opens from this gear, over both screens.
-  Button* gear = button("SettingsButton", layoutT, at({-36, -70}, {118, 118}, {1, 1}, {1, 1}),
-                        {0.05f, 0.10f, 0.07f, 0.62f}, true, "\u2699", 84);
-
-  // What the settings button opens: how the game is played, over a veil that keeps the menu
-  // from taking presses while it shows.
-  UIImage* helpVeil = image(element("Settings", menuT, stretched()), {0, 0, 0, 0.55f});
-  helpVeil->raycastTarget = true;
-  GameObject* help = helpVeil->gameObject();
-  Transform* helpFit = element("Fit", help->transform(), at({0, 0}, kReference))->transform();
-  UIImage* card = box("Panel", helpFit, at({0, 0}, {940, 1380}), {0.97f, 0.96f, 0.90f, 1});
-  Transform* ht = card->transform();
-  Text* helpTitle = label("Title", ht, {{0, 1}, {1, 1}, {0.5f, 1}, {0, -40}, {0, 110}}, "HOW TO PLAY", 80,
-                          TextAnchor::MiddleCenter, kInk);
-  helpTitle->setBold(true);
-  Text* helpText = label("Text", ht, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 40}, {-120, -380}},
-                         "Hold and drag anywhere to steer your animal, or use the arrow keys or WASD.\n\n"
-                         "Graze! Every patch of grass you cut first is yours. The more grass you own, the "
-                         "more followers join your crowd, and the wider you all graze.\n\n"
-                         "Bump into a rival's crowd to knock off its followers. A leader with no followers "
-                         "left is out!\n\n"
-                         "Own the most grass when the time runs out to win. Followers and diamonds turn "
-                         "into coins.\n\n"
-                         "Coins unlock new levels: the top of the menu shows your coins against the next "
-                         "level's price. Best is the largest share of a level you ever owned.",
-                         42, TextAnchor::UpperLeft, kInk);
-  helpText->setWrapping(true);
-  helpText->setLineSpacing(1.1f);
-  Button* close = button("Close", ht, {{0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 50}, {420, 140}}, kPlayGreen,
-                         false, "GOT IT", 64);
-  help->setActive(false);
-  auto* toggle = menuObj->addComponent<panelToggle>();
-  toggle->open = settings;
-  toggle->close = close;
-  toggle->panel = help;
-
-  UIImage* loading = image(element("Loading", menuT, stretched()), {0.04f, 0.07f, 0.05f, 0.82f});
-  loading->raycastTarget = true;
-  Text* loadingText = label("Text", loading->transform(), at({0, 0}, {900, 120}), "Loading...", 80);
-  loadingText->setBold(true);
-  loading->gameObject()->setActive(false);
-
-  look->canvas = canvas;
-  look->fitted = {layoutT, helpFit};
-  look->carousel = carousel;
-  look->marker = markerObj->transform();
-  look->preview = animalParent->transform();
-  look->previewScale = previewScale;
-  look->lock = lock->transform();
-  look->cards = cards;
-  look->dots = dots;
-  look->backdrop = backdrop;
-  look->backdrops = backdrops;
-
-  auto* menu = menuObj->addComponent<StartMenu>();
-  look->lockPrice = lock->transform()->find("Price")->gameObject()->getComponent<Text>();
+  connectLook(*look, p);
+  auto* menu = p.menu->addComponent<StartMenu>();
+  look->lockPrice = p.lock->transform()->find("Price")->gameObject()->getComponent<Text>();
   look->prices.assign(menu->unlockLevelAt.begin(), menu->unlockLevelAt.end());
-  menu->diamondText = price;
-  menu->bestText = best;
-  menu->progress = fill;
-  menu->playButton = play->gameObject();
-  menu->gamePlay = gamePlay;
-  menu->settingButton = gear->gameObject();
-  menu->infoPanel = info;
-  menu->loadingPanel = loading->gameObject();
-  menu->animalParent = animalParent->transform();
-  menu->scroll = scroll;
-  menu->levelLock = lock;
-  menu->changeCharacterButton = changeButtons;
-
-  Ref<StartMenu> m = menu;
-  play->onClick.add([m] {
-    if (StartMenu* sm = m.get()) sm->onPlayButtonClick();
-  });
-  next->onClick.add([m] {
-    if (StartMenu* sm = m.get()) sm->OnNextButtonClick();
-  });
-  prev->onClick.add([m] {
-    if (StartMenu* sm = m.get()) sm->OnPreviousButtonClick();
-  });
+  connectMenu(*menu, p, gamePlay);
 }
 
 }  // namespace grazers

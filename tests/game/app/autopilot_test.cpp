@@ -15,6 +15,8 @@
 #include "support/matchScene.h"
 
 using namespace matchtest;
+using grazers::Autopilot;
+using grazers::MatchRunner;
 
 namespace {
 

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
+#include "game/app/sceneTable.h"
+
 using namespace grazers;
 
 TEST(Options, ParsesTheRunSettings) {
@@ -77,4 +81,22 @@ TEST(Options, RejectsUnknownAndMalformedValuesWithAMessage) {
     EXPECT_NE(r.error.find(c.mentions), std::string::npos) << r.error;
   }
   EXPECT_TRUE(parseOptions({"--dt", "0.333"}).options) << "the longest frame step itself";
+}
+
+// The table is the one list of scenes: each of its names is taken, built, and shown by the usage,
+// and a wrong name is answered with all of them.
+TEST(Options, TakesEverySceneOfTheTableAndNamesThemWhenOneIsWrong) {
+  std::set<std::string_view> seen;
+  for (const SceneEntry& e : sceneTable()) {
+    EXPECT_TRUE(seen.insert(e.name).second) << e.name << " twice";
+    auto r = parseOptions({"--scene", std::string(e.name)});
+    ASSERT_TRUE(r.options) << r.error;
+    EXPECT_EQ(r.options->scene, e.name);
+    EXPECT_NE(e.build, nullptr) << e.name;
+    EXPECT_EQ(findScene(e.name), &e);
+    EXPECT_NE(usage().find(" " + std::string(e.name)), std::string::npos) << e.name << " is not in the usage";
+  }
+  EXPECT_EQ(sceneTable().front().name, Options{}.scene) << "the default comes first";
+  auto wrong = parseOptions({"--scene", "moon"});
+  EXPECT_NE(wrong.error.find("(known: " + sceneNames() + ")"), std::string::npos) << wrong.error;
 }

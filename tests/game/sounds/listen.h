@@ -26,7 +26,7 @@ using namespace platform;
 struct Heard {
   WavData wav;
   std::vector<Audio::Start> starts;
-  std::vector<MatchRunner::Match> matches;
+  std::vector<grazers::MatchRunner::Match> matches;
 
   std::uint64_t origin = 0;  // the mixer's frame count when the capture began
   double seconds(std::uint64_t frame) const { return static_cast<double>(frame - origin) / audioSampleRate; }
@@ -86,10 +86,11 @@ inline Heard play(int matches, const std::function<void(test::ShippedMatch&)>& s
     Audio::clearStarts();
     h.origin = Audio::mixer().framesRendered();
     if (setUp) setUp(m);
-    Autopilot bot(*m.scene);
+    grazers::Autopilot bot(*m.scene);
     bot.attach(*m.loop);
     std::FILE* sink = std::fopen("/dev/null", "w");
-    MatchRunner runner(*m.scene, *m.loop, {.matches = matches, .watchdog = true, .bot = &bot, .out = sink});
+    grazers::MatchRunner runner(*m.scene, *m.loop,
+                                {.matches = matches, .watchdog = true, .bot = &bot, .out = sink});
     m.loop->run(0, m.dt);
     std::fclose(sink);
     EXPECT_EQ(runner.failure(), "");
