@@ -99,7 +99,7 @@ void minion::onTriggerEnter(Collider& other) {
       if (auto* d = other.gameObject()->getComponent<DiamondScript>()) d->isMovePoop = true;
       Audio::play(soundCue::diamond);
       if (gameManager* g = manager()) {
-        g->COINS(g->COINS() + 1);
+        g->addCoins(1);
         g->showCoins();
       }
     } else {
@@ -167,7 +167,7 @@ void minion::MoveToCurrency(float t) {
       .setTarget(self)
       .onComplete([me, manager] {
         if (manager) {
-          manager->COINS(manager->COINS() + 1);
+          manager->addCoins(1);
           manager->showCoins();
         }
         if (me) me->gameObject()->setActive(false);

@@ -124,7 +124,7 @@ void player::collectDiamond(Collider& other) {
       .onComplete([diamond, manager] {
         if (diamond) diamond->isMovePoop = true;
         if (gameManager* g = manager.get()) {
-          g->COINS(g->COINS() + 1);
+          g->addCoins(1);
           g->showCoins();
         }
         Audio::play(soundCue::coin);

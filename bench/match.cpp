@@ -18,6 +18,16 @@
 // card: the mixer mixes each frame's samples (for nobody); its cost is timed on its own (mix).
 //
 //   taskset -c 12 ./build/release/bench/bench_match --benchmark_repetitions=5
+//
+// The scaling case (BM_Crowds/N): the same match, but at the first tap (once the rivals are out)
+// every crowd (the user's and the three rivals') is given N followers at once, spawned by the roster at its
+// leader as the leaders' own spawns do, with the leader's reach and no growth of it (a reach grown by 0.1 per
+// follower would make the holes, not the crowds, the workload). Play goes on as usual; 30 s of game time
+// later, 600 frames (10 s) are measured: simulation per frame, its physics steps, and the followers still
+// alive (fights thin crowds that spread into each other); the "early" figures are the simulation from 5 to 15
+// s after the spawn and the followers alive then.
+//
+//   taskset -c 12 ./build/release/bench/bench_match --benchmark_filter=Crowds
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -29,6 +39,8 @@
 #include <string>
 #include <vector>
 
+#include "animals/AiScript.h"
+#include "animals/player.h"
 #include "bench/benchMain.h"
 #include "field/cutter.h"
 #include "field/soilChunk.h"
@@ -242,5 +254,116 @@ void printSummary() {
 }  // namespace
 
 BENCHMARK(BM_Match)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+struct CrowdsRun {
+  std::vector<double> sim, fixed, earlySim;
+  int followers = 0, earlyFollowers = 0, spawned = 0;
+  bool measured = false;
+};
+
+int followersAlive(gameManager& gm) {
+  int n = 0;
+  for (const auto& [identity, count] : gm.scoreBoard.entries()) n += gm.getMyMinionCount(identity);
+  return n;
+}
+
+CrowdsRun playCrowds(const grazers::Content& content, int environment, int followersEach) {
+  CrowdsRun run;
+  Time::reset();
+  Screen::reset();
+  Random::initState(kSeed);
+  MemoryStore store;
+  Storage::ScopedStore useStore{store};
+  std::string unlocked = "#0$";
+  for (int i = 1; i <= environment; ++i) unlocked += ",#" + std::to_string(i) + "$";
+  store.setString("_lvlUnlock", unlocked);
+  auto scene = std::make_unique<Scene>();
+  scene->system<InputSystem>();
+  scene->system<Renderer>().useBackend(std::make_unique<NullBackend>());
+  Runtime loop(*scene, false);
+  scene->registerBuilder(0, [&](Scene& s) { grazers::buildMatchScene(s, content); });
+  scene->loadScene(0);
+  scene->processPendingLoad();
+  grazers::Autopilot bot(*scene);
+  gameManager* gm = scene->findObjectOfType<gameManager>();
+  if (!gm) return run;
+  constexpr int kSettle = 30 * 60, kMeasured = 600;
+  int frame = 0, spawnedAt = -1;
+  for (; frame < kFrameLimit; ++frame) {
+    loop.frame(kFrameSeconds);
+    bot.afterFrame();
+    // The rivals of a run's first match come out once the navigation mesh is built.
+    if (spawnedAt < 0 && gm->gameStarted && scene->findObjectsOfType<AiScript>().size() >= 3) {
+      spawnedAt = frame;
+      if (auto* user = scene->findObjectOfType<::player>())
+        for (int i = 0; i < followersEach; ++i)
+          gm->GenerateMinion(user->playerName, user->transform(), gm->playerAnimalIndex(),
+                             user->gameObject()->layer(), user->grazzingRadius * 0.5f);
+      for (AiScript* rival : scene->findObjectsOfType<AiScript>())
+        for (int i = 0; i < followersEach; ++i)
+          gm->GenerateMinion(rival->playerName, rival->transform(), rival->AnimalIndex,
+                             rival->gameObject()->layer(), rival->grazzingRadius);
+      run.spawned = followersAlive(*gm);
+    }
+    if (spawnedAt >= 0 && frame > spawnedAt) {
+      // Also 5 to 15 s after the spawn, before the fights have thinned the crowds.
+      const int since = frame - spawnedAt;
+      if (since >= 5 * 60 && since < 15 * 60) {
+        const auto& p = loop.lastPhaseTimes();
+        run.earlySim.push_back((p.input + p.fixed + p.update + p.routines + p.late) * 1e3);
+      }
+      if (since == 15 * 60) run.earlyFollowers = followersAlive(*gm);
+      if (since >= kSettle) break;
+    }
+  }
+  if (spawnedAt < 0) return run;
+  for (int i = 0; i < kMeasured; ++i) {
+    loop.frame(kFrameSeconds);
+    bot.afterFrame();
+    const auto& p = loop.lastPhaseTimes();
+    run.sim.push_back((p.input + p.fixed + p.update + p.routines + p.late) * 1e3);
+    run.fixed.push_back(p.fixed * 1e3);
+  }
+  run.measured = true;
+  for (const auto& [identity, count] : gm->scoreBoard.entries())
+    run.followers += gm->getMyMinionCount(identity);
+  scene->shutdown();
+  return run;
+}
+
+void BM_Crowds(benchmark::State& state) {
+  LogCapture quiet;
+  Resources::setAssetsDirectory(std::filesystem::path(GRAZERS_SOURCE_DIR) / "assets");
+  grazers::Content content = grazers::loadContent();
+  if (!content.ok()) {
+    state.SkipWithError(content.error.c_str());
+    return;
+  }
+  CrowdsRun run;
+  for (auto _ : state) {
+    run = playCrowds(content, largestEnvironment(content), static_cast<int>(state.range(0)));
+    double seconds = 0;
+    for (double ms : run.sim) seconds += ms * 1e-3;
+    state.SetIterationTime(seconds > 0 ? seconds : 1e-9);
+  }
+  if (!run.measured) state.SkipWithError("the match never started or ended too soon");
+  state.counters["sim_ms_median"] = median(run.sim);
+  state.counters["sim_ms_p99"] = percentile(run.sim, 99);
+  state.counters["physics_ms_median"] = median(run.fixed);
+  state.counters["followers_alive"] = run.followers;
+  state.counters["early_sim_ms_median"] = median(run.earlySim);
+  state.counters["early_followers_alive"] = run.earlyFollowers;
+  state.counters["followers_spawned"] = run.spawned;
+  Resources::setAssetsDirectory({});
+}
+BENCHMARK(BM_Crowds)
+    ->ArgName("followers_each")
+    ->Arg(10)
+    ->Arg(30)
+    ->Arg(100)
+    ->Arg(250)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) { return benchsupport::runThenSummarise(argc, argv, printSummary); }

@@ -1,4 +1,4 @@
-// Physics queries among a field of chunk colliders.
+// Physics queries among a field of chunk colliders, and a crowd of bodies in solid contact.
 //
 // Workload: 20,000 mesh colliders shaped like field chunks (unit squares at height 1 on layer
 // 8, a 200 x 100 grid; every fifth one cut into a 30-point outline), 200 sphere queries per
@@ -7,6 +7,13 @@
 // again). The indexed world and a world that tests every collider run the same queries side by
 // side, in the same cache state; their answers are compared. The cell-size sweep shows how the
 // grid's one tuning knob matters (1 unit, the default, suits unit chunks).
+//
+// The crowd (BM_Crowd): 500 non-kinematic bodies, each a trigger sphere of radius 0.4 with a
+// solid sphere of the same size on a child, all pressing towards one of 4 kinematic leaders
+// that walk a circle (movePosition every step, as followers do); the solid layer collides with
+// itself only. After 300 steps of packing, each step is timed alone (the bodies' moves with the
+// solid pass, then the trigger contacts); the medians and the 99th percentile are given with
+// the pairs and pushes.
 //
 //   taskset -c 3 ./build/<dir>/bench/bench_physics
 //
@@ -27,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/benchMain.h"
 #include "platform/core/random.h"
 #include "platform/scene/scene.h"
 
@@ -280,6 +288,86 @@ void BM_PhysicsStep(benchmark::State& state) {
   state.counters["colliders"] = double(f.world().colliderCount());
 }
 BENCHMARK(BM_PhysicsStep)->Unit(benchmark::kMicrosecond);
+
+struct Crowd {
+  static constexpr int kBodies = 500, kLeaders = 4, kSolidLayer = 20;
+  Scene scene;
+  std::vector<Rigidbody*> bodies;
+  std::vector<Rigidbody*> leaders;
+  int stepCount = 0;
+
+  Crowd() {
+    PhysicsWorld& w = scene.system<PhysicsWorld>();
+    for (int l = 0; l < 32; ++l) w.ignoreLayerCollision(kSolidLayer, l, l != kSolidLayer);
+    auto sphere = [&](GameObject* go, bool trigger) {
+      auto* c = go->addComponent<SphereCollider>();
+      c->setRadius(0.4f);
+      c->setIsTrigger(trigger);
+    };
+    auto animal = [&](Vector3 at, bool kinematic) {
+      GameObject* go = scene.createObject("animal");
+      go->transform()->setPosition(at);
+      auto* b = go->addComponent<Rigidbody>();
+      b->setIsKinematic(kinematic);
+      b->setUseGravity(false);
+      sphere(go, true);
+      GameObject* solid = scene.createObject("body", go->transform());
+      solid->setLayer(kSolidLayer);
+      sphere(solid, false);
+      return b;
+    };
+    for (int l = 0; l < kLeaders; ++l) leaders.push_back(animal(leaderAt(l, 0), true));
+    for (int i = 0; i < kBodies; ++i) {
+      Vector2 d = Random::insideUnitCircle() * 6.0f;
+      bodies.push_back(animal(leaderAt(i % kLeaders, 0) + Vector3{d.x, 0, d.y}, false));
+    }
+  }
+  static Vector3 leaderAt(int l, int step) {
+    float a = float(l) * Mathf::pi * 0.5f + float(step) * 0.004f;
+    return {30 * std::cos(a), 1, 30 * std::sin(a)};
+  }
+  void step() {
+    ++stepCount;
+    const float dt = 0.02f;
+    for (int l = 0; l < kLeaders; ++l) leaders[std::size_t(l)]->movePosition(leaderAt(l, stepCount));
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+      Vector3 to = leaderAt(int(i) % kLeaders, stepCount) - bodies[i]->position();
+      to.y = 0;
+      float d = to.magnitude();
+      if (d > 1e-4f) bodies[i]->movePosition(bodies[i]->position() + to / d * std::min(d, 10 * dt));
+    }
+    PhysicsWorld& w = scene.system<PhysicsWorld>();
+    auto t = Clock::now();
+    w.physicsStep(dt);
+    moveMicros = microsSince(t);
+    t = Clock::now();
+    w.triggerContacts();
+    triggerMicros = microsSince(t);
+  }
+  double moveMicros = 0, triggerMicros = 0;
+};
+
+void BM_Crowd(benchmark::State& state) {
+  Random::initState(7);
+  Crowd crowd;
+  for (int i = 0; i < 300; ++i) crowd.step();
+  std::vector<double> steps, moves, triggers;
+  for (auto _ : state) {
+    crowd.step();
+    steps.push_back(crowd.moveMicros + crowd.triggerMicros);
+    moves.push_back(crowd.moveMicros);
+    triggers.push_back(crowd.triggerMicros);
+  }
+  const PhysicsWorld::SolidStats& s = crowd.scene.system<PhysicsWorld>().lastSolidStats();
+  setCounter(state, "step_us_median", benchsupport::median(steps));
+  setCounter(state, "step_us_p99", benchsupport::percentile(steps, 99));
+  setCounter(state, "move_solve_us_median", benchsupport::median(moves));
+  setCounter(state, "triggers_us_median", benchsupport::median(triggers));
+  setCounter(state, "bodies", s.bodies);
+  setCounter(state, "pairs", s.pairs);
+  setCounter(state, "pushes", s.pushes);
+}
+BENCHMARK(BM_Crowd)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 void BM_Setup(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(field().chunks.size());

@@ -61,7 +61,7 @@ void gameManager::LoadGame(int environmentIndex) {
     environmentIndex = 0;
   }
   KeyValueStore& store = Storage::store();
-  level = store.hasKey(levelKey) ? store.getInt(levelKey) : 1;
+  level = store.hasKey(levelKey) ? std::max(0, store.getInt(levelKey)) : 1;
   if (levelLabel) levelLabel->setText("LEVEL " + std::to_string(level));
 
   levelId = environmentIndex;
@@ -151,6 +151,7 @@ Routine gameManager::gameOver(float /*waitFor*/) { return endMatch(false); }
 
 Routine gameManager::endMatch(bool won) {
   if (!gameStarted) co_return;
+  matchDecided_ = true;
   const int animal = playerAnimalIndex();
   if (analytics::instance) {
     if (won)
@@ -173,7 +174,7 @@ Routine gameManager::endMatch(bool won) {
     co_await nextFrame;
   }
   if (won) {
-    ++level;
+    level = Mathf::saturatingAdd(level, 1);
     Storage::store().setInt(levelKey, level);
   }
   co_await WaitForSeconds(t + 1.2f);

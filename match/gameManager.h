@@ -110,15 +110,19 @@ class gameManager : public platform::Behaviour {
   // One claim for the crowd of the grazer on _player (findGrazer, grazer.h: the first of player,
   // AiScript and minion found on it names the crowd). A transform with none of them claims for
   // nobody, and neither does an identity that no leader has registered: adding it would upset the
-  // board's four rows.
+  // board's four rows. Once the match is decided (its end routine has begun) claims count for
+  // nobody: the end panel, the stored best and the board keep the standing that decided it.
   void setPlayerProgress(platform::Transform* _player);
   // count * 100 / maxScore in percent, unclamped; 0 on a field without tiles.
   float getPercentageOfGrass(const std::string& playerId) const;
   std::string getGrassUniqueName();
 
   // Saved progress.
+  // Counters at the limits of an int: a negative stored count reads as 0, and adding stops at the
+  // largest int rather than wrapping to a negative one.
   int COINS() const;
   void COINS(int value);
+  void addCoins(int n);
   int playerAnimalIndex() const;
   void playerAnimalIndex(int value);
   int currentEnvironment() const;
@@ -170,6 +174,8 @@ class gameManager : public platform::Behaviour {
   float totalTime = 60;
   float orthosize = 0;
   int levelId = 0;
+  // Set when the end routine starts: claims after it count for no crowd.
+  bool matchDecided_ = false;
 
   std::map<std::string, platform::Ref<platform::RectTransform>> scoreUis;
   std::map<std::string, std::string> names;

@@ -1,5 +1,6 @@
 // The saved progress of the match controller: the stored coins, chosen animal, current
 // environment and the best share per environment, all in the platform's key-value store.
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "match/gameManager.h"
 #include "platform/core/format.h"
+#include "platform/core/mathf.h"
 #include "platform/storage/storage.h"
 #include "platform/ui/graphic.h"
 
@@ -38,9 +40,14 @@ void gameManager::showCoins() {
   if (poopText) poopText->setText(std::to_string(COINS()));
 }
 
-int gameManager::COINS() const { return Storage::store().getInt(kCoinsKey); }
-void gameManager::COINS(int value) { Storage::store().setInt(kCoinsKey, value); }
-int gameManager::playerAnimalIndex() const { return Storage::store().getInt(kAnimalKey); }
+int gameManager::COINS() const { return std::max(0, Storage::store().getInt(kCoinsKey)); }
+void gameManager::COINS(int value) { Storage::store().setInt(kCoinsKey, std::max(0, value)); }
+void gameManager::addCoins(int n) { COINS(Mathf::saturatingAdd(COINS(), n)); }
+int gameManager::playerAnimalIndex() const {
+  // A stored index no model has (a damaged or hand-edited store) reads as the first animal.
+  const int v = Storage::store().getInt(kAnimalKey);
+  return v < 0 || (!animals.empty() && v >= static_cast<int>(animals.size())) ? 0 : v;
+}
 void gameManager::playerAnimalIndex(int value) { Storage::store().setInt(kAnimalKey, value); }
 int gameManager::currentEnvironment() const { return Storage::store().getInt(kEnvironmentKey); }
 void gameManager::currentEnvironment(int value) { Storage::store().setInt(kEnvironmentKey, value); }

@@ -17,6 +17,9 @@
 using namespace platform;
 
 void gameManager::setPlayerProgress(Transform* _player) {
+  // Once the match is decided the standing is final: followers flying to the coin counter still
+  // cut, but what the end panel, the stored best and the board show must not move after it.
+  if (matchDecided_) return;
   Grazer g = findGrazer(_player);
   const std::string* identity = g.crowd();
   if (!identity) return;

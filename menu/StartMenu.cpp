@@ -1,5 +1,7 @@
 #include "menu/StartMenu.h"
 
+#include <algorithm>
+
 #include "match/gameManager.h"
 #include "match/soundCues.h"
 #include "menu/zScrollController.h"
@@ -88,7 +90,7 @@ void StartMenu::start() {
 }
 
 void StartMenu::update() {
-  if (gm && Input::getKeyDown(KeyCode::Space)) gm->COINS(gm->COINS() + 1);
+  if (gm && Input::getKeyDown(KeyCode::Space)) gm->addCoins(1);
 }
 
 void StartMenu::environmentChanged(int index) {
@@ -136,7 +138,8 @@ void StartMenu::InitLevel(int current_level) {
   bool unlocked = isLevelUnlocked(current_level);
   if (progress) show(progress->transform()->parent(), unlocked);
   if (unlocked) {
-    float best = gm->getPlayerBestProgress(current_level);
+    // A share is 0 to 100; a damaged record must not write a 39-digit label or overfill the bar.
+    float best = std::clamp(gm->getPlayerBestProgress(current_level), 0.0f, 100.0f);
     if (progress) {
       progress->setFillAmount(0);
       Tween::fillAmount(progress.get(), best / 100, 0.4f);

@@ -79,7 +79,7 @@ Button* buttonOf(GameObject* panel, const char* child) {
 Autopilot::Autopilot(Scene& scene) : Autopilot(scene, Skill{}) {}
 
 Autopilot::Autopilot(Scene& scene, Skill skill)
-    : scene_(scene), input_(scene.system<InputSystem>()), skill_(skill), phaseSince_(Time::unscaledTime()) {}
+    : scene_(scene), input_(scene.system<InputSystem>()), skill_(skill), phaseSince_(Time::playTime()) {}
 
 void Autopilot::attach(Runtime& loop) {
   frameEnd_ = loop.endOfFrame.subscribe([this] { afterFrame(); });
@@ -88,7 +88,7 @@ void Autopilot::attach(Runtime& loop) {
 void Autopilot::setPhase(Phase p) {
   if (p == phase_) return;
   phase_ = p;
-  phaseSince_ = Time::unscaledTime();
+  phaseSince_ = Time::playTime();
 }
 
 void Autopilot::pressAt(Vector2 screen) {
@@ -170,10 +170,12 @@ void Autopilot::afterFrame() {
   } else {
     setPhase(Phase::Waiting);
   }
-  if (phase_ != Phase::Playing && stuck_.empty() && now - phaseSince_ > patience) {
+  // Patience runs in game time: a process stopped and continued later has not waited.
+  const double waited = Time::playTime() - phaseSince_;
+  if (phase_ != Phase::Playing && stuck_.empty() && waited > static_cast<double>(patience)) {
     char buf[160];
-    std::snprintf(buf, sizeof buf, "the autopilot made no progress for %.0f s of game time (%s)",
-                  static_cast<double>(now - phaseSince_), phaseName(phase_));
+    std::snprintf(buf, sizeof buf, "the autopilot made no progress for %.0f s of game time (%s)", waited,
+                  phaseName(phase_));
     stuck_ = buf;
   }
 }

@@ -112,7 +112,7 @@ class Autopilot {
   platform::CallbackList<>::Subscription frameEnd_;
 
   Phase phase_ = Phase::Waiting;
-  float phaseSince_ = 0;
+  double phaseSince_ = 0;  // Time::playTime() when the phase began
   std::string stuck_;
   int presses_ = 0;
   // A press queued last frame, to be released this frame at the same point.

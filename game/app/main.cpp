@@ -2,6 +2,9 @@
 // windowed or headless.
 #include <cstdio>
 #include <cstdlib>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,9 +19,11 @@
 #include "platform/input/input.h"
 #include "platform/render/render.h"
 #include "platform/runtime/runtime.h"
+#include "platform/runtime/stopSignals.h"
 #include "platform/scene/scene.h"
 #include "platform/services/services.h"
 #include "platform/storage/storage.h"
+#include "platform/ui/ui.h"
 #include "platform/window/window.h"
 
 using namespace platform;
@@ -77,10 +82,10 @@ struct ScreenshotWatch {
 
   void watch(const grazers::Options& opt, Renderer& renderer, Runtime& loop) {
     if (opt.screenshot.empty()) return;
-    shot = renderer.onScreenshot.subscribe([this, &loop](const std::string& path, bool ok) {
+    shot = renderer.onScreenshot.subscribe([this, &loop, &renderer](const std::string& path, bool ok) {
       done = true;
       if (!ok) {
-        runError("could not write the screenshot " + path);
+        runError("could not write the screenshot " + path + " (" + renderer.screenshotError() + ")");
         failed = true;
       }
       loop.quit();
@@ -129,13 +134,19 @@ int play(const grazers::Options& opt, Scene& scene, Renderer& renderer, Runtime&
             .matches = opt.matches, .watchdog = headless || opt.autoplay, .bot = bot.get()});
 
   int limit = opt.frames;
-  if (headless && limit == 0 && opt.dt == 0 && opt.matches == 0) {
-    // Without a window nothing can ask the loop to stop; run a short session.
+  if (headless && limit == 0 && opt.matches == 0) {
+    // Without a window nothing can ask the loop to stop (a fixed --dt no more than the clock);
+    // run a short session.
     limit = 600;
     Log::info("headless without --frames: running 600 frames");
   }
   if (!headless && Time::targetFrameRate() <= 0) Time::setTargetFrameRate(60);
   loop.run(limit, opt.dt);
+  if (int sig = StopSignals::received()) {
+    // As shells report a program a signal ended, though this one ended cleanly.
+    Log::info(std::string("stopped by ") + StopSignals::name(sig));
+    return 128 + sig;
+  }
   int status = screenshot.failed ? 1 : 0;
   if (runner && !runner->failure().empty()) status = runError(runner->failure());
   if (!screenshot.taken(opt)) status = 1;
@@ -145,6 +156,15 @@ int play(const grazers::Options& opt, Scene& scene, Renderer& renderer, Runtime&
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+  // Blocks of 256 KB and more (meshes, pixel buffers, the GL driver's) get mappings of their own,
+  // given back when freed. By default glibc raises this threshold whenever such a block is freed,
+  // and later ones come from the heap, whose freed space stays resident: a windowed run grew
+  // about 11 MB over 25 matches.
+  mallopt(M_MMAP_THRESHOLD, 256 << 10);
+#endif
+  // Before SDL starts: a stop signal ends the frame loop, and the run ends as a quit does.
+  StopSignals::install();
   std::vector<std::string> args(argv + 1, argv + argc);
   auto parsed = grazers::parseOptions(args);
   if (!parsed.options) return usageError(parsed.error);
@@ -178,11 +198,18 @@ int main(int argc, char** argv) {
     return runError("--screenshot needs a window, and this run is headless");
 
   Random::initState(opt.seed.value_or(0x5eed));
-  // Saved progress; a damaged store is set aside and replaced, a locked one used as a copy; never fatal.
+  // Held for the whole run; checked before the store is opened, so a second copy touches nothing.
+  DataDirectoryLock dataLock(dataDirectory(opt.dataDir));
+  if (dataLock.state() == DataDirectoryLock::State::InUse)
+    return runError(dataLock.why() + "; quit that one first");
+  // Saved progress; a damaged store is set aside and replaced, a locked or read-only one used as a
+  // copy; never fatal.
   Storage::openDefault(opt.dataDir);
   // Analytics events stay on this machine, one JSON line each.
   Analytics::install(
       std::make_unique<LocalAnalytics>(dataDirectory(opt.dataDir) / LocalAnalytics::defaultFileName));
+  // The glyphs earlier runs made, so the first frame renders none.
+  UiAtlas::shared().useCache(dataDirectory(opt.dataDir) / UiAtlas::cacheFileName);
 
   Scene scene;
   // Input first: every later phase reads this frame's input.
@@ -206,6 +233,7 @@ int main(int argc, char** argv) {
   scene.shutdown();
   Analytics::install(nullptr);  // flushes the buffered events
   Storage::install(nullptr);    // saves what a failed write left pending, or names it
-  grazers::stopGameSound();     // settles the capture's header
+  UiAtlas::shared().saveCache();
+  grazers::stopGameSound();  // settles the capture's header
   return status;
 }

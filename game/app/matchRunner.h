@@ -9,12 +9,15 @@
 //
 // A match counts from its first tap to its end panel. Its line (README, "The match line"):
 //   match=2 env=1 result=won Player=31.25%/3 Rival1=22.10%/1 Rival2=9.80%/0 Rival3=12.00%/1
-//     coins=14 price=0/20 best=Best_0.00% frame_ms=0.912 rss_kb=81234
+//     coins=14 price=0/20 best=Best_0.00% spread=0.93 overlap=1.2% frame_ms=0.912 rss_kb=81234
 // tokens "key=value" split by single spaces, in this order: the match's number in the run, the
 // environment index, won or lost, each crowd's share (two decimals) and living followers when
 // the match stopped, in scoreboard order, the stored coins when the end panel opened, what the
 // start menu showed before the match (its price and best-share labels, spaces as "_", "-" for a
-// hidden label), the median frame time of the match in milliseconds (the frame loop's own work,
+// hidden label), how spread the user's crowd stood (the median distance from a follower to its
+// nearest fellow, and the share of followers sunk more than half a body into another, sampled
+// twice a second while the crowd had 6 or more; "-" when it never had), the median frame time of
+// the match in milliseconds (the frame loop's own work,
 // without the pacing wait) and the resident set size in kilobytes when the panel opened. All but
 // the last two repeat exactly in a run with a fixed --dt and --seed.
 #include <cstdio>
@@ -23,6 +26,7 @@
 
 #include "game/app/sceneLookup.h"
 #include "platform/core/callbacks.h"
+#include "platform/core/vector.h"
 
 namespace platform {
 class Scene;
@@ -56,6 +60,7 @@ class MatchRunner {
     std::vector<Crowd> crowds;
     int coins = 0;
     std::string price = "-", best = "-";
+    float spread = -1, overlap = -1;  // below 0: never sampled
     double frameMs = 0;
     long rssKb = 0;
   };
@@ -75,6 +80,10 @@ class MatchRunner {
   float slack = 120;
 
   static std::string line(const Match& m);
+  // Adds each follower's distance to its nearest fellow (on the ground plane) to `nearest`.
+  static void nearestFellows(const std::vector<platform::Vector3>& followers, std::vector<float>& nearest);
+  // The crowd's spread figures from those distances, for bodies of `radius`.
+  static void spreadFigures(std::vector<float> nearest, float radius, float& spread, float& overlap);
   // This process's resident set size in kilobytes, 0 where it cannot be read.
   static long residentKb();
 
@@ -92,9 +101,11 @@ class MatchRunner {
   bool stopped_ = false;  // ... and it has stopped (the end routine cleared gameStarted)
   Match current_;
   std::vector<double> frameTimes_;
+  std::vector<float> nearest_;  // the spread samples of the match
+  int sampleClock_ = 0;
   std::string menuPrice_ = "-", menuBest_ = "-";
   std::vector<Match> done_;
-  float lastProgress_ = 0;
+  double lastProgress_ = 0;  // Time::playTime() of the last finished match
   std::string failure_;
 };
 

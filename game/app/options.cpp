@@ -7,6 +7,7 @@
 
 #include "game/app/sceneTable.h"
 #include "platform/core/files.h"
+#include "platform/core/format.h"
 #include "platform/core/time.h"
 
 namespace grazers {
@@ -55,8 +56,8 @@ std::string usage() {
   return "usage: grazers [options]\n"
          "  --headless          run without a window (also the default when there is no display)\n"
          "  --frames N          stop after N frames\n"
-         "  --dt SECONDS        feed every frame this duration instead of the clock (0 < s <= 0.333,\n"
-         "                      the longest step a frame takes)\n"
+         "  --dt SECONDS        feed every frame this duration instead of the clock (0.001 <= s <=\n"
+         "                      0.333, the longest step a frame takes)\n"
          "  --seed N            seed the random stream (0..4294967295)\n"
          "  --data-dir DIR      where saved progress and event logs live\n"
          "  --scene NAME        the scene to run: game (the default: the start menu and the match),\n"
@@ -103,10 +104,13 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
       o.frames = static_cast<int>(n);
     } else if (a == "--dt") {
       if (!value(v)) return fail("--dt needs a value");
-      // Longer frames are cut to the frame clock's longest step, so they are not offered.
-      if (!parseSeconds(v, 0, false, platform::Time::maximumDeltaTime(), o.dt))
-        return fail("--dt takes seconds above 0 and at most " + shown(platform::Time::maximumDeltaTime()) +
-                    " (the longest step a frame takes), not '" + platform::printable(v) + "'");
+      // Longer frames are cut to the frame clock's longest step, so they are not offered; far
+      // shorter ones vanish in the single-precision clock.
+      if (!parseSeconds(v, kMinimumDt, true, platform::Time::maximumDeltaTime(), o.dt))
+        return fail("--dt takes seconds from " + platform::Format::fixed(kMinimumDt, 3) +
+                    " (shorter frames stop the game clock) to at most " +
+                    shown(platform::Time::maximumDeltaTime()) + " (the longest step a frame takes), not '" +
+                    platform::printable(v) + "'");
     } else if (a == "--seed") {
       long long n;
       if (!value(v)) return fail("--seed needs a value");
@@ -127,7 +131,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     } else if (a == "--environment") {
       long long n;
       if (!value(v)) return fail("--environment needs a value");
-      if (!parseInt(v, 0, 3, n)) return fail("--environment takes 0, 1, 2 or 3, not '" + v + "'");
+      if (!parseInt(v, 0, 3, n))
+        return fail("--environment takes 0, 1, 2 or 3, not '" + platform::printable(v) + "'");
       o.environment = static_cast<int>(n);
     } else if (a == "--assets") {
       if (!value(v) || v.empty()) return fail("--assets needs a directory");

@@ -8,11 +8,16 @@
 
 namespace grazers {
 
+// The shortest --dt: the game clock counts seconds in single precision, and a frame shorter than
+// about 2^-24 of the clock's value adds nothing to it. With 1 ms frames the clock still advances
+// for 2^24 ms, over 4.6 hours of game time.
+inline constexpr double kMinimumDt = 0.001;
+
 struct Options {
   bool help = false;
   bool headless = false;  // no window even when a display is there
   int frames = 0;         // stop after this many frames; 0 runs until quit
-  float dt = 0;           // fixed frame duration in seconds; 0 measures real time
+  float dt = 0;           // fixed frame duration in seconds (kMinimumDt or more); 0 measures real time
   std::optional<std::uint32_t> seed;
   std::string dataDir;         // where saved progress and events go
   std::string scene = "game";  // a name of the scene table (sceneTable.h)

@@ -28,9 +28,17 @@ std::optional<StartProblem> readSandboxLevel(SceneInputs& in) {
     in.field.levelText = std::move(*t);
     return std::nullopt;
   }
-  auto t = Resources::loadText("Levels/sandbox");
-  if (!t) return StartProblem{"the default level assets/Levels/sandbox.txt is missing", true};
-  in.field.levelText = *t;
+  // The shipped level goes through the same checks as one named by --level.
+  auto file = Resources::find("Levels/sandbox");
+  if (!file)
+    return StartProblem{"the default level Levels/sandbox.txt is missing from the assets folder " +
+                            Resources::assetsDirectory().string(),
+                        true};
+  auto t = Resources::readFile(*file, &error, field::maxLevelBytes);
+  if (!t) return StartProblem{error, true};
+  if (std::string problem = field::levelTextProblem(*t); !problem.empty())
+    return StartProblem{"level file " + file->string() + ": " + problem, true};
+  in.field.levelText = std::move(*t);
   return std::nullopt;
 }
 

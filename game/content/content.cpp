@@ -5,6 +5,7 @@
 #include <set>
 
 #include "field/core/levelLayout.h"
+#include "platform/core/files.h"
 #include "platform/core/format.h"
 #include "platform/services/resources.h"
 
@@ -24,20 +25,26 @@ const std::vector<std::string>& animalBonePaths() {
 }
 
 using platform::JsonError;
+using platform::json_detail::excerpt;
 using platform::json_detail::MemberError;
 
 void to_json(nlohmann::json& j, const FieldPoint& p) { j = nlohmann::json::array({p.x, p.z}); }
 
 void from_json(const nlohmann::json& j, FieldPoint& p) {
   if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number())
-    throw MemberError{"", std::string("expected a point [x, z], found ") + j.dump()};
-  p.x = j[0].get<float>();
-  p.z = j[1].get<float>();
-  if (!std::isfinite(p.x) || !std::isfinite(p.z))
-    throw MemberError{"", "the point " + j.dump() + " is not finite"};
+    throw MemberError{"", std::string("expected a point [x, z], found ") + excerpt(j)};
+  const double x = j[0].get<double>(), z = j[1].get<double>();
+  if (!(std::fabs(x) <= kFieldPointLimit) || !(std::fabs(z) <= kFieldPointLimit))
+    throw MemberError{"", "the point " + excerpt(j) + " lies beyond " +
+                              platform::Format::toString(kFieldPointLimit) + " units of the origin"};
+  p.x = static_cast<float>(x);
+  p.z = static_cast<float>(z);
 }
 
 namespace {
+
+// A text from a content file, in a message: a short, printable excerpt.
+std::string shown(const std::string& text) { return platform::printable(text, 40); }
 
 struct ResourceText {
   std::string text;
@@ -84,7 +91,7 @@ void from_json(const nlohmann::json& j, HexColor& c) {
   std::string s = j.is_string() ? j.get<std::string>() : std::string();
   bool shaped = (s.size() == 7 || s.size() == 9) && s[0] == '#' &&
                 std::all_of(s.begin() + 1, s.end(), [](char ch) { return hexDigit(ch) >= 0; });
-  if (!shaped) throw MemberError{"", "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", found " + j.dump()};
+  if (!shaped) throw MemberError{"", "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", found " + excerpt(j)};
   auto byte = [&](int at) { return (hexDigit(s[at]) * 16 + hexDigit(s[at + 1])) / 255.0f; };
   c.value = {byte(1), byte(3), byte(5), s.size() == 9 ? byte(7) : 1.0f};
 }
@@ -113,17 +120,29 @@ class Checker {
     throw JsonError(env_.source, 0, 0, member, detail);
   }
 
-  void positive(const std::string& member, float v) const {
-    if (!(v > 0) || !std::isfinite(v))
-      fail(member, "must be a number above 0, not " + platform::Format::toString(v));
+  // lo < v <= hi, or lo <= v <= hi when `fromLo`.
+  void inRange(const std::string& member, float v, float lo, float hi, bool fromLo = false) const {
+    if (std::isfinite(v) && (fromLo ? v >= lo : v > lo) && v <= hi) return;
+    const std::string low = platform::Format::toString(lo), high = platform::Format::toString(hi);
+    fail(member, (fromLo ? "must be a number from " + low + " to "
+                         : "must be a number above " + low + " and at most ") +
+                     high + ", not " + platform::Format::toString(v));
+  }
+  void yaw(const std::string& member, float v) const { inRange(member, v, -360, 360, true); }
+  void count(const std::string& member, std::size_t n, std::size_t most) const {
+    if (n > most)
+      fail(member, "holds at most " + std::to_string(most) + " entries, found " + std::to_string(n));
   }
 
   void onGrass(const std::string& member, FieldPoint p) const {
-    if (!env_.onGrass(p)) fail(member, "the point " + point(p) + " is not on a grass cell of " + env_.level);
+    if (!env_.onGrass(p))
+      fail(member, "the point " + point(p) + " is not on a grass cell of " + shown(env_.level));
   }
 
   void layer(const std::string& member, int l, std::set<int>& used) const {
-    if (l < 0 || l > 31) fail(member, "a physics layer is 0 to 31, not " + std::to_string(l));
+    if (l < 1 || l > 14)
+      fail(member, "a crowd's layer is 1 to 14 (its animals' bodies take the layer 16 above it), not " +
+                       std::to_string(l));
     if (l == kChunkLayer || l == kShareMarkerLayer || l == kBorderLayer)
       fail(member,
            "layer " + std::to_string(l) + " belongs to the field (chunks 8, share markers 13, borders 14)");
@@ -148,11 +167,15 @@ void readLevel(Environment& env, const Checker& check) {
   auto file = platform::Resources::find(env.level);
   // A resource path finds a .json before a .txt of the same name.
   if (file && file->string() == env.source)
-    check.fail("level", "\"" + env.level + "\" names this environment file, not a level text");
+    check.fail("level", "\"" + shown(env.level) + "\" names this environment file, not a level text");
   std::string why;
-  auto text = file ? platform::Resources::readFile(*file, &why) : std::nullopt;
+  // The cutter's limits, so that a level it would refuse never reaches a match.
+  auto text = file ? platform::Resources::readFile(*file, &why, field::maxLevelBytes) : std::nullopt;
   if (!text)
-    check.fail("level", file ? why : "the level text \"" + env.level + "\" is missing from the assets");
+    check.fail("level",
+               file ? why : "the level text \"" + shown(env.level) + "\" is missing from the assets");
+  if (std::string problem = field::levelTextProblem(*text); !problem.empty())
+    check.fail("level", "the level text " + file->string() + ": " + problem);
   env.levelText = *text;
   env.lines = field::splitLines(field::utf8ToUtf16(env.levelText));
   env.rows = static_cast<int>(env.lines.size());
@@ -162,7 +185,8 @@ void readLevel(Environment& env, const Checker& check) {
     env.columns = std::max(env.columns, static_cast<int>(line.size()));
     for (char16_t ch : line) env.grassCells += field::templateIndexFor(ch) >= 0 ? 1 : 0;
   }
-  if (env.grassCells == 0) check.fail("level", "the level text \"" + env.level + "\" has no grass cell");
+  if (env.grassCells == 0)
+    check.fail("level", "the level text \"" + shown(env.level) + "\" has no grass cell");
 }
 
 // Every point of the field's rectangle, sampled at half a unit and at its corners, has a way
@@ -179,14 +203,17 @@ void checkWayPointReach(const Environment& env, const Checker& check) {
       worstAt = {x, z};
     }
   };
-  const float step = 0.5f;
-  for (float x = 0;; x = std::min(x + step, w)) {
-    for (float z = 0;; z = std::min(z + step, h)) {
-      probe(x, z);
-      if (z >= h) break;
-    }
-    if (x >= w) break;
-  }
+  // Half a unit apart, or wider on a big field (at most 257 samples a side): counted steps, never
+  // a float stepped towards a bound it may stop short of.
+  auto samples = [](float extent, float& step) {
+    step = std::max(0.5f, extent / 256);
+    return static_cast<int>(std::ceil(extent / step));
+  };
+  float sx, sz;
+  const int nx = samples(w, sx), nz = samples(h, sz);
+  for (int i = 0; i <= nx; ++i)
+    for (int k = 0; k <= nz; ++k)
+      probe(std::min(static_cast<float>(i) * sx, w), std::min(static_cast<float>(k) * sz, h));
   if (worst >= kWayPointReach)
     check.fail("wayPoints", "the field's point " + Checker::point(worstAt) + " is " +
                                 platform::Format::fixed(worst, 1) +
@@ -198,25 +225,31 @@ void checkWayPointReach(const Environment& env, const Checker& check) {
 void checkEnvironment(Environment& env) {
   Checker check(env);
   if (env.name.empty()) check.fail("name", "an environment needs a name for its level card");
-  check.positive("levelTime", env.levelTime);
-  check.positive("chunkWidth", env.chunkWidth);
-  check.positive("chunkHeight", env.chunkHeight);
-  check.positive("chunkDepth", env.chunkDepth);
+  check.inRange("levelTime", env.levelTime, 1, 3600, true);
+  check.inRange("chunkWidth", env.chunkWidth, 0, kMaxChunkSize);
+  check.inRange("chunkHeight", env.chunkHeight, 0, kMaxChunkSize);
+  check.inRange("chunkDepth", env.chunkDepth, 0, kMaxChunkSize);
+  check.count("wayPoints", env.wayPoints.size(), 200);
+  check.count("shareMarkers", env.shareMarkers.size(), 500);
+  check.count("diamonds", env.diamonds.size(), 500);
+  check.count("flowerTrails", env.flowerTrails.size(), 50);
+  check.count("decoration", env.decoration.size(), 2000);
   readLevel(env, check);
   if (env.chunkLooks.size() != 3)
     check.fail("chunkLooks", "needs the looks of the three chunk templates, found " +
                                  std::to_string(env.chunkLooks.size()));
   for (std::size_t i = 0; i < env.chunkLooks.size(); ++i) {
     std::string at = "chunkLooks[" + std::to_string(i) + "]";
-    check.positive(at + ".stripes", env.chunkLooks[i].stripes);
-    check.positive(at + ".bladeScale", env.chunkLooks[i].bladeScale);
+    check.inRange(at + ".stripes", env.chunkLooks[i].stripes, 0, 100);
+    check.inRange(at + ".bladeScale", env.chunkLooks[i].bladeScale, 0, 100);
   }
 
   std::set<int> layers;
   check.onGrass("player.position", env.player.position);
   check.layer("player.layer", env.player.layer, layers);
-  check.positive("player.speed", env.player.speed);
-  check.positive("player.grazzingRadius", env.player.grazzingRadius);
+  check.yaw("player.yaw", env.player.yaw);
+  check.inRange("player.speed", env.player.speed, 0, 10);
+  check.inRange("player.grazzingRadius", env.player.grazzingRadius, 0, 10);
   if (env.rivals.size() != 3)
     check.fail("rivals", "a match has three rivals, found " + std::to_string(env.rivals.size()));
   std::set<std::string> names;
@@ -227,11 +260,12 @@ void checkEnvironment(Environment& env) {
     if (r.name == "Player") check.fail(at + ".name", "\"Player\" is the user's crowd");
     if (r.name.find('/') != std::string::npos)
       check.fail(at + ".name", "a crowd name is an object name: no '/'");
-    if (!names.insert(r.name).second) check.fail(at + ".name", "\"" + r.name + "\" names two rivals");
+    if (!names.insert(r.name).second) check.fail(at + ".name", "\"" + shown(r.name) + "\" names two rivals");
     check.onGrass(at + ".position", r.position);
     check.layer(at + ".layer", r.layer, layers);
-    check.positive(at + ".speed", r.speed);
-    check.positive(at + ".grazzingRadius", r.grazzingRadius);
+    check.yaw(at + ".yaw", r.yaw);
+    check.inRange(at + ".speed", r.speed, 0, 100);
+    check.inRange(at + ".grazzingRadius", r.grazzingRadius, 0, 10);
   }
 
   if (env.wayPoints.empty()) check.fail("wayPoints", "the rivals need way points");
@@ -246,7 +280,9 @@ void checkEnvironment(Environment& env) {
     const FlowerTrail& t = env.flowerTrails[i];
     std::string at = "flowerTrails[" + std::to_string(i) + "]";
     if (t.points.size() < 2) check.fail(at + ".points", "a trail needs at least two points");
-    check.positive(at + ".speed", t.speed);
+    check.count(at + ".points", t.points.size(), 100);
+    check.count(at + ".flowers", t.flowers.size(), 200);
+    check.inRange(at + ".speed", t.speed, 0, 100);
   }
   const auto& kinds = decorationKinds();
   for (std::size_t i = 0; i < env.decoration.size(); ++i) {
@@ -255,9 +291,10 @@ void checkEnvironment(Environment& env) {
     if (std::find(kinds.begin(), kinds.end(), d.kind) == kinds.end()) {
       std::string known;
       for (const auto& k : kinds) known += (known.empty() ? "" : ", ") + k;
-      check.fail(at + ".kind", "unknown kind \"" + d.kind + "\" (known: " + known + ")");
+      check.fail(at + ".kind", "unknown kind \"" + shown(d.kind) + "\" (known: " + known + ")");
     }
-    check.positive(at + ".scale", d.scale);
+    check.inRange(at + ".scale", d.scale, 0, 100);
+    check.yaw(at + ".yaw", d.yaw);
   }
 }
 
@@ -271,7 +308,11 @@ void from_json(const nlohmann::json& j, MotionKey& k) {
   auto number = [](const nlohmann::json& v) { return v.is_number() && std::isfinite(v.get<double>()); };
   bool shaped = j.is_array() && j.size() == 2 && number(j[0]) && j[1].is_array() && j[1].size() == 3 &&
                 number(j[1][0]) && number(j[1][1]) && number(j[1][2]);
-  if (!shaped) throw MemberError{"", "expected a key [time, [x, y, z]], found " + j.dump()};
+  if (!shaped) throw MemberError{"", "expected a key [time, [x, y, z]], found " + excerpt(j)};
+  // Times are checked against the clip's length; positions, angles and scales stay within this.
+  auto sane = [](const nlohmann::json& v) { return std::fabs(v.get<double>()) <= 10000; };
+  if (!sane(j[0]) || !sane(j[1][0]) || !sane(j[1][1]) || !sane(j[1][2]))
+    throw MemberError{"", "a key's numbers lie from -10000 to 10000, found " + excerpt(j)};
   k.time = j[0].get<float>();
   k.value = {j[1][0].get<float>(), j[1][1].get<float>(), j[1][2].get<float>()};
 }
@@ -292,17 +333,19 @@ AnimalMotions parseAnimalMotions(std::string_view text, std::string_view source)
   for (std::size_t i = 0; i < m.clips.size(); ++i) {
     const MotionClip& c = m.clips[i];
     std::string at = "clips[" + std::to_string(i) + "]";
-    if (!(c.length > 0) || !std::isfinite(c.length)) fail(at + ".length", "a clip lasts more than 0 seconds");
+    if (!(c.length > 0 && c.length <= 60))
+      fail(at + ".length", "a clip lasts more than 0 and at most 60 seconds");
     for (std::size_t k = 0; k < c.curves.size(); ++k) {
       const MotionCurve& cv = c.curves[k];
       std::string cat = at + ".curves[" + std::to_string(k) + "]";
       if (std::find(bones.begin(), bones.end(), cv.path) == bones.end())
-        fail(cat + ".path", "\"" + cv.path + "\" is no bone of the animals");
+        fail(cat + ".path", "\"" + shown(cv.path) + "\" is no bone of the animals");
       if (cv.property != "position" && cv.property != "rotation" && cv.property != "scale")
-        fail(cat + ".property", "is \"position\", \"rotation\" or \"scale\", not \"" + cv.property + "\"");
+        fail(cat + ".property",
+             "is \"position\", \"rotation\" or \"scale\", not \"" + shown(cv.property) + "\"");
       if (cv.interpolation != "step" && cv.interpolation != "linear" && cv.interpolation != "smooth")
         fail(cat + ".interpolation",
-             "is \"step\", \"linear\" or \"smooth\", not \"" + cv.interpolation + "\"");
+             "is \"step\", \"linear\" or \"smooth\", not \"" + shown(cv.interpolation) + "\"");
       if (cv.keys.empty()) fail(cat + ".keys", "a curve needs a key");
       for (std::size_t n = 0; n < cv.keys.size(); ++n) {
         float t = cv.keys[n].time;
@@ -318,7 +361,8 @@ AnimalMotions parseAnimalMotions(std::string_view text, std::string_view source)
     fail("walkSpeed", "one pace per animal: " + std::to_string(kAnimalCount) + " numbers, found " +
                           std::to_string(m.walkSpeed.size()));
   for (std::size_t i = 0; i < m.walkSpeed.size(); ++i)
-    if (!(m.walkSpeed[i] > 0)) fail("walkSpeed[" + std::to_string(i) + "]", "a pace is above 0");
+    if (!(m.walkSpeed[i] > 0 && m.walkSpeed[i] <= 10))
+      fail("walkSpeed[" + std::to_string(i) + "]", "a pace is above 0 and at most 10");
   return m;
 }
 

@@ -37,8 +37,17 @@ namespace grazers {
 inline constexpr int kChunkLayer = 8;
 inline constexpr int kShareMarkerLayer = 13;
 inline constexpr int kBorderLayer = 14;
+// Each crowd's animals carry a solid body on a layer of its own, this far above the crowd's
+// layer, which meets only itself: a crowd's followers push each other and are pushed by their
+// leader, and nothing else. So a crowd's layer is 1 to 14, its body layer 17 to 30.
+inline constexpr int kBodyLayerOffset = 16;
+inline constexpr int bodyLayerOf(int crowdLayer) { return crowdLayer + kBodyLayerOffset; }
 // A rival's target is a way point closer than this to the user's animal.
 inline constexpr float kWayPointReach = 50;
+// The largest side of a chunk cell, and the farthest a point of a content file may lie from the
+// origin, in world units: beyond them a value is a slip of the keyboard.
+inline constexpr float kMaxChunkSize = 10;
+inline constexpr double kFieldPointLimit = 100000;
 // The start menu sells this many levels.
 inline constexpr int kEnvironmentCount = 4;
 
@@ -73,6 +82,7 @@ void from_json(const nlohmann::json& j, List<T>& l) {
     at += std::to_string(i);
     at += ']';
     try {
+      platform::json_detail::checkNumber<T>(j[i]);
       l.items.push_back(j[i].template get<T>());
     } catch (const MemberError& e) {
       if (e.path.empty()) throw MemberError{at, e.detail};

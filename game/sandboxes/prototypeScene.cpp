@@ -81,40 +81,65 @@ Transform* character(Scene& scene, const std::string& name, Vector3 at, const Ma
 }  // namespace
 
 std::optional<PrototypeSettings> loadPrototypeSettings(std::string& error, std::string_view resource) {
+  auto file = Resources::find(resource);
+  if (!file) {
+    error = "the prototype's settings " + std::string(resource) + " are missing from the assets folder " +
+            Resources::assetsDirectory().string();
+    return std::nullopt;
+  }
   std::optional<PrototypeSettings> s;
   try {
-    s = Resources::loadJson<PrototypeSettings>(resource);
+    std::string why;
+    auto text = Resources::readFile(*file, &why, std::size_t{1} << 20);
+    if (!text) {
+      error = why;
+      return std::nullopt;
+    }
+    s = Json::parse<PrototypeSettings>(*text, file->string());
   } catch (const JsonError& e) {
     error = e.what();
     return std::nullopt;
   }
-  const std::string file = "assets/" + std::string(resource) + ".json";
-  if (!s) {
-    error = file + " is missing";
-    return std::nullopt;
-  }
   auto bad = [&](const std::string& member, const std::string& why) {
-    error = file + ": member \"" + member + "\" " + why;
+    error = file->string() + ": member \"" + member + "\" " + why;
     return std::nullopt;
   };
+  // lo < v <= hi
+  auto within = [](float v, float lo, float hi) { return std::isfinite(v) && v > lo && v <= hi; };
   if (!(s->floorSize >= 8 && s->floorSize <= 400)) return bad("floorSize", "must be from 8 to 400");
   if (s->wanderers < 0 || s->wanderers > 2000) return bad("wanderers", "must be from 0 to 2000");
   if (s->wanderers > 0 && s->wayPoints.empty()) return bad("wayPoints", "must name at least one point");
+  if (s->wayPoints.size() > 200) return bad("wayPoints", "holds at most 200 points");
+  if (s->obstacles.size() > 200) return bad("obstacles", "holds at most 200 obstacles");
   const float h = s->floorSize * 0.5f;
   for (std::size_t i = 0; i < s->wayPoints.size(); ++i)
     if (std::fabs(s->wayPoints[i].x) > h || std::fabs(s->wayPoints[i].z) > h)
       return bad("wayPoints[" + std::to_string(i) + "]", "lies off the floor");
   for (std::size_t i = 0; i < s->obstacles.size(); ++i) {
     const PrototypeObstacle& o = s->obstacles[i];
-    if (!(o.size.x > 0 && o.size.z > 0 && o.height > 0))
-      return bad("obstacles[" + std::to_string(i) + "]", "needs a positive size and height");
+    const std::string at = "obstacles[" + std::to_string(i) + "]";
+    if (std::fabs(o.position.x) > h || std::fabs(o.position.z) > h)
+      return bad(at + ".position", "lies off the floor");
+    if (!within(o.size.x, 0, s->floorSize) || !within(o.size.z, 0, s->floorSize))
+      return bad(at + ".size", "must be above 0 and at most the floor's size on each side");
+    if (!within(o.height, 0, 100)) return bad(at + ".height", "must be above 0 and at most 100");
+    if (!(o.yaw >= -360 && o.yaw <= 360)) return bad(at + ".yaw", "must be from -360 to 360");
   }
   if (s->cameraOffset.size() != 3) return bad("cameraOffset", "must be [x, y, z]");
+  for (std::size_t i = 0; i < 3; ++i)
+    if (!(std::fabs(s->cameraOffset[i]) <= 1000))
+      return bad("cameraOffset[" + std::to_string(i) + "]", "must be from -1000 to 1000");
   if (s->paintResolution < 16 || s->paintResolution > Texture::maxSize)
     return bad("paintResolution", "must be from 16 to " + std::to_string(Texture::maxSize));
-  if (!(s->brushSize > 0)) return bad("brushSize", "must be above 0");
-  if (!(s->playerSpeed > 0 && s->wandererSpeed > 0 && s->cameraSpeed > 0 && s->wanderTimer > 0))
-    return bad("playerSpeed", "and the other speeds and times must be above 0");
+  if (!within(s->brushSize, 0, 100)) return bad("brushSize", "must be above 0 and at most 100");
+  const std::pair<const char*, float> rates[] = {{"playerSpeed", s->playerSpeed},
+                                                 {"wandererSpeed", s->wandererSpeed},
+                                                 {"cameraSpeed", s->cameraSpeed},
+                                                 {"rotationSpeed", s->rotationSpeed},
+                                                 {"wanderTimer", s->wanderTimer}};
+  for (const auto& [member, v] : rates)
+    if (!within(v, 0, 1000)) return bad(member, "must be above 0 and at most 1000");
+  if (!(s->stopDistance >= 0 && s->stopDistance <= 100)) return bad("stopDistance", "must be from 0 to 100");
   return s;
 }
 
@@ -188,10 +213,16 @@ void buildPrototypeScene(Scene& scene, const PrototypeSettings& s) {
     paint->paintBrushes.push_back(t->find("Brush"));
   }
 
-  // The character: a free body that its velocity moves, with gravity off so it keeps its height.
+  // The character: a free body that its velocity moves, with gravity off so it keeps its height,
+  // and a solid capsule the size of its body, so it stops at the obstacles (the floor is a mesh,
+  // which never pushes). The wanderers keep off them by their navigation mesh.
   Transform* hero = character(scene, "Player", {0, 0, 0}, toon(s.playerColor, 0.04f), cylinder, cube);
   auto* body = hero->gameObject()->addComponent<Rigidbody>();
   body->setUseGravity(false);
+  auto* shape = hero->gameObject()->addComponent<CapsuleCollider>();
+  shape->setRadius(0.4f);
+  shape->setHeight(1.2f);
+  shape->setCenter({0, 0.6f, 0});
   auto* p = hero->gameObject()->addComponent<crowdPainting::player>();
   p->speed = s.playerSpeed;
   p->rotationSpeed = s.rotationSpeed;

@@ -25,8 +25,8 @@ struct PrototypeObstacle {
 
 struct PrototypeSettings {
   float floorSize = 40;  // the square floor's side, centred on the origin
-  std::vector<PrototypeObstacle> obstacles;
-  std::vector<FieldPoint> wayPoints;
+  List<PrototypeObstacle> obstacles;
+  List<FieldPoint> wayPoints;
   int wanderers = 30;
   float wandererSpeed = 3;
   float wanderTimer = 4;
@@ -34,7 +34,7 @@ struct PrototypeSettings {
   float playerSpeed = 6;
   float rotationSpeed = 8;
   float cameraSpeed = 4;
-  std::vector<float> cameraOffset{0, 16, -11};
+  List<float> cameraOffset{{0, 16, -11}};
   int paintResolution = 1024;
   float brushSize = 3.5f;  // a 32-pixel brush image stamps 2 * 32 / brushSize pixels
   HexColor floorColor{{0.93f, 0.90f, 0.84f, 1}};

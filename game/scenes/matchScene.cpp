@@ -8,12 +8,14 @@
 #include "animals/minion.h"
 #include "animals/pickups.h"
 #include "animals/player.h"
+#include "field/DisableFlowers.h"
 #include "field/cutter.h"
 #include "game/looks/animalModels.h"
 #include "game/looks/decorations.h"
 #include "game/looks/effects.h"
 #include "game/looks/fieldLooks.h"
 #include "game/looks/shapes.h"
+#include "game/scenes/crowdBody.h"
 #include "game/scenes/fieldFence.h"
 #include "game/scenes/matchScreen.h"
 #include "game/scenes/pausePanel.h"
@@ -26,6 +28,7 @@
 #include "platform/nav/nav.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
+#include "platform/services/splineFollower.h"
 #include "platform/ui/button.h"
 #include "platform/ui/graphic.h"
 
@@ -35,16 +38,31 @@ using namespace platform;
 
 namespace {
 
-// The animals' reach for contacts: a trigger sphere a little under their body's size.
-constexpr float kBodyRadius = 0.4f;
-
-void addBody(GameObject& go, int layer) {
+// An animal: its trigger on its crowd's layer, for fights and pickups, and its solid body
+// (crowdBody.h). Leaders are kinematic and push their followers; followers are pushed.
+void addBody(GameObject& go, int layer, bool leader) {
   go.tag = "crowdPlayer";
   go.setLayer(layer);
-  go.addComponent<Rigidbody>()->setIsKinematic(true);
+  auto* body = go.addComponent<Rigidbody>();
+  body->setIsKinematic(leader);
+  body->setUseGravity(false);
   auto* c = go.addComponent<SphereCollider>();
   c->setRadius(kBodyRadius);
   c->setIsTrigger(true);
+  addCrowdBody(go, kBodyRadius);
+}
+
+// The crowds' body layers meet only themselves.
+void crowdBodyLayers(Scene& s, const Content& content) {
+  PhysicsWorld& world = s.system<PhysicsWorld>();
+  auto own = [&](int crowdLayer) {
+    const int body = bodyLayerOf(crowdLayer);
+    for (int l = 0; l < 32; ++l) world.ignoreLayerCollision(body, l, l != body);
+  };
+  for (const Environment& env : content.environments) {
+    own(env.player.layer);
+    for (const RivalStart& r : env.rivals) own(r.layer);
+  }
 }
 
 // Effects that play during the match draw from streams of their own, so that showing them
@@ -62,7 +80,7 @@ GameObject* child(Scene& s, const char* name, Transform* parent, Vector3 at = {}
 
 Template followerTemplate() {
   return Template("crowedPlayer", [](GameObject& root) {
-    addBody(root, 0);
+    addBody(root, 0, false);
     root.scene()->createObject("AnimalRef", root.transform());
     root.addComponent<minion>();
   });
@@ -90,6 +108,28 @@ Template deathTemplate() {
   });
 }
 
+// A trail rides its path under the field's cutter object (cutter > path > trail), mowing as it
+// goes from the moment the field is laid out; its trigger, as wide as its hole, takes the flowers
+// and diamonds on the way.
+void addTrails(Scene& s, cutter& field, const Environment& env) {
+  for (std::size_t i = 0; i < env.flowerTrails.size(); ++i) {
+    const FlowerTrail& t = env.flowerTrails[i];
+    GameObject* path = s.createObject("trail" + std::to_string(i), field.transform());
+    GameObject* mower = s.createObject("mower", path->transform());
+    auto* follower = mower->addComponent<SplineFollower>();
+    std::vector<Vector3> points;
+    for (const FieldPoint& p : t.points) points.push_back(p.at(1));
+    follower->space = SplineFollower::Space::World;
+    follower->setPoints(std::move(points));
+    follower->speed = t.speed;
+    mower->addComponent<Rigidbody>()->setIsKinematic(true);
+    auto* reach = mower->addComponent<SphereCollider>();
+    reach->setRadius(DisableFlowers::holeRadius);
+    reach->setIsTrigger(true);
+    mower->addComponent<DisableFlowers>();
+  }
+}
+
 // What the animals walk on: the field's ground at grass height, with a margin around it.
 void addGround(Scene& s, Transform* level, const Environment& env) {
   const float width = env.columns * env.chunkWidth, depth = env.rows * env.chunkHeight;
@@ -110,7 +150,7 @@ void addUser(Scene& s, Transform* level, const Environment& env, cutter& field) 
   const float width = env.columns * env.chunkWidth, depth = env.rows * env.chunkHeight;
   GameObject* p = child(s, "Player", level, env.player.position.at(1));
   p->transform()->setRotation(Quaternion::euler(0, env.player.yaw, 0));
-  addBody(*p, env.player.layer);
+  addBody(*p, env.player.layer, true);
   s.createObject("AnimalRef", p->transform());
   auto* user = p->addComponent<player>();
   user->speed = env.player.speed;
@@ -136,7 +176,7 @@ void addRivals(Scene& s, Transform* level, const Environment& env, cutter& field
     const RivalStart& r = env.rivals[i];
     GameObject* e = child(s, r.name.c_str(), enemies->transform(), r.position.at(1));
     e->transform()->setRotation(Quaternion::euler(0, r.yaw, 0));
-    addBody(*e, r.layer);
+    addBody(*e, r.layer, true);
     s.createObject("AnimalRef", e->transform());
     // The user's animal registers first, then the rivals in this order: each bar takes its row's colour.
     addProgressBar(s, e->transform(), crowdColour(1 + static_cast<int>(i)));
@@ -199,6 +239,7 @@ void buildLevel(Scene& s, gameManager& gm, const Environment& env, int index, co
   // What shows under and around it, and the field.
   addFloor(s, lt, env, looks);
   cutter* field = addField(s, lt, env, looks);
+  addTrails(s, *field, env);
   addUser(s, lt, env, *field);
   addRivals(s, lt, env, *field);
   addPickups(s, lt, gm, env, diamond);
@@ -214,6 +255,7 @@ void buildLevel(Scene& s, gameManager& gm, const Environment& env, int index, co
 
 void buildMatchScene(Scene& s, const Content& content) {
   const Environment& first = content.environments.at(0);
+  crowdBodyLayers(s, content);
   // The rig carries the view's angle; the camera sits in it at (0, 0, 0), where its shake
   // returns to. The menu sees the field straight; the match turns it (MatchView).
   GameObject* rig = s.createObject("CameraRig");

@@ -18,6 +18,9 @@ namespace grazers {
 // Layers of the match besides the field's (content.h) and the crowds' (from content).
 inline constexpr int kGroundLayer = 15;
 inline constexpr int kPickupLayer = 16;
+// The animals' size for contacts: their trigger and their solid body (crowdBody.h), spheres a
+// little under the models' size.
+inline constexpr float kBodyRadius = 0.4f;
 
 void buildMatchScene(platform::Scene& scene, const Content& content);
 

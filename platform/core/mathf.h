@@ -18,6 +18,12 @@ inline float min(float a, float b) { return a < b ? a : b; }
 inline float max(float a, float b) { return a > b ? a : b; }
 inline int min(int a, int b) { return a < b ? a : b; }
 inline int max(int a, int b) { return a > b ? a : b; }
+// a + b, held at the int's limits instead of wrapping (counters that are saved for good).
+inline int saturatingAdd(int a, int b) {
+  int sum;
+  if (!__builtin_add_overflow(a, b, &sum)) return sum;
+  return b > 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
+}
 // sign(0) is 1, which MoveTowards relies on.
 inline float sign(float v) { return v >= 0.0f ? 1.0f : -1.0f; }
 

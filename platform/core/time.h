@@ -8,6 +8,10 @@ struct TimeState {
   float deltaTime = 0;          // this frame's duration, clamped and scaled
   float unscaledDeltaTime = 0;  // real duration, not clamped
   float unscaledTime = 0;
+  // The frames' durations as the clock took them (clamped), unscaled, summed in double: a pause
+  // of the whole process (a stopped process, a debugger) adds one clamped frame, and the sum goes
+  // on growing where the single-precision clocks would stop. For watchdogs.
+  double playTime = 0;
   float smoothDeltaTime = 0;  // low-pass filtered deltaTime; not for simulation
   float fixedTime = 0;        // time of the current or last fixed step
   float fixedDeltaTime = 0.02f;
@@ -28,6 +32,7 @@ class Time {
   static float fixedTime() { return s.fixedTime; }
   static float unscaledDeltaTime() { return s.unscaledDeltaTime; }
   static float unscaledTime() { return s.unscaledTime; }
+  static double playTime() { return s.playTime; }
   static float smoothDeltaTime() { return s.smoothDeltaTime; }
   static float timeSinceLevelLoad() { return time() - s.levelLoadTime; }
   static float timeScale() { return s.timeScale; }

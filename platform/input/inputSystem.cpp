@@ -194,8 +194,10 @@ void InputSystem::primaryChanged() {
   // A press the UI claimed is not the game's, from its start to its release.
   bool pointer = raw && !claimed_;
   if (!raw) claimed_ = false;
+  bool pressBegan = false;
   if (pointer != pointerHeld_) {
     pointerHeld_ = pointer;
+    pressBegan = pointer;
     pointerEdges_.push_back({pointer, position_});
     if (pointer && joystickEnabled) {
       joystick_.active = true;
@@ -208,6 +210,9 @@ void InputSystem::primaryChanged() {
   if (any != primaryHeld_) {
     primaryHeld_ = any;
     (any ? mouseDown_ : mouseUp_)[0] = true;
+  } else if (pressBegan) {
+    // A tap while a direction key holds the primary is a press that began all the same.
+    mouseDown_[0] = true;
   }
 }
 

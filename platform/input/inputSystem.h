@@ -12,7 +12,8 @@
 //
 // The primary pointer is the left mouse button or the first finger down; a touch screen and a
 // mouse look the same to the game. On a desktop the arrow keys and WASD drive the joystick axes
-// and count as a held press, so the game can be played without a touch screen.
+// and count as a held press, so the game can be played without a touch screen; a pointer press
+// while they hold it is still a press that began.
 #include <cstdint>
 #include <functional>
 #include <string>

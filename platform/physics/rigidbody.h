@@ -1,9 +1,9 @@
 #pragma once
-// Rigidbody: a body that the physics step moves. This game uses trigger colliders only, so
-// nothing pushes bodies: a kinematic body moves where its owner puts it (movePosition, or the
-// transform), and a non-kinematic one also integrates its velocity under gravity each step
-// (v += g * dt, then x += v * dt) and its angular velocity. A collider on the body's object or
-// below it moves with the body and makes trigger contacts possible.
+// Rigidbody: a body that the physics step moves. A kinematic body moves where its owner puts it
+// (movePosition, or the transform) and nothing pushes it; a non-kinematic one also integrates its
+// velocity under gravity each step (v += g * dt, then x += v * dt) and its angular velocity, and
+// is then pushed out of the solid colliders it overlaps (see world.h). A collider on the body's
+// object or below it moves with the body and makes trigger and solid contacts possible.
 #include "platform/core/quaternion.h"
 #include "platform/scene/component.h"
 
@@ -26,7 +26,8 @@ class Rigidbody final : public Component {
 
   // Stored and applied in the next physics step; the last call before a step wins, and reads
   // return the old pose until then. Kinematic and non-kinematic bodies alike jump to the target
-  // (no sweep); the velocity is left as it was.
+  // (no sweep); the velocity is left as it was. A non-kinematic body's solid contacts are then
+  // resolved in the same step, so it ends the step pushed out of what it moved into.
   void movePosition(Vector3 p);
   void moveRotation(Quaternion q);
 
@@ -48,7 +49,7 @@ class Rigidbody final : public Component {
   void setDrag(float d) { drag_ = d > 0 ? d : 0; }
   float angularDrag() const { return angularDrag_; }
   void setAngularDrag(float d) { angularDrag_ = d > 0 ? d : 0; }
-  // Kept for the scene's settings; with no solid contacts every mode behaves the same.
+  // Kept for the scene's settings; contacts are resolved at the end of each step in every mode.
   CollisionDetectionMode collisionDetectionMode() const { return detection_; }
   void setCollisionDetectionMode(CollisionDetectionMode m) { detection_ = m; }
 
@@ -74,6 +75,7 @@ class Rigidbody final : public Component {
   float angularDrag_ = 0.05f;
   CollisionDetectionMode detection_ = CollisionDetectionMode::Discrete;
   bool removed_ = false;
+  int solverSlot_ = -1;  // the world's solid pass: this body's place in it
   PhysicsWorld* world_ = nullptr;
 };
 

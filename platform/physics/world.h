@@ -5,7 +5,16 @@
 // fixed step. Behaviours normally go through the flat Physics / Physics2D calls in queries.h and
 // physics2d.h, which reach the world of Scene::current().
 // Files: worldRecords.cpp (membership and settings), worldContacts.cpp (the fixed step and trigger
-// contacts), worldQueries.cpp (casts, overlaps, the planar sweep); worldDetail.h their helpers.
+// contacts), worldSolids.cpp (solid contacts), worldQueries.cpp (casts, overlaps, the planar
+// sweep); worldDetail.h their helpers.
+//
+// Solid contacts: after the bodies have moved in a step (velocities, movePosition), every
+// non-trigger sphere, capsule or box on a non-kinematic body is pushed out of the non-trigger
+// spheres, capsules and boxes it overlaps on layers that collide with its own. Static colliders
+// (no body) and kinematic bodies do not move; two moving bodies share the push by inverse mass.
+// The solver projects positions: a few Gauss-Seidel rounds over the step's pairs, each moving
+// the bodies apart by the overlap it finds, then the part of each pushed body's velocity that
+// ran into the push is dropped (no bounce, no friction). Mesh colliders never push.
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -16,6 +25,7 @@
 #include "platform/physics/geometry.h"
 #include "platform/physics/hits.h"
 #include "platform/physics/layers.h"
+#include "platform/physics/penetration.h"
 #include "platform/physics/spatialGrid.h"
 #include "platform/scene/ref.h"
 
@@ -86,6 +96,15 @@ class PhysicsWorld final : public FrameSystem {
 
   Vector3 gravity() const { return gravity_; }
   void setGravity(Vector3 g) { gravity_ = g; }
+  // Rounds of the solid-contact solver per step (1 to 32; 4 by default).
+  int solverIterations() const { return solverIterations_; }
+  void setSolverIterations(int n) { solverIterations_ = n < 1 ? 1 : (n > 32 ? 32 : n); }
+  struct SolidStats {
+    int bodies = 0;  // moving bodies with a solid pair
+    int pairs = 0;   // candidate pairs whose bounds met
+    int pushes = 0;  // overlaps resolved, summed over the rounds
+  };
+  const SolidStats& lastSolidStats() const { return solidStats_; }
   bool queriesHitTriggers() const { return queriesHitTriggers_; }
   void setQueriesHitTriggers(bool hit) { queriesHitTriggers_ = hit; }
   // Pairs of colliders on ignored layer pairs make no contacts (queries are unaffected).
@@ -117,6 +136,7 @@ class PhysicsWorld final : public FrameSystem {
     Collider* collider = nullptr;
     Vector3 mn, mx;  // bounds grown by the skin
     bool indexed = false;
+    bool bodyGridStale = false;  // listed in staleBodies_
     // Watched while the collider takes part: its transform, and the mesh it follows.
     Transform* transform = nullptr;
     std::uint64_t transformVersion = 0;
@@ -174,16 +194,44 @@ class PhysicsWorld final : public FrameSystem {
   void addCollider2D(Collider2D* c);
   void removeCollider2D(Collider2D* c);
 
+  void solveContacts();
   void refresh(std::uint32_t id);
+  // Keeps the counts by layer: called with -1 before and +1 after a change of flags or layer.
+  void countKinds(std::uint32_t id, int sign);
+  static std::uint32_t layersHolding(const int (&counts)[32]);  // the layers whose count is above 0
+  // The broad phase among body-carried colliders: their grown bounds, sorted by their low x, so
+  // that a sweep along x meets each pair whose boxes overlap. Crowds of bodies pack the grid's
+  // cells with many colliders apiece; the sweep reads one short array instead.
+  struct SweepBox {
+    float mnx, mxx, mny, mxy, mnz, mxz;
+    std::uint32_t id;
+    std::uint8_t layer, flags;
+  };
+  // solidsOnly: the solid colliders; otherwise those that may make a trigger contact.
+  const std::vector<SweepBox>& sweepMovers(bool solidsOnly);
+  static bool sweepMeet(const SweepBox& a, const SweepBox& b) {
+    return a.mny <= b.mxy && b.mny <= a.mxy && a.mnz <= b.mxz && b.mnz <= a.mxz;
+  }
+  bool collides(std::uint8_t a, std::uint8_t b) const { return !((ignoredLayers_[a] >> b) & 1u); }
   void updateBody(std::uint32_t id);
   void rebodySubtree(Rigidbody* b);
-  Rigidbody* findBody(const Collider* c) const;
+  // The nearest body at or above the collider; `known`, when given, is one that carries it.
+  Rigidbody* findBody(const Collider* c, const Rigidbody* known = nullptr) const;
   bool passes(const Hot& h, int layerMask, bool hitTriggers) const;
   bool hitTriggers(QueryTriggerInteraction q) const;
   std::uint32_t nextStamp();
   // Gathers the candidates whose cells meet the x-z box (or every entry) into scratch_.
   void gather(float minX, float minZ, float maxX, float maxZ, std::uint32_t stamp);
   void gatherAll(std::uint32_t stamp);
+  // The same among colliders with no body only (the contact passes' still partners).
+  void gatherStill(float minX, float minZ, float maxX, float maxZ, std::uint32_t stamp);
+  // The box covered by either grid's cells; false when both are empty.
+  bool occupied(float& minX, float& minZ, float& maxX, float& maxZ);
+  // Puts the entry in the grid its body or lack of one calls for, at its current bounds. Bodies
+  // move at every step, often twice (their own move, then the solid pass): their grid is
+  // brought up to date only when a query is about to read it (flushBodyGrid).
+  void place(std::uint32_t id);
+  void flushBodyGrid();
   // The same, calling f(id) for each new candidate as it is found.
   template <class F>
   void visit(float minX, float minZ, float maxX, float maxZ, std::uint32_t stamp, F&& f);
@@ -224,7 +272,9 @@ class PhysicsWorld final : public FrameSystem {
   std::vector<std::uint32_t> dynamic_;  // entries with a body
   std::vector<Rigidbody*> bodies_;      // joining order
   std::vector<Collider2D*> colliders2D_;
-  detail::SpatialGrid grid_;
+  detail::SpatialGrid grid_;      // colliders with no body
+  detail::SpatialGrid bodyGrid_;  // body-carried colliders
+  std::vector<std::uint32_t> staleBodies_;
   bool useIndex_ = true;
   std::vector<std::uint32_t> scratch_;
   std::vector<Survivor> survivors_;
@@ -235,7 +285,34 @@ class PhysicsWorld final : public FrameSystem {
   Vector3 gravity_{0, -9.81f, 0};
   bool queriesHitTriggers_ = true;
   std::uint32_t ignoredLayers_[32] = {};
+  int triggersOnLayer_[32] = {};
+  int staticSolidsOnLayer_[32] = {};  // indexed solids (not meshes, not triggers) with no body
+  std::vector<SweepBox> sweep_;
+  std::vector<std::uint32_t> sweepOrder_[2];  // the last sweep's ids in order, by kind of sweep
+  std::vector<std::uint32_t> sweepMark_;      // by entry id
+  std::uint32_t sweepStamp_ = 0;
   QueryStats stats_;
+  // The solid-contact pass's working lists, kept between steps for their storage.
+  struct SolidBody {
+    Rigidbody* body;
+    Vector3 shift;
+    float inverseMass;
+  };
+  struct SolidPart {
+    std::uint32_t id;
+    int body;  // in solidBodies_, or -1 when it does not move
+    geom::Solid shape;
+  };
+  struct SolidPair {
+    int a, b;  // in solidParts_
+    Vector3 tie;
+  };
+  std::vector<SolidBody> solidBodies_;
+  std::vector<SolidPart> solidParts_;
+  std::vector<SolidPair> solidPairs_;
+  std::vector<int> partOfEntry_;  // by entry id, -1 outside the pass
+  int solverIterations_ = 4;
+  SolidStats solidStats_;
 };
 
 }  // namespace platform

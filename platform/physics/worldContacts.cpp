@@ -12,12 +12,16 @@ namespace platform {
 
 using namespace detail;
 
-// The fixed step: bodies move, colliders follow their transforms, trigger pairs are reported.
+// The fixed step: bodies move, solid contacts push them apart, colliders follow their
+// transforms, trigger pairs are reported.
 
 // ---- frame phases ----
 
 void PhysicsWorld::physicsStep(float dt) {
   for (Rigidbody* b : bodies_) b->step(dt, gravity_);
+  syncTransforms();
+  // The pushes move transforms again; the second pass reads only those.
+  solveContacts();
   syncTransforms();
 }
 
@@ -35,30 +39,42 @@ void PhysicsWorld::triggerContacts() {
     Collider* hi;
   };
   std::vector<Found> found;
-  // Body-carried colliders look for partners; a pair without a body never reports.
-  std::vector<std::uint32_t> movers = dynamic_;
-  for (std::uint32_t id : movers) {
-    Entry& d = entries_[id];
-    if (!d.collider || !d.indexed) continue;
+  // A pair without a body never reports.
+  auto add = [&](Entry& x, Entry& y) {
+    Collider* a = x.collider;
+    Collider* b = y.collider;
+    if (b->serial() < a->serial()) std::swap(a, b);
+    std::uint64_t ra = x.registration, rb = y.registration;
+    found.push_back({{std::min(ra, rb), std::max(ra, rb)}, a->serial(), b->serial(), a, b});
+  };
+  // Body-carried colliders among themselves, by the sweep.
+  const std::vector<SweepBox>& sweep = sweepMovers(false);
+  for (std::size_t i = 0; i < sweep.size(); ++i) {
+    const SweepBox& a = sweep[i];
+    for (std::size_t j = i + 1; j < sweep.size() && sweep[j].mnx <= a.mxx; ++j) {
+      const SweepBox& b = sweep[j];
+      if (!((a.flags | b.flags) & kTrigger) || !sweepMeet(a, b) || !collides(a.layer, b.layer)) continue;
+      Entry& ea = entries_[a.id];
+      Entry& eb = entries_[b.id];
+      if (ea.body == eb.body || !geom::overlap(ea.collider->shape_, eb.collider->shape_)) continue;
+      add(ea, eb);
+    }
+  }
+  // Against colliders with no body, through the grid.
+  for (const SweepBox& a : sweep) {
+    const bool moverIsTrigger = a.flags & kTrigger;
     std::uint32_t stamp = nextStamp();
-    hot_[id].stamp = stamp;
-    gather(d.mn.x, d.mn.z, d.mx.x, d.mx.z, stamp);
-    std::vector<std::uint32_t> cands = scratch_;
-    for (std::uint32_t cid : cands) {
+    hot_[a.id].stamp = stamp;
+    gatherStill(a.mnx, a.mnz, a.mxx, a.mxz, stamp);
+    for (std::uint32_t cid : scratch_) {
+      const Hot& ch = hot_[cid];
+      if ((ch.flags & kBody) || (!moverIsTrigger && !(ch.flags & kTrigger)) || !collides(ch.layer, a.layer))
+        continue;
       Entry& c = entries_[cid];
-      Entry& dd = entries_[id];
-      if (!c.collider || !c.indexed || c.body == dd.body) continue;
-      // A pair of two body-carried colliders is found from the older side only.
-      if (c.body && c.collider->serial() < dd.collider->serial()) continue;
-      if (!c.collider->isTrigger() && !dd.collider->isTrigger()) continue;
-      if (getIgnoreLayerCollision(hot_[cid].layer, hot_[id].layer)) continue;
-      if (!boundsMeet(dd.mn, dd.mx, c.mn, c.mx)) continue;
-      if (!geom::overlap(dd.collider->shape_, c.collider->shape_)) continue;
-      Collider* a = dd.collider;
-      Collider* b = c.collider;
-      if (b->serial() < a->serial()) std::swap(a, b);
-      std::uint64_t ra = dd.registration, rb = c.registration;
-      found.push_back({{std::min(ra, rb), std::max(ra, rb)}, a->serial(), b->serial(), a, b});
+      Entry& d = entries_[a.id];
+      if (!c.collider || !c.indexed || !boundsMeet(d.mn, d.mx, c.mn, c.mx)) continue;
+      if (!geom::overlap(d.collider->shape_, c.collider->shape_)) continue;
+      add(d, c);
     }
   }
   std::sort(found.begin(), found.end(), [](const Found& x, const Found& y) { return x.key < y.key; });

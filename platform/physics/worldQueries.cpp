@@ -54,16 +54,48 @@ void PhysicsWorld::visit(float minX, float minZ, float maxX, float maxZ, std::ui
     // Entries sit in the cells of their exact bounds, half-open; the margin reaches what only
     // touches the box.
     constexpr float m = 2 * kSkin;
-    bool walked = grid_.query(minX - m, minZ - m, maxX + m, maxZ + m, [&](std::uint32_t id) {
+    auto once = [&](std::uint32_t id) {
       Hot& h = hot_[id];
       if (h.stamp != stamp) {
         h.stamp = stamp;
         f(id);
       }
-    });
-    if (walked) return;
+    };
+    flushBodyGrid();
+    if (grid_.query(minX - m, minZ - m, maxX + m, maxZ + m, once) &&
+        bodyGrid_.query(minX - m, minZ - m, maxX + m, maxZ + m, once))
+      return;
   }
   visitAll(stamp, f);
+}
+
+void PhysicsWorld::gatherStill(float minX, float minZ, float maxX, float maxZ, std::uint32_t stamp) {
+  scratch_.clear();
+  auto once = [&](std::uint32_t id) {
+    Hot& h = hot_[id];
+    if (h.stamp != stamp) {
+      h.stamp = stamp;
+      scratch_.push_back(id);
+    }
+  };
+  constexpr float m = 2 * kSkin;  // as in visit()
+  if (!useIndex_ || !grid_.query(minX - m, minZ - m, maxX + m, maxZ + m, once))
+    visitAll(stamp, [&](std::uint32_t id) {
+      if (!(hot_[id].flags & kBody)) scratch_.push_back(id);
+    });
+}
+
+bool PhysicsWorld::occupied(float& minX, float& minZ, float& maxX, float& maxZ) {
+  flushBodyGrid();
+  float a0, b0, a1, b1;
+  const bool still = grid_.occupied(minX, minZ, maxX, maxZ);
+  if (!bodyGrid_.occupied(a0, b0, a1, b1)) return still;
+  if (!still) {
+    minX = a0, minZ = b0, maxX = a1, maxZ = b1;
+    return true;
+  }
+  minX = std::min(minX, a0), minZ = std::min(minZ, b0), maxX = std::max(maxX, a1), maxZ = std::max(maxZ, b1);
+  return true;
 }
 
 void PhysicsWorld::gatherAll(std::uint32_t stamp) {
@@ -96,11 +128,13 @@ void PhysicsWorld::overlapCandidates(Vector3 c, float r, int layerMask, bool tri
   float g = r + kSkin;
   constexpr float m = 2 * kSkin;  // as in visit()
   scratch_.clear();
-  bool walked =
-      useIndex_ && grid_.query(c.x - g - m, c.z - g - m, c.x + g + m, c.z + g + m, [&](std::uint32_t id) {
-        __builtin_prefetch(&hot_[id]);
-        scratch_.push_back(id);
-      });
+  auto ask = [&](std::uint32_t id) {
+    __builtin_prefetch(&hot_[id]);
+    scratch_.push_back(id);
+  };
+  flushBodyGrid();
+  bool walked = useIndex_ && grid_.query(c.x - g - m, c.z - g - m, c.x + g + m, c.z + g + m, ask) &&
+                bodyGrid_.query(c.x - g - m, c.z - g - m, c.x + g + m, c.z + g + m, ask);
   survivors_.clear();
   const Vector3* corners = pool_.base();
   auto screen = [&](std::uint32_t id) {
@@ -174,7 +208,7 @@ void PhysicsWorld::walk(Vector3 origin, Vector3 dir, float maxDistance, float ra
     visit(scratch_, PhysicsWorld::infinity);
   };
   float ox0, oz0, ox1, oz1;
-  if (!useIndex_ || !grid_.occupied(ox0, oz0, ox1, oz1)) {
+  if (!useIndex_ || !occupied(ox0, oz0, ox1, oz1)) {
     if (!useIndex_) {
       scratch_.clear();
       gatherAll(stamp);

@@ -83,7 +83,9 @@ void PhysicsWorld::removeCollider(Collider* c) {
   follow(id, nullptr);
   journal_.forget(id);
   grid_.remove(id);
+  bodyGrid_.remove(id);
   c->shape_.pool = nullptr;
+  countKinds(id, -1);
   hot_[id] = Hot{};
   if (pool_.release(id)) poolMoved();
   if (e.dynamicSlot >= 0) {
@@ -132,24 +134,62 @@ void PhysicsWorld::refresh(std::uint32_t id) {
   Hot& h = hot_[id];
   h.mn = s.mn;
   h.mx = s.mx;
+  countKinds(id, -1);
   h.flags = static_cast<std::uint8_t>((s.valid ? kIndexed : 0) | (c->isTrigger() ? kTrigger : 0) |
                                       (pooled ? kMesh : 0) | (pooled && s.coversBounds ? kCovers : 0) |
                                       (h.flags & kBody));
+  countKinds(id, +1);
   h.first = pooled ? pool_.slots()[id].first : 0;
   h.count = pooled ? pool_.count(id) : 0;
   if (squeezed) poolMoved();
   if (s.valid) {
     e.mn = grownMin(s.mn);
     e.mx = grownMax(s.mx);
-    grid_.update(id, s.mn.x, s.mn.z, s.mx.x, s.mx.z);
     e.indexed = true;
   } else {
-    grid_.remove(id);
     e.indexed = false;
   }
   // Only a move (re-parenting counts) can change which body carries the collider; new and
   // departing bodies re-check their own subtree.
   if (moved) updateBody(id);
+  place(id);
+}
+
+void PhysicsWorld::place(std::uint32_t id) {
+  Entry& e = entries_[id];
+  // Body-carried colliders keep a grid of their own: the contact passes look for their still
+  // partners in the other one without wading through a crowd of bodies.
+  if (e.body) {
+    grid_.remove(id);
+    if (!e.bodyGridStale) {
+      e.bodyGridStale = true;
+      staleBodies_.push_back(id);
+    }
+    return;
+  }
+  bodyGrid_.remove(id);
+  e.bodyGridStale = false;
+  if (e.indexed) {
+    const geom::Shape& s = e.collider->shape_;
+    grid_.update(id, s.mn.x, s.mn.z, s.mx.x, s.mx.z);
+  } else {
+    grid_.remove(id);
+  }
+}
+
+void PhysicsWorld::flushBodyGrid() {
+  for (std::uint32_t id : staleBodies_) {
+    Entry& e = entries_[id];
+    if (!e.bodyGridStale) continue;  // removed since, or placed in the other grid
+    e.bodyGridStale = false;
+    if (e.collider && e.body && e.indexed) {
+      const geom::Shape& s = e.collider->shape_;
+      bodyGrid_.update(id, s.mn.x, s.mn.z, s.mx.x, s.mx.z);
+    } else {
+      bodyGrid_.remove(id);
+    }
+  }
+  staleBodies_.clear();
 }
 
 void PhysicsWorld::poolMoved() {
@@ -160,27 +200,99 @@ void PhysicsWorld::poolMoved() {
 
 void PhysicsWorld::triggerChanged(Collider* c) {
   if (c->entry_ < 0 || c->world_ != this) return;
-  Hot& h = hot_[static_cast<std::uint32_t>(c->entry_)];
+  const auto id = static_cast<std::uint32_t>(c->entry_);
+  Hot& h = hot_[id];
+  countKinds(id, -1);
   h.flags = static_cast<std::uint8_t>(c->isTrigger() ? h.flags | kTrigger : h.flags & ~kTrigger);
+  countKinds(id, +1);
+}
+
+void PhysicsWorld::countKinds(std::uint32_t id, int sign) {
+  const Hot& h = hot_[id];
+  if (h.flags & kTrigger) triggersOnLayer_[h.layer] += sign;
+  if ((h.flags & (kIndexed | kTrigger | kMesh | kBody)) == kIndexed) staticSolidsOnLayer_[h.layer] += sign;
+}
+
+std::uint32_t PhysicsWorld::layersHolding(const int (&counts)[32]) {
+  std::uint32_t mask = 0;
+  for (int l = 0; l < 32; ++l)
+    if (counts[l] > 0) mask |= 1u << l;
+  return mask;
+}
+
+const std::vector<PhysicsWorld::SweepBox>& PhysicsWorld::sweepMovers(bool solidsOnly) {
+  // For trigger contacts, a solid collider whose layer meets no layer holding a trigger has no
+  // partner at all.
+  const std::uint32_t withTriggers = solidsOnly ? 0 : layersHolding(triggersOnLayer_);
+  if (sweepMark_.size() < entries_.size()) sweepMark_.resize(entries_.size(), 0);
+  if (sweepStamp_ > 0xFFFFFFF0u) {
+    std::fill(sweepMark_.begin(), sweepMark_.end(), 0);
+    sweepStamp_ = 0;
+  }
+  const std::uint32_t eligible = ++sweepStamp_, taken = ++sweepStamp_;
+  for (std::uint32_t id : dynamic_) {
+    const Entry& e = entries_[id];
+    if (!e.collider || !e.indexed) continue;
+    const Hot& h = hot_[id];
+    if (solidsOnly ? (h.flags & (kTrigger | kMesh)) != 0
+                   : !(h.flags & kTrigger) && (~ignoredLayers_[h.layer] & withTriggers) == 0)
+      continue;
+    sweepMark_[id] = eligible;
+  }
+  // Last step's order first: bodies move a little per step, so the list is nearly sorted and
+  // an insertion sort puts it right in about one pass.
+  sweep_.clear();
+  auto add = [&](std::uint32_t id) {
+    const Entry& e = entries_[id];
+    const Hot& h = hot_[id];
+    sweep_.push_back({e.mn.x, e.mx.x, e.mn.y, e.mx.y, e.mn.z, e.mx.z, id, h.layer, h.flags});
+    sweepMark_[id] = taken;
+  };
+  std::vector<std::uint32_t>& order = sweepOrder_[solidsOnly ? 1 : 0];
+  for (std::uint32_t id : order)
+    if (id < sweepMark_.size() && sweepMark_[id] == eligible) add(id);
+  for (std::uint32_t id : dynamic_)
+    if (sweepMark_[id] == eligible) add(id);
+  auto before = [](const SweepBox& a, const SweepBox& b) {
+    return a.mnx != b.mnx ? a.mnx < b.mnx : a.id < b.id;
+  };
+  for (std::size_t i = 1; i < sweep_.size(); ++i) {
+    SweepBox x = sweep_[i];
+    std::size_t j = i;
+    for (; j > 0 && before(x, sweep_[j - 1]); --j) sweep_[j] = sweep_[j - 1];
+    sweep_[j] = x;
+  }
+  order.clear();
+  for (const SweepBox& b : sweep_) order.push_back(b.id);
+  return sweep_;
 }
 
 void PhysicsWorld::layerChanged(Collider* c, int layer) {
   if (c->entry_ < 0 || c->world_ != this) return;
-  hot_[static_cast<std::uint32_t>(c->entry_)].layer = static_cast<std::uint8_t>(layer);
+  const auto id = static_cast<std::uint32_t>(c->entry_);
+  countKinds(id, -1);
+  hot_[id].layer = static_cast<std::uint8_t>(layer);
+  countKinds(id, +1);
 }
 
-Rigidbody* PhysicsWorld::findBody(const Collider* c) const {
-  for (Transform* t = c->transform(); t; t = t->parent())
+Rigidbody* PhysicsWorld::findBody(const Collider* c, const Rigidbody* known) const {
+  for (Transform* t = c->transform(); t; t = t->parent()) {
+    // The body the collider had is the answer once the walk reaches it: a nearer one would
+    // have been met on the way. A moving body's colliders ask this at every step.
+    if (known && t == known->transform()) return const_cast<Rigidbody*>(known);
     for (const auto& comp : t->gameObject()->components())
       if (auto* b = dynamic_cast<Rigidbody*>(comp.get()); b && b->world_ == this) return b;
+  }
   return nullptr;
 }
 
 void PhysicsWorld::updateBody(std::uint32_t id) {
   Entry& e = entries_[id];
-  e.body = findBody(e.collider);
+  e.body = findBody(e.collider, e.body && e.body->world_ == this ? e.body : nullptr);
   Hot& h = hot_[id];
+  countKinds(id, -1);
   h.flags = static_cast<std::uint8_t>(e.body ? h.flags | kBody : h.flags & ~kBody);
+  countKinds(id, +1);
   if (e.body && e.dynamicSlot < 0) {
     e.dynamicSlot = static_cast<int>(dynamic_.size());
     dynamic_.push_back(id);
@@ -195,7 +307,10 @@ void PhysicsWorld::updateBody(std::uint32_t id) {
 
 void PhysicsWorld::rebodySubtree(Rigidbody* b) {
   for (Collider* c : b->gameObject()->getComponentsInChildren<Collider>(true))
-    if (c->entry_ >= 0 && c->world_ == this) updateBody(static_cast<std::uint32_t>(c->entry_));
+    if (c->entry_ >= 0 && c->world_ == this) {
+      updateBody(static_cast<std::uint32_t>(c->entry_));
+      place(static_cast<std::uint32_t>(c->entry_));
+    }
 }
 
 void PhysicsWorld::addBody(Rigidbody* b) {
@@ -242,12 +357,11 @@ bool PhysicsWorld::getIgnoreLayerCollision(int a, int b) const {
 
 void PhysicsWorld::setCellSize(float size) {
   grid_ = detail::SpatialGrid(size);
+  bodyGrid_ = detail::SpatialGrid(size);
+  staleBodies_.clear();
   for (std::uint32_t id = 0; id < entries_.size(); ++id) {
-    Entry& e = entries_[id];
-    if (e.collider && e.indexed) {
-      const geom::Shape& s = e.collider->shape_;
-      grid_.update(id, s.mn.x, s.mn.z, s.mx.x, s.mx.z);
-    }
+    entries_[id].bodyGridStale = false;
+    if (entries_[id].collider) place(id);
   }
 }
 

@@ -518,6 +518,7 @@ void Renderer::writeScreenshot() {
     Log::info("Screenshot written to " + path);
   else
     Log::error("Screenshot " + path + " not written: " + err);
+  screenshotError_ = ok ? std::string() : err;
   onScreenshot.raise(path, ok);
 }
 

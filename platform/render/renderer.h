@@ -87,6 +87,8 @@ class Renderer final : public FrameSystem {
   // reports each one (path, success).
   void requestScreenshot(std::string path);
   CallbackList<const std::string&, bool> onScreenshot;
+  // Why the last screenshot was not written ("cannot write x.png: No such file or directory").
+  const std::string& screenshotError() const { return screenshotError_; }
   // The pixels of the frame last drawn (empty on a backend without pixels).
   Image readFrame();
   // A render texture's pixels (empty on a backend without pixels).
@@ -271,6 +273,7 @@ class Renderer final : public FrameSystem {
   MaterialPtr quadMaterial_;
 
   std::string screenshotPath_;
+  std::string screenshotError_;
   RenderStats current_, last_;
   int frame_ = 0;
 };

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "platform/core/profiler.h"
+#include "platform/runtime/stopSignals.h"
 #include "platform/scene/scene.h"
 
 namespace platform {
@@ -57,6 +58,7 @@ void Runtime::advanceClock(float realDelta) {
   if (realDelta < 0) realDelta = 0;
   t.unscaledDeltaTime = realDelta;
   t.unscaledTime += realDelta;
+  t.playTime += std::min(realDelta, t.maximumDeltaTime);
   t.deltaTime = std::min(realDelta, t.maximumDeltaTime) * t.timeScale;
   t.time += t.deltaTime;
   t.smoothDeltaTime =
@@ -126,6 +128,10 @@ void Runtime::runFrames(int count, float realDelta) {
 void Runtime::run(int frameLimit, float fixedDelta) {
   auto last = Clock::now();
   for (int n = 0; !quitRequested_ && (frameLimit <= 0 || n < frameLimit); ++n) {
+    if (StopSignals::received()) {
+      quitRequested_ = true;
+      break;
+    }
     auto now = Clock::now();
     float real = static_cast<float>(std::chrono::duration<double>(now - last).count());
     last = now;

@@ -1,6 +1,7 @@
 #pragma once
 // platform/runtime: the frame loop, which stands above the scene tree (time values and callback
-// lists are in platform/core, step routines and delayed calls in platform/scene).
+// lists are in platform/core, step routines and delayed calls in platform/scene), and the stop
+// signals that end it (stopSignals.h).
 //
 //   Scene scene;  Runtime loop(scene);
 //   loop.frame(1.0f / 60);            // one frame of the given real duration
@@ -40,9 +41,9 @@ class Runtime {
   // Runs one frame whose real duration was realDelta seconds.
   void frame(float realDelta);
   void runFrames(int count, float realDelta);
-  // Runs frames paced by the wall clock (and Time::targetFrameRate) until quit() is called or
-  // the frame limit (if > 0) is reached. fixedDelta > 0 feeds that duration to every frame
-  // instead of the measured one.
+  // Runs frames paced by the wall clock (and Time::targetFrameRate) until quit() is called, a
+  // stop signal arrives (stopSignals.h) or the frame limit (if > 0) is reached. fixedDelta > 0 feeds that
+  // duration to every frame instead of the measured one.
   void run(int frameLimit = 0, float fixedDelta = 0);
   void quit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }

@@ -1,5 +1,7 @@
 #include "platform/services/json.h"
 
+#include "platform/core/files.h"
+
 namespace platform {
 
 namespace {
@@ -33,7 +35,55 @@ std::string describe(const nlohmann::json::exception& e) {
   if (m.starts_with("parse error")) {
     if (auto colon = m.find(": "); colon != std::string_view::npos) m.remove_prefix(colon + 2);
   }
-  return std::string(m);
+  // Messages quote the token they stopped at, which may be a whole huge number or string.
+  return printable(m, 200);
+}
+
+namespace {
+
+constexpr std::size_t kExcerptChars = 60;
+
+void excerptInto(const nlohmann::json& j, std::string& out, int depth) {
+  if (j.is_array() || j.is_object()) {
+    const bool array = j.is_array();
+    out += array ? '[' : '{';
+    if (depth >= 3 && !j.empty()) {
+      out += "...";
+    } else {
+      bool first = true;
+      for (auto it = j.begin(); it != j.end(); ++it) {
+        if (!first) out += ',';
+        first = false;
+        if (out.size() > kExcerptChars) {
+          out += "...";
+          break;
+        }
+        if (!array) out += '"' + printable(it.key(), 20) + "\":";
+        excerptInto(*it, out, depth + 1);
+      }
+    }
+    out += array ? ']' : '}';
+  } else if (j.is_string()) {
+    out += '"' + printable(j.get_ref<const std::string&>(), 40) + '"';
+  } else {
+    out += j.dump();
+  }
+}
+
+}  // namespace
+
+std::string excerpt(const nlohmann::json& j) {
+  std::string s;
+  excerptInto(j, s, 0);
+  if (s.size() > kExcerptChars + 20) {
+    s.resize(kExcerptChars + 17);
+    s += "...";
+  }
+  return s;
+}
+
+void numberBeyond(const nlohmann::json& j, const char* kind) {
+  throw MemberError{"", "the number " + excerpt(j) + " is beyond the range of " + kind};
 }
 
 void notAnObject(const nlohmann::json& j) {
@@ -58,12 +108,16 @@ std::pair<std::size_t, std::size_t> lineAndColumn(std::string_view text, std::si
 }
 
 nlohmann::json parseDocument(std::string_view text, std::string_view source) {
+  // Every way the parser can refuse a text ends here, as a JsonError naming the file.
   try {
     return nlohmann::json::parse(text.begin(), text.end());
   } catch (const nlohmann::json::parse_error& e) {
     // `byte` counts the characters read, the offending one included.
     auto [line, column] = lineAndColumn(text, e.byte > 0 ? e.byte - 1 : 0);
     throw JsonError(std::string(source), line, column, "", json_detail::describe(e));
+  } catch (const nlohmann::json::exception& e) {
+    // A number beyond a double's range ("1e999") is out_of_range, with no position.
+    throw JsonError(std::string(source), 0, 0, "", json_detail::describe(e));
   }
 }
 

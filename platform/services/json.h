@@ -8,13 +8,19 @@
 //   struct Nested { int count = 3; PLATFORM_JSON_RECORD_MEMBERS(Nested, count) };  // inside a class
 //
 // A member that is absent or null keeps the value the record was built with; members the record
-// does not name are ignored. Malformed text or a member of the wrong type throws JsonError, whose
-// message names the source, and the line and column (or the member) where reading stopped.
+// does not name are ignored. Malformed text, a number beyond what the member's type holds (or
+// beyond a double), or a member of the wrong type throws JsonError, whose message names the
+// source, and the line and column (or the member) where reading stopped, with at most a short
+// excerpt of the bad value.
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 namespace platform {
@@ -47,8 +53,38 @@ struct MemberError {
   std::string detail;
 };
 
+// nlohmann's message without its prefix, cut to a line's length.
 std::string describe(const nlohmann::json::exception& e);
 [[noreturn]] void notAnObject(const nlohmann::json& j);
+
+// A short text of a value for messages, at most a line long and three levels deep: a value of
+// any size or depth costs no more to show than a small one.
+std::string excerpt(const nlohmann::json& j);
+
+// A number read into T must fit: a double past a float's range, or a number past an int's, is
+// refused rather than converted (which is undefined behaviour). Other values pass to get().
+[[noreturn]] void numberBeyond(const nlohmann::json& j, const char* kind);
+template <class T>
+void checkNumber(const nlohmann::json& j) {
+  if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) {
+    if (!j.is_number()) return;
+    using Limits = std::numeric_limits<T>;
+    if constexpr (std::is_floating_point_v<T>) {
+      const double v = j.get<double>();
+      if (std::isfinite(v) &&
+          (v > static_cast<double>(Limits::max()) || v < -static_cast<double>(Limits::max())))
+        numberBeyond(j, sizeof(T) == sizeof(float) ? "a float" : "a double");
+    } else {
+      const bool fits =
+          j.is_number_unsigned()  ? j.get<std::uint64_t>() <= static_cast<std::uint64_t>(Limits::max())
+          : j.is_number_integer() ? j.get<std::int64_t>() >= static_cast<std::int64_t>(Limits::min()) &&
+                                        j.get<std::int64_t>() <= static_cast<std::int64_t>(Limits::max())
+                                  : j.get<double>() >= static_cast<double>(Limits::min()) &&
+                                        j.get<double>() <= static_cast<double>(Limits::max());
+      if (!fits) numberBeyond(j, "a 32-bit int");
+    }
+  }
+}
 
 inline std::string joinPath(const char* name, const std::string& inner) {
   if (inner.empty()) return name;
@@ -60,6 +96,7 @@ void readMember(const nlohmann::json& j, const char* name, T& field) {
   auto it = j.find(name);
   if (it == j.end() || it->is_null()) return;
   try {
+    checkNumber<T>(*it);
     it->get_to(field);
   } catch (const MemberError& e) {
     throw MemberError{joinPath(name, e.path), e.detail};

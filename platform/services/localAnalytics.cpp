@@ -49,7 +49,8 @@ LocalAnalytics::~LocalAnalytics() { flush(); }
 void LocalAnalytics::append(std::string line) {
   line += '\n';
   buffer_.push_back(std::move(line));
-  if (buffer_.size() >= flushAt && !failing_) flush();
+  // Written at once: a process killed later loses none of the events it has reported.
+  flush();
   if (buffer_.size() > maxBuffered)
     buffer_.erase(buffer_.begin(), buffer_.begin() + (buffer_.size() - maxBuffered));
 }

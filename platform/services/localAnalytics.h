@@ -1,11 +1,12 @@
 #pragma once
 // LocalAnalytics: every call becomes one JSON line appended to a file (events.jsonl in the data
-// directory), for the developer to read; nothing leaves the machine. Lines are buffered and
-// written on sendEventsBuffer(), when the buffer fills, and when the backend is destroyed (at
-// exit), so a killed process loses at most the lines since the last write, as a real service's
-// buffer would. Each line is one appending write; a line torn by a killed writer stays on a line
-// of its own, so readers skip the one line that does not parse and read on. Each line is an object whose
-// first members are "time" (UTC, ISO 8601), "seq" (the line's number in this session), "service" and "event":
+// directory), for the developer to read; nothing leaves the machine. Each line is written when
+// its call happens, so a killed process loses none of the events it reported; lines that cannot
+// be written stay buffered and go with the next line that can, with sendEventsBuffer(), or when
+// the backend is destroyed (at exit). Each line is one appending write; a line torn by a killed writer stays
+// on a line of its own, so readers skip the one line that does not parse and read on. Each line is an object
+// whose first members are "time" (UTC, ISO 8601), "seq" (the line's number in this session), "service" and
+// "event":
 //
 //   {"time":"2026-01-02T10:11:12.345Z","seq":3,"service":"appMetrics","event":"level_start",
 //    "parameters":{"level_number":3,"level_name":"forest"}}
@@ -21,14 +22,13 @@ namespace platform {
 class LocalAnalytics final : public AnalyticsBackend {
  public:
   static constexpr const char* defaultFileName = "events.jsonl";
-  static constexpr size_t flushAt = 64;
 
   explicit LocalAnalytics(std::filesystem::path file, TrackingAuthorizationStatus authorization =
                                                           TrackingAuthorizationStatus::NotDetermined);
   ~LocalAnalytics() override;
 
   const std::filesystem::path& file() const { return file_; }
-  // Lines not yet written (each ends in a newline).
+  // Lines not yet written because the file could not take them (each ends in a newline).
   size_t buffered() const { return buffer_.size(); }
   // Writes the buffered lines; false (reported once per run of failures) when the file cannot be
   // written, in which case the lines stay buffered, up to a limit.

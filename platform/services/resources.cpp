@@ -35,6 +35,13 @@ bool isFile(const fs::path& p) {
   return fs::is_regular_file(p, ec);
 }
 
+// Anything at all under the name: a FIFO, device or folder where a resource file should be is
+// found, so that reading it says what it is instead of calling it missing.
+bool isEntry(const fs::path& p) {
+  std::error_code ec;
+  return fs::exists(p, ec);
+}
+
 }  // namespace
 
 fs::path assetsDirectory() {
@@ -52,10 +59,11 @@ std::optional<fs::path> find(std::string_view resourcePath) {
   for (std::string_view ext : extensions) {
     fs::path candidate = base;
     candidate += std::string(ext);
-    if (isFile(candidate)) return candidate;
+    if (isEntry(candidate)) return candidate;
   }
-  // A path that already names its file, extension and all.
-  if (isFile(base)) return base;
+  // A path that already names its file, extension and all (a folder of that name is a folder).
+  std::error_code ec;
+  if (isEntry(base) && !fs::is_directory(base, ec)) return base;
   return std::nullopt;
 }
 
@@ -65,8 +73,8 @@ std::optional<std::string> loadText(std::string_view resourcePath) {
   return readResource(*file);
 }
 
-std::optional<std::string> readFile(const fs::path& file, std::string* error) {
-  auto text = readWholeFile(file, error);
+std::optional<std::string> readFile(const fs::path& file, std::string* error, std::size_t maxBytes) {
+  auto text = readWholeFile(file, error, maxBytes);
   if (text) stripByteOrderMark(*text);
   return text;
 }

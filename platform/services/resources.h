@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/files.h"
 #include "platform/services/json.h"
 
 namespace platform::Resources {
@@ -22,8 +23,10 @@ std::filesystem::path assetsDirectory();
 // An empty path returns to the folder beside the executable.
 void setAssetsDirectory(const std::filesystem::path& directory);
 
-// The file behind a resource path, or nothing when there is none. Paths that would leave the
-// assets folder (absolute, or with a ".." part) name nothing.
+// The file behind a resource path, or nothing when there is none. Whatever stands under a name
+// with an extension is found, even a FIFO or a folder, so that reading it gives the reason it
+// cannot be read. Paths that would leave the assets folder (absolute, or with a ".." part) name
+// nothing.
 std::optional<std::filesystem::path> find(std::string_view resourcePath);
 
 // The resource's text with any UTF-8 byte-order mark removed, or nothing when there is none (or
@@ -31,7 +34,8 @@ std::optional<std::filesystem::path> find(std::string_view resourcePath);
 std::optional<std::string> loadText(std::string_view resourcePath);
 // The same for a file named directly (readWholeFile, core/files.h): nothing, and `*error` set,
 // when it is missing, not a regular file, or fails to read.
-std::optional<std::string> readFile(const std::filesystem::path& file, std::string* error = nullptr);
+std::optional<std::string> readFile(const std::filesystem::path& file, std::string* error = nullptr,
+                                    std::size_t maxBytes = defaultReadLimit);
 // readFile for a file the assets folder holds: a failure is logged.
 std::optional<std::string> readResource(const std::filesystem::path& file);
 

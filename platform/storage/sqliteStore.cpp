@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
 #include <ctime>
 #include <limits>
 #include <system_error>
@@ -113,8 +114,16 @@ SqliteStore::SqliteStore(fs::path file, Durability durability)
                  std::to_string(entries().size()) +
                  " entries that could be read, and its changes are not saved. The file is left as it is");
       return;
+    case Opened::ReadOnly:
     case Opened::Unusable:
       close();
+      if (readCopy()) {
+        Log::error("storage: cannot write " + file_.string() + " (" + why + "); read its " +
+                   std::to_string(entries().size()) +
+                   " entries, and this session's changes are kept in memory only: progress will not be "
+                   "saved. The file is left as it is");
+        return;
+      }
       Log::error("storage: cannot use " + file_.string() + " (" + why +
                  "); progress is kept in memory only this session");
       return;
@@ -146,6 +155,12 @@ SqliteStore::Opened SqliteStore::open(std::string& why) {
   };
   if (rc != SQLITE_OK) return fail(rc);
   sqlite3_extended_result_codes(db_, 1);
+  // SQLite opens a file it may not write (or one on a read-only file system) read-only without
+  // a word; every write would then fail.
+  if (sqlite3_db_readonly(db_, "main") == 1) {
+    why = "the file or its folder is read-only";
+    return Opened::ReadOnly;
+  }
   // Another process holding the file (a second copy of the game, a tool) is waited for this long
   // at start; a lock is not damage.
   sqlite3_busy_timeout(db_, openWaitMs);
@@ -230,6 +245,46 @@ int SqliteStore::load() {
     Log::warning("storage: " + file_.string() + ": ignored " + std::to_string(ignored) +
                  " entries that hold neither a 32-bit int nor a text");
   return SQLITE_OK;
+}
+
+namespace {
+
+// A path as an SQLite URI ("file:/a%20b/store.sqlite3"), for the open flags only a URI can give.
+std::string uriOf(const fs::path& file) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string uri = "file:";
+  for (unsigned char c : file.string()) {
+    if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+      uri.push_back(static_cast<char>(c));
+    } else {
+      uri.push_back('%');
+      uri.push_back(hex[c >> 4]);
+      uri.push_back(hex[c & 15]);
+    }
+  }
+  return uri;
+}
+
+}  // namespace
+
+bool SqliteStore::readCopy() {
+  mutableEntries().clear();
+  // Read-only first, which still sees a write-ahead log; "immutable" last, for a file system
+  // that cannot even take the log's index (a full disk, a read-only mount with no index file).
+  for (const char* query : {"?mode=ro", "?immutable=1"}) {
+    std::string uri = uriOf(file_) + query;
+    int rc = sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    if (rc == SQLITE_OK) {
+      sqlite3_extended_result_codes(db_, 1);
+      std::vector<std::string> rows;
+      rc = exec(db_, "SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'prefs'", &rows);
+      if (rc == SQLITE_OK && !rows.empty()) rc = load();
+    }
+    close();
+    if (rc == SQLITE_OK) return true;
+    mutableEntries().clear();
+  }
+  return false;
 }
 
 void SqliteStore::close() {

@@ -5,10 +5,11 @@
 // game right after a write keeps it. Only a file that SQLite finds damaged (or that is not this
 // store) is moved aside under a timestamped name, reported once, and replaced by a fresh one. A
 // file another program holds locked is waited for a few seconds and then used as an in-memory
-// copy for the session, untouched. A write that fails is reported once and stays pending in
-// memory; pending changes are written with the next write that succeeds and at exit, and what
-// still cannot be saved then is logged by key. The game never stops for the store for longer
-// than a short wait.
+// copy for the session, untouched; so is a file that cannot be written (read-only, on a
+// read-only or full file system), which is read without a write. A write that fails is reported once and
+// stays pending in memory; pending changes are written with the next write that succeeds and at exit, and
+// what still cannot be saved then is logged by key. The game never stops for the store for longer than a
+// short wait.
 #include <filesystem>
 #include <set>
 #include <string>
@@ -57,8 +58,10 @@ class SqliteStore final : public KeyValueStore {
 
  private:
   // What opening found: only Damaged moves the file aside.
-  enum class Opened { Ok, Locked, Damaged, Unusable };
+  enum class Opened { Ok, Locked, Damaged, ReadOnly, Unusable };
   Opened open(std::string& why);
+  // Reads the file without writing anything to it or beside it; false when it cannot be read.
+  bool readCopy();
   void close();
   int load();
   void recoverFromDamage(const std::string& why);

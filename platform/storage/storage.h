@@ -14,7 +14,8 @@
 //   and read into memory, a failed write stays pending until a later write or the exit saves it;
 //   failures are logged and never stop the game.
 // - dataDirectory() (dataDirectory.h): --data-dir, the app's variable, $XDG_DATA_HOME/<folder>,
-//   ~/.local/share/<folder>, with the names from the app description.
+//   ~/.local/share/<folder>, with the names from the app description; DataDirectoryLock keeps a
+//   second running copy off a directory in use.
 // - Until a store is installed, Storage::store() is an in-memory one.
 #include <filesystem>
 #include <memory>

@@ -153,7 +153,7 @@ float advanceOf(UiAtlas& atlas, char32_t cp, const TextStyle& s) {
 }
 
 // Where cp goes on the line: after its last character, kerned against it when both share a weight.
-float penFor(const UiAtlas& atlas, const TextLine& line, char32_t cp, const TextStyle& s) {
+float penFor(UiAtlas& atlas, const TextLine& line, char32_t cp, const TextStyle& s) {
   float pen = line.width;
   if (!line.chars.empty() && line.chars.back().style->bold == s.bold)
     pen += atlas.kerning(line.chars.back().cp, cp, s.bold) * s.size / UiAtlas::baseSize;

@@ -1,6 +1,8 @@
 // Leaders' contacts and damage, followers' following, markers and pickups, rivals' return.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "support/matchScene.h"
 
 using namespace matchtest;
@@ -269,6 +271,30 @@ TEST(Pickups, DiamondsForTheUserCoinsAndRivalsRemoveThem) {
   EXPECT_TRUE(d4->getComponent<DiamondScript>()->isMovePoop) << "no hop for a follower";
   EXPECT_EQ(m.gm->COINS(), 2);
   EXPECT_EQ(m.gm->COINS(), m.store.getInt("_coins"));
+}
+
+TEST(Pickups, CoinsStopAtTheLargestIntAndANegativeStoredCountReadsAsZero) {
+  constexpr int top = std::numeric_limits<int>::max();
+  struct Case {
+    int stored, read, afterUser, afterFollower;
+  };
+  const Case cases[] = {{top, top, top, top}, {top - 1, top - 1, top, top}, {-3, 0, 1, 2}, {5, 5, 6, 7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    MatchScene m(stillRivals());
+    m.store.setInt("_coins", c.stored);
+    m.loadAndStart();
+    EXPECT_EQ(m.gm->COINS(), c.read);
+    DiamondScript* d = m.scene->findObjectOfType<DiamondScript>();
+    m.user->onTriggerEnter(*colliderOf(d));
+    m.seconds(0.55f);
+    EXPECT_EQ(m.gm->COINS(), c.afterUser);
+    GameObject* d2 = m.scene->instantiate(m.gm->diamondPrefabe);
+    d2->getComponent<DiamondScript>()->diamondTarget = m.gm->diamondTarget;
+    follower(m, "Player", m.playerT(), kPlayerLayer)->onTriggerEnter(*d2->getComponent<Collider>());
+    EXPECT_EQ(m.gm->COINS(), c.afterFollower);
+    EXPECT_EQ(m.store.getInt("_coins"), c.afterFollower);
+  }
 }
 
 TEST(Pickups, DiamondFlightAndTheDeathEffectsLife) {

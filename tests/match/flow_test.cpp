@@ -1,6 +1,8 @@
 // The match flow: loading, the tap, the timer, and the two ends of a match.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "support/matchScene.h"
 
 using namespace matchtest;
@@ -185,6 +187,32 @@ TEST(MatchFlow, WinRaisesTheLevelAndALossDoesNot) {
   }
 }
 
+TEST(MatchFlow, TheLevelCounterStopsAtTheLargestIntAndANegativeOneReadsAsZero) {
+  constexpr int top = std::numeric_limits<int>::max();
+  struct Case {
+    int stored, read, afterWin;
+  };
+  for (const Case& c : {Case{top, top, top}, Case{top - 1, top - 1, top}, Case{-4, 0, 1}}) {
+    SCOPED_TRACE(c.stored);
+    MatchOptions o;
+    o.levelTime = {1};
+    o.rivalSpeed = 0;
+    MatchScene m(o);
+    m.store.setInt("level", c.stored);
+    m.loadAndStart();
+    EXPECT_EQ(m.gm->level, c.read);
+    runUntil(m, [&] {
+      *m.gm->scoreBoard.find(kRivals[0]) = 0;
+      return !m.gm->timerIsRunning;
+    });
+    runUntil(
+        m, [&] { return m.wonPanel->activeSelf(); }, 3);
+    ASSERT_TRUE(m.wonPanel->activeSelf());
+    EXPECT_EQ(m.gm->level, c.afterWin);
+    EXPECT_EQ(m.store.getInt("level"), c.afterWin);
+  }
+}
+
 TEST(MatchFlow, KnockOutEndsAtOnceAndTheTimeOutAddsNothing) {
   MatchOptions o;
   o.levelTime = {32};
@@ -243,5 +271,36 @@ TEST(MatchFlow, FollowersLeaveOnePerFrameAndThePanelWaitsForTheLast) {
         << followers;
     m.seconds(1.5f);
     EXPECT_EQ(m.gm->COINS(), followers) << "one coin per collected follower";
+  }
+}
+
+TEST(MatchFlow, CutsAfterTheWhistleClaimForNoCrowd) {
+  for (bool knockOut : {false, true}) {
+    SCOPED_TRACE(knockOut ? "knocked out" : "time out");
+    MatchOptions o;
+    o.levelTime = {knockOut ? 30 : 1};
+    o.rivals = knockOut ? 1 : 0;
+    o.rivalSpeed = 0;
+    MatchScene m(o);
+    m.loadAndStart();
+    m.gm->GenerateMinion("Player", m.playerT(), 0, kPlayerLayer, 0.06f);
+    m.frame();
+    if (knockOut) {
+      m.user->takeDamage(m.rivals[0]->transform());  // the follower pays for the first hit
+      m.seconds(0.1f);
+      m.user->takeDamage(m.rivals[0]->transform());
+    }
+    runUntil(
+        m, [&] { return !m.gm->gameStarted; }, 5);
+    ASSERT_FALSE(m.gm->gameStarted);
+    const int count = m.gm->scoreBoard.count("Player");
+    const float best = m.gm->getPlayerBestProgress(0);
+    // Grass that nobody has grazed yet, cut by the user's animal after the end.
+    m.field->cutHoleAt(m.playerT(), {8.5f, 1, 8.5f}, 0.6f);
+    m.field->cutHoleAt(m.playerT(), {1.5f, 1, 8.5f}, 0.6f);
+    EXPECT_EQ(m.gm->scoreBoard.count("Player"), count) << "the cuts claim for no crowd";
+    m.seconds(3);
+    EXPECT_EQ(m.gm->scoreBoard.count("Player"), count);
+    EXPECT_FLOAT_EQ(m.gm->getPercentageOfGrass("Player"), best) << "the board and the stored best agree";
   }
 }

@@ -11,6 +11,8 @@
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/services/resources.h"
+#include "platform/ui/atlas.h"
+#include "platform/ui/richText.h"
 #include "support/tempDir.h"
 
 using AINamesGenerator::AiNames;
@@ -75,6 +77,29 @@ TEST(AiNames, TheShippedListHasShortNamesOfManyKinds) {
   EXPECT_TRUE(anyNonLatin);
   Resources::setAssetsDirectory({});
   AiNamesProbe::forget();
+}
+
+// Rival names show on the scoreboard in regular and bold: every code point of every shipped name
+// must come from a font of the chain (DejaVu lacks CJK and Hangul), never the missing-glyph box.
+TEST(AiNames, EveryShippedNameDrawsFromTheFontChain) {
+  Resources::setAssetsDirectory(GRAZERS_SOURCE_DIR "/assets");
+  auto list = Resources::loadJson<AiNames::NamesList>(AiNames::resourcePath);
+  Resources::setAssetsDirectory({});
+  ASSERT_TRUE(list);
+  ASSERT_GT(list->names.size(), 50u);
+  UiAtlas& atlas = UiAtlas::shared();
+  ASSERT_TRUE(atlas.hasFonts());
+  int checked = 0;
+  for (const std::string& name : list->names)
+    for (char32_t cp : decodeUtf8(name)) {
+      if (cp == U' ') continue;
+      for (bool bold : {false, true}) {
+        EXPECT_TRUE(atlas.covers(cp, bold)) << name << ": U+" << std::hex << static_cast<int>(cp);
+        EXPECT_FALSE(atlas.glyph(cp, bold).empty) << name;
+      }
+      ++checked;
+    }
+  EXPECT_GT(checked, 200);
 }
 
 TEST(AiNames, RandomNamesAreDistinctEntries) {

@@ -135,6 +135,33 @@ TEST(StartMenuLevels, TheBestShareOfTheSelectedLevelAndItsBarEaseIn) {
   EXPECT_FLOAT_EQ(m.bar->fillAmount(), 0.07125f);
 }
 
+TEST(StartMenuLevels, StoredValuesOutOfRangeShowAsTheNearestSaneOne) {
+  struct Case {
+    const char* best;
+    int animal;
+    const char* label;
+    float fill;
+    int selectedAnimal;
+  };
+  const Case cases[] = {
+      {",#0=3e38", 7, "Best 100.00%", 1, 0},
+      {",#0=-5", -1, "Best 0.00%", 0, 0},
+      {",#0=55", 4, "Best 55.00%", 0.55f, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.best);
+    MenuOptions o;
+    o.best = c.best;
+    o.animal = c.animal;
+    MenuScene m(o);
+    m.frame();
+    m.seconds(0.5f);
+    EXPECT_EQ(m.best->text(), c.label);
+    EXPECT_FLOAT_EQ(m.bar->fillAmount(), c.fill);
+    EXPECT_EQ(m.menu->selectedAnimal, c.selectedAnimal) << "an index no model has reads as the first animal";
+  }
+}
+
 TEST(StartMenuAnimals, PreviewsOfTheStoredAnimalOutlinedTheSecondScaledAndStill) {
   MenuOptions o;
   o.animal = 3;

@@ -226,6 +226,25 @@ TEST(MatchRunner, ARunInWhichNoMatchEndsFailsAfterTheLongestMatchAndItsSlack) {
   EXPECT_TRUE(m.loop.quitRequested());
 }
 
+TEST(MatchRunner, AProcessStoppedAndContinuedLaterHasNotStalled) {
+  MatchOptions o;
+  o.levelTime = {3};
+  MatchScene m(o);
+  m.load();
+  Autopilot bot(*m.scene);
+  bot.patience = 2;
+  bot.attach(m.loop);
+  MatchRunner runner(*m.scene, m.loop, {.matches = 1, .watchdog = true, .bot = &bot});
+  runner.slack = 2;
+  m.frame();
+  // SIGSTOP, then SIGCONT four minutes later: one frame of that real length.
+  m.loop.frame(235);
+  m.frame();
+  EXPECT_TRUE(runner.failure().empty()) << runner.failure();
+  EXPECT_TRUE(bot.stuck().empty()) << bot.stuck();
+  EXPECT_FALSE(m.loop.quitRequested());
+}
+
 TEST(MatchRunner, LineAndMedian) {
   MatchRunner::Match m;
   m.number = 3;
@@ -235,17 +254,44 @@ TEST(MatchRunner, LineAndMedian) {
   m.coins = 14;
   m.price = "14/50";
   m.best = "Best_12.50%";
+  m.spread = 0.8349f;
+  m.overlap = 6.24f;
   m.frameMs = 0.9124;
   m.rssKb = 81234;
   EXPECT_EQ(
       MatchRunner::line(m),
       "match=3 env=2 result=won Player=31.25%/3 Rival_One=0.00%/0 coins=14 price=14/50 best=Best_12.50% "
-      "frame_ms=0.912 rss_kb=81234");
+      "spread=0.83 overlap=6.2% frame_ms=0.912 rss_kb=81234");
   m.won = false;
   m.crowds.clear();
   m.price = m.best = "-";
-  EXPECT_EQ(MatchRunner::line(m),
-            "match=3 env=2 result=lost coins=14 price=- best=- frame_ms=0.912 rss_kb=81234");
+  m.spread = m.overlap = -1;
+  EXPECT_EQ(
+      MatchRunner::line(m),
+      "match=3 env=2 result=lost coins=14 price=- best=- spread=- overlap=- frame_ms=0.912 rss_kb=81234");
 
   EXPECT_GT(MatchRunner::residentKb(), 1000);
+}
+
+TEST(MatchRunner, SpreadFigures) {
+  struct Case {
+    const char* name;
+    std::vector<Vector3> crowd;
+    float spread, overlap;  // below 0: no figure
+  };
+  const Case cases[] = {
+      {"a row a body apart", {{0, 1, 0}, {0.8f, 1, 0}, {1.6f, 1, 0}, {2.4f, 1, 0}}, 0.8f, 0},
+      {"two stacked on one spot, two apart", {{0, 1, 0}, {0, 1, 0}, {5, 1, 0}, {5, 1, 1}}, 0.5f, 50},
+      {"height does not count", {{0, 0, 0}, {0, 3, 0.3f}}, 0.3f, 100},
+      {"one follower has no fellow", {{0, 1, 0}}, -1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<float> nearest;
+    MatchRunner::nearestFellows(c.crowd, nearest);
+    float spread = 0, overlap = 0;
+    MatchRunner::spreadFigures(nearest, 0.4f, spread, overlap);
+    EXPECT_NEAR(spread, c.spread, 1e-4f);
+    EXPECT_NEAR(overlap, c.overlap, 1e-3f);
+  }
 }

@@ -180,7 +180,7 @@ TEST_F(EndToEnd, EveryEnvironmentPlaysToAnEndPanelAndStoresWhatItPrinted) {
     EXPECT_EQ(l.number("env"), env);
     EXPECT_TRUE(l.get("result") == "won" || l.get("result") == "lost") << l.get("result");
     EXPECT_EQ(l.tokens[3].first, "Player") << "the user's crowd comes first on the line";
-    EXPECT_EQ(l.tokens.size(), 3u + 4 + 5) << "four crowds";
+    EXPECT_EQ(l.tokens.size(), 3u + 4 + 7) << "four crowds";
 
     Stored s = stored(d);
     EXPECT_EQ(s.coins, l.number("coins"));

@@ -60,6 +60,9 @@ TEST(Options, RejectsUnknownAndMalformedValuesWithAMessage) {
                                          {{"--dt", "1,5"}, "1,5"},
                                          {{"--dt", "0.5"}, "at most 0.333"},
                                          {{"--dt", "10"}, "at most 0.333"},
+                                         {{"--dt", "0.000000001"}, "from 0.001"},
+                                         {{"--dt", "0.0009"}, "from 0.001"},
+                                         {{"--environment", "\x1b[2J"}, "not '?[2J'"},
                                          {{"--scene", "\x1b[2J\xff"}, "unknown scene '?[2J?'"},
                                          {{"--seed", "4294967296"}, "4294967296"},
                                          {{"--scene", "moon"}, "moon"},
@@ -81,6 +84,7 @@ TEST(Options, RejectsUnknownAndMalformedValuesWithAMessage) {
     EXPECT_NE(r.error.find(c.mentions), std::string::npos) << r.error;
   }
   EXPECT_TRUE(parseOptions({"--dt", "0.333"}).options) << "the longest frame step itself";
+  EXPECT_TRUE(parseOptions({"--dt", "0.001"}).options) << "the shortest frame step itself";
 }
 
 // The table is the one list of scenes: each of its names is taken, built, and shown by the usage,

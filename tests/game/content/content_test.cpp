@@ -169,7 +169,17 @@ TEST_F(ContentFiles, ABrokenFileSaysWhereWithoutLoadingAnything) {
       {"the chunks' layer", [](json& e) { e["player"]["layer"] = 8; }, nullptr,
        ": member \"player.layer\": layer 8 belongs to the field (chunks 8, share markers 13, borders 14)"},
       {"a layer out of range", [](json& e) { e["rivals"][0]["layer"] = 32; }, nullptr,
-       ": member \"rivals[0].layer\": a physics layer is 0 to 31, not 32"},
+       ": member \"rivals[0].layer\": a crowd's layer is 1 to 14 (its animals' bodies take the layer 16 "
+       "above it), "
+       "not 32"},
+      {"a layer whose bodies' layer is taken", [](json& e) { e["player"]["layer"] = 15; }, nullptr,
+       ": member \"player.layer\": a crowd's layer is 1 to 14 (its animals' bodies take the layer 16 above "
+       "it), "
+       "not 15"},
+      {"the default layer", [](json& e) { e["rivals"][1]["layer"] = 0; }, nullptr,
+       ": member \"rivals[1].layer\": a crowd's layer is 1 to 14 (its animals' bodies take the layer 16 "
+       "above it), "
+       "not 0"},
       {"a start on an empty cell",
        [](json& e) {
          e["player"]["position"] = {0.5, 0.5};
@@ -189,7 +199,7 @@ TEST_F(ContentFiles, ABrokenFileSaysWhereWithoutLoadingAnything) {
       {"two chunk looks", [](json& e) { e["chunkLooks"].erase(2); }, nullptr,
        ": member \"chunkLooks\": needs the looks of the three chunk templates, found 2"},
       {"no time", [](json& e) { e["levelTime"] = 0; }, nullptr,
-       ": member \"levelTime\": must be a number above 0, not 0"},
+       ": member \"levelTime\": must be a number from 1 to 3600, not 0"},
       {"a way point too far",
        [](json& e) {
          e["level"] = "Levels/long";

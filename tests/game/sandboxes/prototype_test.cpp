@@ -1,6 +1,7 @@
 // The crowd-painting prototype: its settings, and the program's screenshot after a scripted walk.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,10 +11,12 @@
 #include "platform/core/random.h"
 #include "platform/input/input.h"
 #include "platform/nav/nav.h"
+#include "platform/physics/physics.h"
 #include "platform/render/render.h"
 #include "platform/runtime/runtime.h"
 #include "platform/services/services.h"
 #include "platform/ui/ui.h"
+#include "prototype/player.h"
 #include "support/tempDir.h"
 
 using namespace platform;
@@ -149,6 +152,45 @@ TEST_F(PrototypeScene, BuildsItsMeshAndPlacesEveryWandererOnIt) {
   ASSERT_TRUE(label);
   EXPECT_EQ(label->getComponent<Text>()->text().rfind("FPS :", 0), 0u);
   EXPECT_TRUE(scene.find("Canvas/Joystick")->getComponent<OnScreenJoystick>());
+}
+
+// The character's body stops at an obstacle's face whatever its velocity says, and the
+// wanderers, on their mesh, never stand inside one.
+TEST_F(PrototypeScene, TheCharacterAndTheWanderersStopAtTheObstacles) {
+  Time::reset();
+  std::string err;
+  auto s = grazers::loadPrototypeSettings(err);
+  ASSERT_TRUE(s) << err;
+  Scene scene;
+  Runtime loop(scene);
+  scene.build([&] { grazers::buildPrototypeScene(scene, *s); });
+  GameObject* hero = scene.find("Player");
+  ASSERT_TRUE(hero);
+  // Nobody steers: the body keeps the velocity it is given, straight at the first obstacle.
+  hero->getComponent<crowdPainting::player>()->setEnabled(false);
+  const grazers::PrototypeObstacle& o = s->obstacles[0];
+  const Vector3 centre = o.position.at(0);
+  // From 5 units in front of its long face, straight at it.
+  const Vector3 facing = Quaternion::euler(0, o.yaw, 0) * Vector3::forward();
+  hero->transform()->setPosition(centre - facing * 5);
+  auto* body = hero->getComponent<Rigidbody>();
+  body->setVelocity(facing * 6);
+  // Inside the obstacle's footprint, in its own axes, with a margin.
+  auto inside = [&](const grazers::PrototypeObstacle& b, Vector3 p, float margin) {
+    Vector3 local = Quaternion::inverse(Quaternion::euler(0, b.yaw, 0)) * (p - b.position.at(0));
+    return std::fabs(local.x) < b.size.x * 0.5f - margin && std::fabs(local.z) < b.size.z * 0.5f - margin;
+  };
+  for (int f = 0; f < 20 * 60; ++f) {
+    loop.runFrames(1, kDt);
+    ASSERT_FALSE(inside(o, hero->transform()->position(), -0.3f)) << "frame " << f;
+    for (GameObject* root : scene.roots())
+      if (root->getComponent<NavMeshAgent>())
+        for (const grazers::PrototypeObstacle& b : s->obstacles)
+          ASSERT_FALSE(inside(b, root->transform()->position(), 0.1f)) << root->name << " frame " << f;
+  }
+  EXPECT_NEAR((hero->transform()->position() - centre).magnitude(), 0.4f + 0.5f * o.size.z, 0.05f)
+      << "it went all the way and stands at the face";
+  EXPECT_LT(body->velocity().magnitude(), 0.01f) << "what ran into the face is gone";
 }
 
 // The whole road: the program under a real window with the scripted walk, its PNG read back.

@@ -2,19 +2,25 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "analytics/analytics.h"
 #include "animals/AiScript.h"
+#include "animals/minion.h"
 #include "animals/player.h"
 #include "field/cutter.h"
+#include "field/soilChunk.h"
 #include "game/looks/animalModels.h"
 #include "match/gameManager.h"
 #include "menu/BuildNavMeshDynamically.h"
+#include "menu/camFollow.h"
 #include "platform/input/input.h"
+#include "platform/physics/physics.h"
 #include "platform/render/render.h"
 #include "platform/runtime/runtime.h"
 #include "platform/services/recordingAnalytics.h"
+#include "platform/services/splineFollower.h"
 #include "platform/storage/storage.h"
 #include "support/freshState.h"
 #include "support/shippedContent.h"
@@ -39,7 +45,8 @@ TEST(MatchScene, EveryEnvironmentPlays) {
     m.seconds(0.1f);
     m.load(e);
     m.seconds(0.5f);
-    EXPECT_EQ(m.gm()->maxScore, env.grassCells);
+    // The trails' paths lie under "cutter" with the chunks until they reach their ends.
+    EXPECT_EQ(m.gm()->maxScore, env.grassCells + static_cast<int>(env.flowerTrails.size()));
     ASSERT_TRUE(m.gm()->player);
     EXPECT_NE(m.gm()->player->find("MyAnimal/Rig/root/body"), nullptr);
     // The first tap starts the match; then the press is held.
@@ -132,4 +139,200 @@ TEST(MatchScene, TheUsersAnimalStaysOnTheGroundAroundItsField) {
     m.frames(2);
     EXPECT_TRUE(atTheFence) << "the animal reached the edge";
   }
+}
+
+// The content's trails run in every level that has them: before the first tap they have mown
+// their way from their first point, claimed what they cut for no crowd, so a grazer cutting
+// there later claims nothing, and taken the flowers they passed.
+TEST(MatchScene, TrailsMowTheirPathAndLockItAgainstClaims) {
+  for (int e = 0; e < kEnvironmentCount; ++e) {
+    const Environment& env = test::shippedContent().environments[e];
+    if (env.flowerTrails.empty()) continue;
+    SCOPED_TRACE(env.name);
+    test::ShippedMatch m(test::shippedContent(), false, 0.02f);
+    m.seconds(0.1f);
+    m.load(e);
+    m.seconds(4);
+    cutter* field = m.scene->findObjectOfType<cutter>();
+    ASSERT_NE(field, nullptr);
+    int claimed = 0, credited = 0;
+    for (Transform* t : field->transform()->children())
+      if (soilChunk* c = t->gameObject()->getComponent<soilChunk>()) claimed += c->claimed;
+    for (const auto& entry : m.gm()->scoreBoard.entries()) credited += entry.second;
+    EXPECT_GT(claimed - credited, 20) << "the trails' cuts are claims of nobody's";
+    for (const FlowerTrail& t : env.flowerTrails) {
+      // Where the path starts the grass is gone or claimed: nothing there is left to claim.
+      Vector3 start = t.points[0].at(1);
+      for (Collider* c : Physics::overlapSphere(start, 1.5f, 1 << kChunkLayer))
+        if (soilChunk* chunk = c->gameObject()->getComponent<soilChunk>())
+          EXPECT_TRUE(chunk->claimed) << "a chunk at the start of the path";
+      const int before = m.gm()->scoreBoard.count("Player");
+      field->cutHoleAt(m.gm()->player.get(), start, 1.5f);
+      EXPECT_EQ(m.gm()->scoreBoard.count("Player"), before) << "the mown path is locked";
+    }
+    int taken = 0;
+    for (Transform* t : m.gm()->levels[static_cast<std::size_t>(e)]->transform()->children())
+      if (t->gameObject()->name == "flower") taken += !t->gameObject()->activeSelf();
+    EXPECT_GT(taken, 0) << "the trails took the flowers they passed";
+  }
+}
+
+// A trail under a real window, the camera rig following it: five seconds in, its path behind
+// it shows the soil below the grass, while the field beside the path is still green.
+TEST(MatchScene, ScreenshotShowsATrailsMownPath) {
+  if (!Window::displayAvailable()) GTEST_SKIP() << "no display to open a window on";
+  auto dir = test::makeTempDir("trail");
+  const int e = 1;
+  ASSERT_FALSE(test::shippedContent().environments[e].flowerTrails.empty());
+  test::ShippedMatch m(test::shippedContent(), false, 0.02f);
+  WindowOptions wo;
+  wo.hidden = true;
+  std::string err;
+  auto window = Window::open(wo, &err);
+  ASSERT_TRUE(window) << err;
+  ASSERT_TRUE(m.scene->system<Renderer>().useWindow(*window, &err)) << err;
+  m.loop->setHeadless(false);
+  m.seconds(0.1f);
+  m.load(e);
+  SplineFollower* mower = m.scene->findObjectOfType<SplineFollower>();
+  ASSERT_NE(mower, nullptr);
+  m.scene->findObjectOfType<camFollow>()->target = mower->transform();
+  m.seconds(5);
+  std::string path = (dir / "trail.png").string();
+  m.scene->system<Renderer>().requestScreenshot(path);
+  m.seconds(0.02f);
+  Image shot = readImageFile(path, &err);
+  ASSERT_FALSE(shot.empty()) << err;
+  auto greenShare = [&](Vector3 world) {
+    Vector3 at = Camera::main()->worldToScreenPoint(world);
+    int grass = 0, all = 0;
+    for (int dy = -4; dy <= 4; ++dy)
+      for (int dx = -4; dx <= 4; ++dx, ++all) {
+        Color32 c = shot.at(static_cast<int>(at.x) + dx, static_cast<int>(at.y) + dy);
+        if (c.g > c.r + 20 && c.g > c.b + 20) ++grass;
+      }
+    return static_cast<float>(grass) / static_cast<float>(all);
+  };
+  const float d = mower->distance() - 3;
+  const Vector3 behind = mower->evaluatePosition(d), along = mower->evaluateTangent(d).normalized();
+  const Vector3 side{-along.z, 0, along.x};
+  EXPECT_LT(greenShare(behind), 0.2f) << "the path is mown";
+  // The hole is 2 units wide each way; one side of the path may be the field's edge.
+  EXPECT_GT(std::max(greenShare(behind + side * 3.2f), greenShare(behind - side * 3.2f)), 0.6f)
+      << "beside it the grass stands";
+  if (const char* keep = std::getenv("GRAZERS_KEEP_SHOTS"))
+    std::filesystem::copy_file(path, std::string(keep) + "/trail.png",
+                               std::filesystem::copy_options::overwrite_existing);
+  window.reset();
+  std::filesystem::remove_all(dir);
+}
+
+namespace {
+
+// Gives crowd `identity`, led by `leader`, n followers at once, as its leader's spawns would.
+void spawnFollowers(gameManager& gm, Transform* leader, const std::string& identity, int animal, int n) {
+  for (int i = 0; i < n; ++i)
+    gm.GenerateMinion(identity, leader, animal, leader->gameObject()->layer(), 0.1f);
+}
+
+std::vector<minion*> crowdOf(Scene& s, const std::string& identity) {
+  std::vector<minion*> out;
+  for (minion* m : s.findObjectsOfType<minion>())
+    if (m->isAlive && m->playerName == identity) out.push_back(m);
+  return out;
+}
+
+}  // namespace
+
+// Followers spawned on top of their leader part: their solid bodies push each other and the
+// leader's pushes them, while they keep to the ring rule around it.
+TEST(MatchScene, FollowersOfOneCrowdPartAndKeepTheirRing) {
+  test::ShippedMatch m(test::shippedContent(), false, 0.02f);
+  m.seconds(0.1f);
+  m.load(0);
+  m.seconds(0.5f);
+  m.input().pointerDown({270, 480});
+  m.seconds(0.1f);
+  m.input().pointerUp({270, 480});
+  m.seconds(0.1f);
+  ASSERT_TRUE(m.gm()->gameStarted);
+  Transform* leader = m.gm()->player.get();
+  spawnFollowers(*m.gm(), leader, "Player", m.gm()->playerAnimalIndex(), 8);
+  m.input().pointerDown({270, 480});  // held still: the followers follow, the leader stands
+  m.seconds(3);
+  std::vector<minion*> crowd = crowdOf(*m.scene, "Player");
+  ASSERT_GE(crowd.size(), 8u) << "the eight, and what the leader's grazing brought";
+  auto flat = [](Vector3 a, Vector3 b) { return Vector2(a.x - b.x, a.z - b.z).magnitude(); };
+  for (std::size_t i = 0; i < crowd.size(); ++i) {
+    const Vector3 p = crowd[i]->transform()->position();
+    EXPECT_GT(flat(p, leader->position()), 2 * kBodyRadius - 0.05f) << "the leader pushes its followers off";
+    EXPECT_LT(flat(p, leader->position()), 4.5f) << "a follower keeps near its ring";
+    for (std::size_t j = 0; j < i; ++j)
+      EXPECT_GT(flat(p, crowd[j]->transform()->position()), 2 * kBodyRadius - 0.1f) << "two followers apart";
+  }
+}
+
+// A crowd of 8 under a real window, the user's and then a rival's, with the camera on its leader
+// and the other crowds out of the way: every follower shows its own animal, none drawn inside
+// another.
+TEST(MatchScene, ScreenshotShowsEveryFollowerOfACrowd) {
+  if (!Window::displayAvailable()) GTEST_SKIP() << "no display to open a window on";
+  auto dir = test::makeTempDir("crowd");
+  for (bool users : {true, false}) {
+    SCOPED_TRACE(users ? "the user's crowd" : "a rival's crowd");
+    test::ShippedMatch m(test::shippedContent(), false, 0.02f);
+    WindowOptions wo;
+    wo.hidden = true;
+    std::string err;
+    auto window = Window::open(wo, &err);
+    ASSERT_TRUE(window) << err;
+    ASSERT_TRUE(m.scene->system<Renderer>().useWindow(*window, &err)) << err;
+    m.loop->setHeadless(false);
+    m.seconds(0.1f);
+    m.load(0);
+    m.seconds(0.5f);
+    m.input().pointerDown({270, 480});
+    m.seconds(0.1f);
+    m.input().pointerUp({270, 480});
+    m.seconds(0.1f);
+    for (int i = 0; i < 200 && !m.scene->findObjectOfType<AiScript>(); ++i) m.frames(1);
+    std::vector<AiScript*> rivals = m.scene->findObjectsOfType<AiScript>();
+    ASSERT_FALSE(rivals.empty()) << "the rivals come out once the navigation mesh is built";
+    // No fights: the user's animal takes no hits, and only the pictured crowd's rival walks.
+    m.scene->findObjectOfType<::player>()->isTakeDamage = false;
+    for (std::size_t i = users ? 0 : 1; i < rivals.size(); ++i) rivals[i]->gameObject()->setActive(false);
+    Transform* leader = users ? m.gm()->player.get() : rivals[0]->transform();
+    const std::string identity = users ? std::string("Player") : rivals[0]->playerName;
+    spawnFollowers(*m.gm(), leader, identity, users ? m.gm()->playerAnimalIndex() : rivals[0]->AnimalIndex,
+                   8);
+    m.scene->findObjectOfType<camFollow>()->target = leader;
+    if (users) m.input().pointerDown({270, 480});  // held: the user's followers follow
+    m.seconds(3);
+    std::string path = (dir / "crowd.png").string();
+    m.scene->system<Renderer>().requestScreenshot(path);
+    m.seconds(0.02f);
+    if (const char* keep = std::getenv("GRAZERS_KEEP_SHOTS"))
+      std::filesystem::copy_file(path, std::string(keep) + (users ? "/crowd_user.png" : "/crowd_rival.png"),
+                                 std::filesystem::copy_options::overwrite_existing);
+    Image shot = readImageFile(path, &err);
+    ASSERT_FALSE(shot.empty()) << err;
+    std::vector<minion*> crowd = crowdOf(*m.scene, identity);
+    ASSERT_GE(crowd.size(), 8u);
+    std::vector<Vector2> seen;
+    for (minion* f : crowd) {
+      Vector3 at = Camera::main()->worldToScreenPoint(f->transform()->position() + Vector3{0, 0.4f, 0});
+      int grass = 0, all = 0;
+      for (int dy = -4; dy <= 4; ++dy)
+        for (int dx = -4; dx <= 4; ++dx, ++all) {
+          Color32 c = shot.at(static_cast<int>(at.x) + dx, static_cast<int>(at.y) + dy);
+          if (c.g > c.r + 20 && c.g > c.b + 20) ++grass;
+        }
+      EXPECT_LT(grass * 2, all) << "a follower shows its animal where it stands";
+      for (Vector2 other : seen)
+        EXPECT_GT((Vector2(at.x, at.y) - other).magnitude(), 10) << "two followers drawn on one spot";
+      seen.push_back({at.x, at.y});
+    }
+    window.reset();
+  }
+  std::filesystem::remove_all(dir);
 }

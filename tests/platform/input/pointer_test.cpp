@@ -127,7 +127,11 @@ TEST_F(PointerEdges, KeysHaveEdgesAndDirectionKeysCountAsAHeldPress) {
   EXPECT_EQ(edges(in), (Edges{true, true, false}));
   EXPECT_FLOAT_EQ(in.getAxis("Horizontal"), 1);
   in.key(KeyCode::W, true);
-  in.pointerDown({50, 50});  // the mouse joins the held keys: no second press
+  // The mouse joins the held keys: the primary stays held, and the tap is a press that began
+  // (the match starts on one while a key steers).
+  in.pointerDown({50, 50});
+  in.sampleInput();
+  EXPECT_EQ(edges(in), (Edges{true, true, false}));
   in.sampleInput();
   EXPECT_EQ(edges(in), (Edges{true, false, false}));
   EXPECT_NEAR(in.getAxis("Horizontal"), 0.7071f, 1e-4f) << "diagonals are no longer than 1";

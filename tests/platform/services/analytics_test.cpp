@@ -98,14 +98,14 @@ TEST_F(LocalLog, WritesOneParseableLinePerEventInOrder) {
     ga.initialize();
     ga.addProgressionEvent(ProgressionStatus::Start, "Level_03");
     local.reportEvent("level_start", levelStart());
-    // Buffered until asked.
-    EXPECT_FALSE(fs::exists(file_));
-    local.sendEventsBuffer();
+    // On the file as soon as each call returns: a kill loses none of them.
     EXPECT_EQ(lines().size(), 5u);
     local.addProgressionEvent(ProgressionStatus::Complete, "Level_03");
     local.reportEvent("level_finish", EventParameters{}.add("result", "win").add("ratio", 0.5));
-    EXPECT_EQ(local.buffered(), 2u);
-  }  // destruction writes the rest
+    EXPECT_EQ(local.buffered(), 0u);
+    EXPECT_EQ(lines().size(), 7u);
+    local.sendEventsBuffer();
+  }
 
   auto all = lines();
   ASSERT_EQ(all.size(), 7u);
@@ -145,11 +145,13 @@ TEST_F(LocalLog, WritesOneParseableLinePerEventInOrder) {
   EXPECT_EQ(all.back()["status"], "fail");
 }
 
-TEST_F(LocalLog, AFullBufferIsWrittenWithoutBeingAsked) {
+TEST_F(LocalLog, EachEventIsOnTheFileWhenItsCallReturns) {
   LocalAnalytics local(file_);
-  for (size_t i = 0; i < LocalAnalytics::flushAt; ++i) local.reportEvent("tick", {});
-  EXPECT_EQ(local.buffered(), 0u);
-  EXPECT_EQ(lines().size(), LocalAnalytics::flushAt);
+  for (size_t i = 1; i <= 5; ++i) {
+    local.reportEvent("tick", {});
+    EXPECT_EQ(local.buffered(), 0u);
+    ASSERT_EQ(lines().size(), i);
+  }
 }
 
 TEST_F(LocalLog, TextsThatAreNotUtf8StillGiveAValidLine) {
@@ -234,7 +236,7 @@ TEST_F(LocalLog, TheInstalledBackendServesEveryKindAndIsFlushedWhenReplaced) {
     EXPECT_EQ(rec.count(AnalyticsCall::Kind::ActivateApp), 1);
     EXPECT_EQ(Analytics::appTracking().authorizationStatus(), TrackingAuthorizationStatus::NotDetermined);
   }
-  EXPECT_FALSE(fs::exists(file_));
+  EXPECT_EQ(lines().size(), 2u) << "each on the file at once";
   Analytics::install(nullptr);
   EXPECT_EQ(lines().size(), 2u);
   EXPECT_NE(dynamic_cast<RecordingAnalytics*>(&Analytics::backend()), nullptr);

@@ -1,7 +1,10 @@
 // The SQLite backend against the real file: crashes, damage, failing writes, its location.
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -528,5 +531,98 @@ TEST_F(SqliteFile, PendingWritesAreSavedAtExitOrNamed) {
     EXPECT_EQ(after.getInt("other"), 7);
     EXPECT_EQ(after.getInt("_coins"), releasedBeforeExit ? 40 : 12);
     EXPECT_EQ(after.hasKey("key1"), !releasedBeforeExit);
+  }
+}
+
+namespace {
+
+// What keeps a store from being written, set up in a child process (which may drop root, whose
+// writes no permission stops, or mount over the folder in a namespace of its own). 77 when this
+// machine cannot make the condition.
+using Restriction = std::function<int(const fs::path& dir, const fs::path& file)>;
+
+int asNobodyUnlessRoot() {
+  if (geteuid() != 0) return 0;
+  if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) return 77;
+  return 0;
+}
+
+int ownMounts() {
+  if (geteuid() != 0 || unshare(CLONE_NEWNS) != 0) return 77;
+  return mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 ? 0 : 77;
+}
+
+// Runs `body` in a child under `restriction`: its status, 77 for a skip, 99 for a crash.
+int inChild(const Restriction& restriction, const fs::path& dir, const fs::path& file,
+            const std::function<int()>& body) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    int r = restriction(dir, file);
+    _exit(r != 0 ? r : body());
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
+}
+
+}  // namespace
+
+TEST_F(SqliteFile, AStoreThatCannotBeWrittenIsReadAndTheSessionSaysOnceThatNothingIsSaved) {
+  const std::pair<const char*, Restriction> cases[] = {
+      {"read-only file",
+       [](const fs::path&, const fs::path& file) {
+         fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+         return asNobodyUnlessRoot();
+       }},
+      {"read-only folder",
+       [](const fs::path& dir, const fs::path&) {
+         fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                  fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+         return asNobodyUnlessRoot();
+       }},
+      {"read-only file system",
+       [](const fs::path& dir, const fs::path&) {
+         if (int r = ownMounts()) return r;
+         if (mount(dir.c_str(), dir.c_str(), nullptr, MS_BIND, nullptr) != 0) return 77;
+         return mount(nullptr, dir.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0 ? 0 : 77;
+       }},
+      {"full disk",
+       [](const fs::path& dir, const fs::path& file) {
+         const std::string bytes = readBytes(file);
+         if (int r = ownMounts()) return r;
+         if (mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k") != 0) return 77;
+         writeBytes(file, bytes);
+         std::ofstream(dir / "filler", std::ios::binary) << std::string(128 << 10, 'x');
+         return 0;
+       }},
+  };
+  for (const auto& [name, restriction] : cases) {
+    SCOPED_TRACE(name);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    fs::permissions(dir_, fs::perms::all);
+    fillStore(path_, 20);
+    const std::string before = readBytes(path_);
+    const int status = inChild(restriction, dir_, path_, [&] {
+      LogCapture log;
+      SqliteStore store(path_);
+      if (store.persistent()) return 1;
+      if (store.entries().size() != 21u || store.getInt("_coins") != 12) return 2;
+      store.setInt("_coins", 99);
+      store.setString("key0", "changed");
+      if (store.getInt("_coins") != 99) return 3;
+      if (log.lines().size() != 1u || !log.contains("progress will not be saved")) return 4;
+      return 0;
+    });
+    if (status == 77) {
+      std::printf("skipped: this machine cannot make a %s here\n", name);
+      continue;
+    }
+    EXPECT_EQ(status, 0) << "1 writable, 2 not read, 3 not kept in memory, 4 not said once";
+    fs::permissions(dir_, fs::perms::all);
+    EXPECT_EQ(readBytes(path_), before);
+    SqliteStore after(path_);
+    EXPECT_EQ(after.entries().size(), 21u);
+    EXPECT_EQ(after.getInt("_coins"), 12);
   }
 }
