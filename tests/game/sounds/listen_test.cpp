@@ -99,17 +99,23 @@ TEST(Listen, EveryEventIsHeardWhereItHappensAndSilenceElsewhere) {
 }
 
 // The autopilot keeps out of fights, so the slam is raised where the fights raise it.
+// A slam raised where the fights raise it, at a moment of the test's choosing.
 TEST(Listen, ASlamIsHeardWhenItHappens) {
-  bool slammed = false;
+  std::uint64_t at = 0;
   Heard h = play(1, {}, [&](test::ShippedMatch& m) {
     gameManager* gm = m.gm();
-    if (slammed || !gm || !gm->gameStarted || Time::timeSinceLevelLoad() < 3) return;
-    slammed = true;
+    if (at || !gm || !gm->gameStarted || Time::timeSinceLevelLoad() < 3) return;
+    at = Audio::mixer().framesRendered();
     gm->PlayBodySlamParticle(gm->player ? gm->player->position() : Vector3::zero());
   });
-  auto slams = h.startsOf(soundCue::slam);
-  ASSERT_EQ(slams.size(), 1u);
-  EXPECT_GT(h.rms(slams[0], slams[0] + 0.05), 0.03f);
+  ASSERT_NE(at, 0u);
+  bool heard = false;
+  for (double t : h.startsOf(soundCue::slam))
+    if (std::fabs(t - h.seconds(at)) < 0.1) {
+      heard = true;
+      EXPECT_GT(h.rms(t, t + 0.05), 0.03f);
+    }
+  EXPECT_TRUE(heard);
 }
 
 // Everything on, over two whole matches: the limiter keeps the sum at -1 dBFS or under.
