@@ -7,6 +7,7 @@
 #include "platform/audio/audioService.h"
 #include "platform/core/time.h"
 #include "platform/input/input.h"
+#include "platform/input/inputSystem.h"
 #include "platform/scene/scene.h"
 #include "platform/ui/ui.h"
 #include "platform/window/app.h"
@@ -104,7 +105,10 @@ void matchPause::update() {
     focusLost_ = false;
     pause();
   }
-  if (!Input::getKeyDown(KeyCode::Escape) || settingsPanel::escapeFrame == Time::frameCount()) return;
+  // A gamepad's start button is its Escape.
+  const InputSystem* in = Input::system();
+  const bool toggle = Input::getKeyDown(KeyCode::Escape) || (in && in->getPadButtonDown(PadButton::Start));
+  if (!toggle || settingsPanel::escapeFrame == Time::frameCount()) return;
   if (settingsPanel* s = settings.get(); s && s->isOpen()) return;
   if (paused_)
     resume();

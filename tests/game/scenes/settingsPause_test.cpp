@@ -195,6 +195,20 @@ TEST(Pause, FocusLossPausesARunningMatchOnly) {
   matchPause::followFocus = true;
 }
 
+TEST(Pause, AGamepadsStartButtonPausesAndResumesAsEscapeDoes) {
+  test::ShippedMatch m;
+  startMatch(m);
+  m.seconds(1);
+  matchPause* pause = pauseOf(m);
+  for (bool expected : {true, false}) {
+    m.input().padButton(PadButton::Start, true);
+    m.frames(1);
+    m.input().padButton(PadButton::Start, false);
+    m.frames(1);
+    EXPECT_EQ(pause->paused(), expected);
+  }
+}
+
 TEST(Pause, ThePanelsRestartPlaysTheLevelAgainAndMenuGoesBack) {
   test::ShippedMatch m;
   startMatch(m);
