@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "field/core/levelLayout.h"
+#include "game/looks/animalModels.h"
 #include "game/scenes/uiParts.h"
 #include "match/gameManager.h"
 #include "menu/StartMenu.h"
@@ -292,7 +293,10 @@ void fieldMap(Transform* card, const Environment& env) {
       ->setPieces(std::move(grass));
 }
 
-GameObject* levelCard(Transform* carousel, int index, const Environment& env, Vector3 local) {
+// The card names its environment first: the match's top bar counts every level played ("LEVEL 6"
+// after five wins), so a card's own "LEVEL 1" would contradict it; the card's place among the
+// fields ("1 / 4") says the rest.
+GameObject* levelCard(Transform* carousel, int index, int count, const Environment& env, Vector3 local) {
   UIImage* frame = ui::panel(std::to_string(index), carousel,
                              {.pivot = kCardPivot, .size = {kCardWidth, kCardHeight}}, Color::white(), 1.4f);
   GameObject* card = frame->gameObject();
@@ -303,14 +307,15 @@ GameObject* levelCard(Transform* carousel, int index, const Environment& env, Ve
       "Band", t,
       {.anchorMin = {0, 1}, .anchorMax = {1, 1}, .pivot = {0.5f, 1}, .position = {0, -9}, .size = {-18, 120}},
       darker(env.soil.top, 0.8f), 1.2f);
-  Text* number = ui::label("Number", t, Placement{.position = {44, -9}, .size = {360, 120}}.pinnedTo({0, 1}),
-                           "LEVEL " + std::to_string(index + 1), 62, TextAnchor::MiddleLeft);
-  number->setBold(true);
-  number->setOutline(kShadow, 0.35f);
-  Text* name = ui::label("Name", t, Placement{.position = {-44, -9}, .size = {420, 120}}.pinnedTo({1, 1}),
-                         env.name, 56, TextAnchor::MiddleRight);
+  Text* name = ui::label("Name", t, Placement{.position = {44, -9}, .size = {560, 120}}.pinnedTo({0, 1}),
+                         env.name, 62, TextAnchor::MiddleLeft);
   name->setBold(true);
-  name->setOutline(kShadow, 0.3f);
+  name->setOutline(kShadow, 0.35f);
+  Text* number =
+      ui::label("Number", t, Placement{.position = {-44, -9}, .size = {240, 120}}.pinnedTo({1, 1}),
+                std::to_string(index + 1) + " / " + std::to_string(count), 48, TextAnchor::MiddleRight);
+  number->setBold(true);
+  number->setOutline(kShadow, 0.15f);
   fieldMap(t, env);
   ui::label(
       "Time", t,
@@ -393,7 +398,8 @@ CarouselParts buildCarousel(Scene& s, Transform* root, Transform* layoutT, const
   const Vector3 stepLocal = zDir * (-along * (zDir.y >= 0 ? 1.0f : -1.0f));
   for (int i = 0; i < levels; ++i) {
     const Environment& env = content.environments[i];
-    out.cards.push_back(levelCard(out.scroll, i, env, stepLocal * static_cast<float>(i))->transform());
+    out.cards.push_back(
+        levelCard(out.scroll, i, levels, env, stepLocal * static_cast<float>(i))->transform());
     out.backdrops.push_back(Color::lerp(env.background, {0.18f, 0.42f, 0.24f, 1}, 0.55f));
   }
   // Presses anywhere on the stack of cards reach the carousel.
@@ -431,7 +437,27 @@ std::vector<Ref<UIImage>> pageDots(Transform* layoutT, int levels) {
   return dots;
 }
 
-// Previous and next animal, either side of the preview.
+// The chosen animal's name under its preview, following the menu's choice.
+class AnimalNameLook : public Behaviour {
+ public:
+  Ref<Text> label;
+
+  void update() override {
+    if (!menu_) menu_ = scene()->findObjectOfType<StartMenu>();
+    StartMenu* m = menu_.get();
+    Text* t = label.get();
+    if (!m || !t || m->selectedAnimal == shown_) return;
+    shown_ = m->selectedAnimal;
+    t->setText(animalName(shown_));
+  }
+
+ private:
+  Ref<StartMenu> menu_;
+  int shown_ = -1;
+};
+
+// Previous and next animal, close either side of the preview so that they read as the animal's
+// choice, not the level's, and the animal's name under it.
 struct AnimalButtons {
   GameObject* holder = nullptr;
   Button *prev = nullptr, *next = nullptr;
@@ -441,11 +467,16 @@ AnimalButtons animalButtons(Transform* layoutT) {
   out.holder = ui::element("AnimalButtons", layoutT, ui::stretched());
   const float y = kSlot.y + 130;
   const Color face{1, 1, 1, 0.92f};
-  out.prev = menuButton("Prev", out.holder->transform(), {.position = {-360, y}, .size = {124, 124}}, face,
-                        ui::ButtonShape::Round, "<", 80);
-  out.next = menuButton("Next", out.holder->transform(), {.position = {360, y}, .size = {124, 124}}, face,
-                        ui::ButtonShape::Round, ">", 80);
+  out.prev = menuButton("Prev", out.holder->transform(), {.position = {-250, y}, .size = {104, 104}}, face,
+                        ui::ButtonShape::Round, "<", 68);
+  out.next = menuButton("Next", out.holder->transform(), {.position = {250, y}, .size = {104, 104}}, face,
+                        ui::ButtonShape::Round, ">", 68);
   for (Button* b : {out.prev, out.next}) ui::captionOf(b)->setColor({0.20f, 0.45f, 0.20f, 1});
+  Text* name = ui::label("AnimalName", out.holder->transform(), {.position = {0, y - 168}, .size = {400, 60}},
+                         "", 40, TextAnchor::MiddleCenter);
+  name->setBold(true);
+  name->setOutline(kShadow, 0.15f);
+  out.holder->addComponent<AnimalNameLook>()->label = name;
   return out;
 }
 
