@@ -152,6 +152,7 @@ void cutter::cutHoleAt(Transform* t, Vector3 pos, float radius) {
     if (gameManagerScript && !chunk->claimed) {
       gameManagerScript->setPlayerProgress(t);
       chunk->claimed = true;
+      if (onClaim) onClaim(*chunk, t);
     }
   }
 }

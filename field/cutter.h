@@ -17,6 +17,7 @@
 // "cutter.query", "cutter.clip", "cutter.rebuild" (with "soilChunk.triangulate" inside it), and
 // the counts "cutter.skipped" (repeats of a cut that changed nothing) and "cutter.missed" (cuts
 // that left the shape as it was, settled with or without the clipper).
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,9 @@ class cutter : public platform::Behaviour {
   int layerMask = 1 << 8;
   // Found on creation; without one, chunks are cut but never claimed.
   platform::Ref<gameManager> gameManagerScript;
+  // Told of every claim right after it is counted, with the chunk and the grazer that made it;
+  // the scene's looks use it to mark the chunk as the crowd's. Empty: claims show nothing.
+  std::function<void(soilChunk&, platform::Transform*)> onClaim;
   bool levelGenerated = false;
 
   // The clipper and what it has done.

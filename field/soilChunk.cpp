@@ -91,6 +91,26 @@ void soilChunk::build(field::Shape shape) {
     collider_ = collider;
   }
   if (collider) collider->setSharedMesh(mesh);
+  if (tint_ != platform::Color::white()) applyTint();
+}
+
+void soilChunk::setTint(platform::Color c) {
+  if (c == tint_) return;
+  tint_ = c;
+  applyTint();
+}
+
+void soilChunk::applyTint() {
+  // The batches rewrite only this chunk's slot; white clears the channel, as a fresh build has it.
+  const bool none = tint_ == platform::Color::white();
+  if (mesh && mesh->vertexCount() > 0)
+    mesh->setColors(none
+                        ? std::vector<platform::Color>{}
+                        : std::vector<platform::Color>(static_cast<std::size_t>(mesh->vertexCount()), tint_));
+  if (bevelMesh && bevelMesh->vertexCount() > 0)
+    bevelMesh->setColors(
+        none ? std::vector<platform::Color>{}
+             : std::vector<platform::Color>(static_cast<std::size_t>(bevelMesh->vertexCount()), tint_));
 }
 
 void soilChunk::CreateBevelMesh(const std::vector<Vector2>& poly, const std::vector<int>& /*tris*/) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "field/core/fieldCore.h"
+#include "platform/core/color.h"
 #include "platform/core/vector.h"
 #include "platform/render/mesh.h"
 #include "platform/scene/behaviour.h"
@@ -67,6 +68,11 @@ class soilChunk : public platform::Behaviour {
   // The walls along every loop (outline first, then each hole).
   void CreateBevelMesh(const std::vector<std::vector<platform::Vector2>>& loops);
 
+  // Colours every vertex of both meshes (the field's shaders blend the grass and the walls
+  // towards it); kept through every later rebuild. White, the default, is no tint.
+  void setTint(platform::Color c);
+  platform::Color tint() const { return tint_; }
+
   // The texture scale fixed by the first build (0 before it).
   float textureScale() const { return size; }
   field::Shape shape() const { return field::Shape{path, holes}; }
@@ -83,6 +89,7 @@ class soilChunk : public platform::Behaviour {
 
  private:
   void build(field::Shape shape);
+  void applyTint();
 
   float size = 0;
   platform::Ref<cutter> cutterScript;
@@ -92,4 +99,5 @@ class soilChunk : public platform::Behaviour {
   // The loops the walls were last built from, and at what depth.
   std::vector<std::vector<platform::Vector2>> wallLoops_;
   float wallDepth_ = 0;
+  platform::Color tint_ = platform::Color::white();
 };

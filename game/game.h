@@ -5,11 +5,15 @@
 //
 //   app/        the program: main, command-line options (options.h), the scene table
 //               (sceneTable.h), the run of matches behind --matches (matchRunner.h), the
-//               autopilot (autopilot.h), the one-behaviour lookup they share (sceneLookup.h)
+//               autopilot (autopilot.h), the one-behaviour lookup they share (sceneLookup.h),
+//               replays kept and played back (replay.h), the window's kept size
+//               (windowMemory.h), the gamepad's joystick under the user's animal (gamepad.h),
+//               the icon tool (iconTool.cpp)
 //   sandboxes/  small scenes that show one piece at a time: the engine demo (demoScene.h), the
 //               field (fieldSandbox.h), the animals (animalSandbox.h), one environment
 //               (environmentView.h), the UI (uiSandbox.h), the crowd-painting prototype
-//               (prototypeScene.h)
+//               (prototypeScene.h); the launcher icon's scene (iconScene.h, drawn by
+//               app/iconTool.cpp, the grazers-icons program)
 //   scenes/     the match scene (matchScene.h) with its screens: the match screen
 //               (matchScreen.h), the start menu (startMenuScreen.h), the UI builders every
 //               screen and sandbox lays itself out with (uiParts.h); the fence that keeps the

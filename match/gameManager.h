@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "match/scoreBoard.h"
+#include "platform/core/color.h"
 #include "platform/core/vector.h"
 #include "platform/scene/behaviour.h"
 #include "platform/scene/ref.h"
@@ -113,6 +114,10 @@ class gameManager : public platform::Behaviour {
   // board's four rows. Once the match is decided (its end routine has begun) claims count for
   // nobody: the end panel, the stored best and the board keep the standing that decided it.
   void setPlayerProgress(platform::Transform* _player);
+  // The board's outline colour of the crowd registered k-th (k wraps over the four): yellow,
+  // red, green, blue, light enough to read at 4.5:1 on the dark rows and apart for colour-blind
+  // eyes. The looks of the match (bars, claimed grass, rival marks) use the same colours.
+  static platform::Color32 outlineColour(int k);
   // count * 100 / maxScore in percent, unclamped; 0 on a field without tiles.
   float getPercentageOfGrass(const std::string& playerId) const;
   std::string getGrassUniqueName();

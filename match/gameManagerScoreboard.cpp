@@ -29,6 +29,15 @@ float gameManager::getPercentageOfGrass(const std::string& playerId) const {
 
 std::string gameManager::getGrassUniqueName() { return "grass_" + std::to_string(++grassIndex); }
 
+Color32 gameManager::outlineColour(int k) {
+  // Yellow, red, green and blue lightened from the pure hues (pure blue reads at 1.7:1 on the
+  // rows, pure red at 3.7:1) and picked with a colour-blindness simulation: every pair stays
+  // more than 30 CIELAB units apart for red-blind, green-blind and blue-blind eyes.
+  static const Color32 colours[4] = {
+      {245, 225, 60, 255}, {250, 80, 60, 255}, {110, 230, 150, 255}, {90, 130, 255, 255}};
+  return colours[((k % 4) + 4) % 4];
+}
+
 Routine gameManager::updateScoreBoard() {
   std::vector<Vector2> anchorPos(4);
   std::map<std::string, Ref<Text>> scoreText;
@@ -37,8 +46,6 @@ Routine gameManager::updateScoreBoard() {
 
   while (scoreBoard.size() != 4) co_await nextFrame;
 
-  // Outline colours by registration order: yellow, red, green, blue.
-  const Color32 outline[4] = {{255, 235, 4, 255}, {255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}};
   Transform* board = scoreBoardUI.get();
   for (int k = 0; k < 4; ++k) {
     const std::string& id = scoreBoard.entries()[k].first;
@@ -51,7 +58,7 @@ Routine gameManager::updateScoreBoard() {
     Transform* count = row ? row->find("Count-Text") : nullptr;
     scoreText[id] = share ? share->gameObject()->getComponent<Text>() : nullptr;
     minionCount[id] = count ? count->gameObject()->getComponent<Text>() : nullptr;
-    if (Text* t = scoreText[id].get()) t->setOutline(outline[k].toColor(), 0.2f);
+    if (Text* t = scoreText[id].get()) t->setOutline(outlineColour(k).toColor(), 0.2f);
     if (!names.count(id)) {
       std::string name = AINamesGenerator::AiNames::GetRandomName(7);
       names[id] = name.substr(0, name.find(' '));

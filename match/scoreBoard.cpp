@@ -19,6 +19,11 @@ const int* ScoreBoard::find(std::string_view identity) const {
   return it == index_.end() ? nullptr : &entries_[it->second].second;
 }
 
+int ScoreBoard::indexOf(std::string_view identity) const {
+  auto it = index_.find(std::string(identity));
+  return it == index_.end() ? -1 : static_cast<int>(it->second);
+}
+
 int ScoreBoard::count(std::string_view identity) const {
   const int* c = find(identity);
   return c ? *c : 0;

@@ -26,6 +26,9 @@ class ScoreBoard {
   // Adds one to a registered identity; false (and nothing changes) for an unregistered one.
   bool raise(std::string_view identity);
 
+  // The place of an identity in registration order, or -1 when it is not registered.
+  int indexOf(std::string_view identity) const;
+
   int size() const { return static_cast<int>(entries_.size()); }
   bool empty() const { return entries_.empty(); }
   std::vector<Entry>::const_iterator begin() const { return entries_.begin(); }

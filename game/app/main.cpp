@@ -10,9 +10,12 @@
 #include <vector>
 
 #include "game/app/autopilot.h"
+#include "game/app/gamepad.h"
 #include "game/app/matchRunner.h"
 #include "game/app/options.h"
+#include "game/app/replay.h"
 #include "game/app/sceneTable.h"
+#include "game/app/windowMemory.h"
 #include "platform/core/core.h"
 #include "platform/input/input.h"
 #include "platform/render/render.h"
@@ -39,19 +42,30 @@ int runError(const std::string& message) {
 }
 
 // The window the run draws in, or none for a headless run. A window that cannot be opened
-// turns the run headless, unless a screenshot was asked for.
+// turns the run headless, unless a screenshot was asked for. It opens as the player left it
+// (windowMemory.h), or, for a replay, at the recorded screen's size.
 struct Display {
   std::unique_ptr<Window> window;
   CallbackList<>::Subscription closed;
 
   // False (with the message written) when the run cannot go on.
-  bool open(const grazers::Options& opt, InputSystem& input, Renderer& renderer, Runtime& loop,
-            bool& headless) {
+  bool open(const grazers::Options& opt, const grazers::Replay* replay, grazers::WindowMemory& memory,
+            InputSystem& input, Renderer& renderer, Runtime& loop, bool& headless) {
     if (headless) return true;
     WindowOptions wo;
     wo.width = opt.width;
     wo.height = opt.height;
     wo.fullscreen = opt.fullscreen;
+    if (replay) {
+      // The recorded screen, pixel for pixel: the layout and the joystick depend on it.
+      wo.width = replay->frames.front().screenWidth;
+      wo.height = replay->frames.front().screenHeight;
+      wo.highDpi = false;
+      wo.resizable = false;
+      wo.fullscreenKeys = false;
+    } else {
+      memory.recall(wo, opt.sizeGiven, opt.fullscreen);
+    }
     std::string err;
     window = Window::open(wo, &err);
     if (!window || !renderer.useWindow(*window, &err)) {
@@ -109,8 +123,10 @@ struct ScreenshotWatch {
 };
 
 // Runs the built scene until the options' end: a frame count, a match count, a screenshot, the
-// window closing or the autopilot stuck. Returns the exit status.
-int play(const grazers::Options& opt, Scene& scene, Renderer& renderer, Runtime& loop, bool headless) {
+// window closing, the autopilot stuck or a replay played. Returns the exit status.
+int play(const grazers::Options& opt, Scene& scene, Renderer& renderer, Runtime& loop, Window* window,
+         bool headless, const grazers::Replay* replay, const grazers::ReplayKeeper::Entries& storeAtStart,
+         std::uint32_t seed) {
   ScreenshotWatch screenshot;
   screenshot.watch(opt, renderer, loop);
 
@@ -120,22 +136,39 @@ int play(const grazers::Options& opt, Scene& scene, Renderer& renderer, Runtime&
     bot = std::make_unique<grazers::Autopilot>(scene);
     bot->attach(loop);
   }
-  std::unique_ptr<grazers::MatchRunner> runner;
-  if (opt.autoplay || opt.matches > 0)
-    runner = std::make_unique<grazers::MatchRunner>(
+  using grazers::MatchRunner;
+  std::unique_ptr<MatchRunner> runner;
+  if (replay)
+    runner = std::make_unique<MatchRunner>(scene, loop,
+                                           MatchRunner::Settings{.matches = replay->match, .out = nullptr});
+  else if (opt.autoplay || opt.matches > 0)
+    runner = std::make_unique<MatchRunner>(
         scene, loop,
-        grazers::MatchRunner::Settings{
+        MatchRunner::Settings{
             .matches = opt.matches, .watchdog = headless || opt.autoplay, .bot = bot.get()});
+  else if (opt.scene == "game")
+    runner = std::make_unique<MatchRunner>(scene, loop, MatchRunner::Settings{.out = nullptr});
+  // The matches a person plays are kept as replays; the autopilot's repeat from their seed.
+  std::unique_ptr<grazers::ReplayKeeper> keeper;
+  if (opt.scene == "game" && !opt.autoplay && !replay)
+    keeper = std::make_unique<grazers::ReplayKeeper>(
+        scene.system<InputSystem>(), *runner, dataDirectory(opt.dataDir) / "replays", seed,
+        grazers::contentChecksum(Resources::assetsDirectory()), storeAtStart);
+  std::unique_ptr<grazers::ReplayPlayer> player;
+  if (replay)
+    player = std::make_unique<grazers::ReplayPlayer>(*replay, scene.system<InputSystem>(), loop, window);
 
   int limit = opt.frames;
-  if (headless && limit == 0 && opt.matches == 0) {
+  if (headless && limit == 0 && opt.matches == 0 && !replay) {
     // Without a window nothing can ask the loop to stop (a fixed --dt no more than the clock);
     // run a short session.
     limit = 600;
     Log::info("headless without --frames: running 600 frames");
   }
   if (!headless && Time::targetFrameRate() <= 0) Time::setTargetFrameRate(60);
-  loop.run(limit, opt.dt);
+  // Headless, a replay runs as fast as it can (a fixed duration is not paced; the replay's own
+  // durations replace it).
+  loop.run(limit, replay && headless ? Time::maximumDeltaTime() : opt.dt);
   if (int sig = StopSignals::received()) {
     // As shells report a program a signal ended, though this one ended cleanly.
     Log::info(std::string("stopped by ") + StopSignals::name(sig));
@@ -143,6 +176,20 @@ int play(const grazers::Options& opt, Scene& scene, Renderer& renderer, Runtime&
   }
   int status = screenshot.failed ? 1 : 0;
   if (runner && !runner->failure().empty()) status = runError(runner->failure());
+  if (replay && !screenshot.done) {
+    if (runner->finished() >= replay->match) {
+      std::string line = MatchRunner::line(runner->matches()[replay->match - 1]);
+      std::printf("%s\n", line.c_str());
+      if (grazers::stableLine(line) != replay->line)
+        status = runError("the replay did not end as it was recorded:\n  " + replay->line);
+    } else if (player->ranOut()) {
+      // Its frames played in full and its match did not end: it does not play back as recorded.
+      status = runError("the replay ran out of frames before its match " + std::to_string(replay->match) +
+                        " ended");
+    } else {
+      Log::info("the replay was stopped before its match ended");
+    }
+  }
   if (!screenshot.taken(opt)) status = 1;
   return status;
 }
@@ -183,6 +230,25 @@ int main(int argc, char** argv) {
   if (auto problem = grazers::prepareScene(*entry, inputs))
     return problem->usage ? usageError(problem->message) : runError(problem->message);
 
+  // A replay plays only with the content it was recorded with.
+  std::optional<grazers::Replay> replay;
+  if (!opt.replay.empty()) {
+    std::string err;
+    replay = grazers::loadReplay(opt.replay, &err);
+    if (!replay) {
+      std::fprintf(stderr, "grazers: %s\n", err.c_str());
+      return 2;
+    }
+    if (std::string ours = grazers::contentChecksum(Resources::assetsDirectory()); replay->content != ours) {
+      std::fprintf(
+          stderr,
+          "grazers: the replay %s was recorded with other game content (checksum %s; these assets: %s)"
+          " and cannot be played back\n",
+          opt.replay.c_str(), replay->content.c_str(), ours.c_str());
+      return 2;
+    }
+  }
+
   bool headless = opt.headless;
   if (!headless && !Window::displayAvailable()) {
     Log::info("no display found: running headless");
@@ -191,19 +257,29 @@ int main(int argc, char** argv) {
   if (headless && !opt.screenshot.empty())
     return runError("--screenshot needs a window, and this run is headless");
 
-  Random::initState(opt.seed.value_or(0x5eed));
+  const std::uint32_t seed = replay ? replay->seed : opt.seed.value_or(0x5eed);
+  Random::initState(seed);
   // Held for the whole run; checked before the store is opened, so a second copy touches nothing.
-  DataDirectoryLock dataLock(dataDirectory(opt.dataDir));
-  if (dataLock.state() == DataDirectoryLock::State::InUse)
-    return runError(dataLock.why() + "; quit that one first");
-  // Saved progress; a damaged store is set aside and replaced, a locked or read-only one used as a
-  // copy; never fatal.
-  Storage::openDefault(opt.dataDir);
-  // Analytics events stay on this machine, one JSON line each.
-  Analytics::install(
-      std::make_unique<LocalAnalytics>(dataDirectory(opt.dataDir) / LocalAnalytics::defaultFileName));
-  // The glyphs earlier runs made, so the first frame renders none.
-  UiAtlas::shared().useCache(dataDirectory(opt.dataDir) / UiAtlas::cacheFileName);
+  // A replay touches nothing of the data directory and takes no lock.
+  std::optional<DataDirectoryLock> dataLock;
+  if (replay) {
+    // A replay starts from the store its run began with, and leaves the player's progress and
+    // event log alone.
+    grazers::fillStore(Storage::install(std::make_unique<MemoryStore>()), *replay);
+    Screen::setSize(replay->frames.front().screenWidth, replay->frames.front().screenHeight);
+  } else {
+    dataLock.emplace(dataDirectory(opt.dataDir));
+    if (dataLock->state() == DataDirectoryLock::State::InUse)
+      return runError(dataLock->why() + "; quit that one first");
+    // Saved progress; a damaged store is set aside and replaced, a locked or read-only one used as a
+    // copy; never fatal.
+    Storage::openDefault(opt.dataDir);
+    // Analytics events stay on this machine, one JSON line each.
+    Analytics::install(
+        std::make_unique<LocalAnalytics>(dataDirectory(opt.dataDir) / LocalAnalytics::defaultFileName));
+    // The glyphs earlier runs made, so the first frame renders none.
+    UiAtlas::shared().useCache(dataDirectory(opt.dataDir) / UiAtlas::cacheFileName);
+  }
 
   Scene scene;
   // Input first: every later phase reads this frame's input.
@@ -211,14 +287,21 @@ int main(int argc, char** argv) {
   Renderer& renderer = scene.system<Renderer>();
   Runtime loop(scene, headless);
   Display display;
-  if (!display.open(opt, input, renderer, loop, headless)) return 1;
+  grazers::WindowMemory windowMemory(Storage::store());
+  if (!display.open(opt, replay ? &*replay : nullptr, windowMemory, input, renderer, loop, headless))
+    return 1;
   if (script) input.play(std::move(*script));
 
   scene.registerBuilder(0, [&](Scene& s) { entry->build(s, inputs); });
+  if (opt.scene == "game") grazers::anchorStickOnPlayer(scene);
+  // The store as the run begins, for the replays of its matches.
+  const auto storeAtStart = Storage::store().entries();
   scene.loadScene(0);
   scene.processPendingLoad();
 
-  int status = play(opt, scene, renderer, loop, headless);
+  int status = play(opt, scene, renderer, loop, display.window.get(), headless, replay ? &*replay : nullptr,
+                    storeAtStart, seed);
+  if (display.window && !replay) windowMemory.keep(*display.window);
   loop.applicationQuit();
   scene.shutdown();
   Analytics::install(nullptr);  // flushes the buffered events

@@ -105,8 +105,11 @@ void MatchRunner::afterFrame() {
       spreadFigures(nearest_, grazers::kBodyRadius, current_.spread, current_.overlap);
       current_.rssKb = residentKb();
       done_.push_back(current_);
-      std::fprintf(settings_.out, "%s\n", line(current_).c_str());
-      std::fflush(settings_.out);
+      if (settings_.out) {
+        std::fprintf(settings_.out, "%s\n", line(current_).c_str());
+        std::fflush(settings_.out);
+      }
+      onMatchEnd.raise(current_);
       lastProgress_ = now;
       if (settings_.matches > 0 && finished() >= settings_.matches) loop_.quit();
     }

@@ -46,7 +46,7 @@ class MatchRunner {
     int matches = 0;           // the loop ends after this many; 0 for no end
     bool watchdog = false;     // fail a run in which no match ends for too long
     Autopilot* bot = nullptr;  // its stuck() fails the run too
-    std::FILE* out = stdout;
+    std::FILE* out = stdout;   // null: no lines printed
   };
   struct Crowd {
     std::string identity;
@@ -74,6 +74,8 @@ class MatchRunner {
 
   int finished() const { return static_cast<int>(done_.size()); }
   const std::vector<Match>& matches() const { return done_; }
+  // Raised when a match has ended (its end panel opened), before the loop is told to end.
+  platform::CallbackList<const Match&> onMatchEnd;
   // Why the run was stopped, empty while it goes well.
   const std::string& failure() const { return failure_; }
   // Seconds of game time a run may go without a finished match beyond the longest match.

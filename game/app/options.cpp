@@ -70,15 +70,19 @@ std::string usage() {
          "  --input FILE        play scripted input (timed presses, moves, keys, axis values)\n"
          "  --screenshot FILE   write a PNG of the screen, then end (needs a display)\n"
          "  --screenshot-at S   when to take it, in seconds of game time (default 0)\n"
-         "  --size WxH          window size in screen points (default 540x960)\n"
-         "  --fullscreen        fill the display\n"
+         "  --size WxH          window size in screen points (default: as the window was left,\n"
+         "                      else 540x960)\n"
+         "  --fullscreen        fill the display (F11 or Alt+Enter toggles it at any time)\n"
          "  --autoplay          let the autopilot play (menu, matches, end panels)\n"
          "  --matches N         end after N matches (1..1000000), printing one line per match\n"
+         "  --replay FILE       play a kept replay back (windowed or with --headless) and print\n"
+         "                      its match line\n"
          "  --help              this text\n";
 }
 
 ParseResult parseOptions(const std::vector<std::string>& args) {
   Options o;
+  bool environmentGiven = false;
   auto fail = [](std::string m) { return ParseResult{std::nullopt, std::move(m)}; };
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -131,6 +135,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
       if (!parseInt(v, 0, 3, n))
         return fail("--environment takes 0, 1, 2 or 3, not '" + platform::printable(v) + "'");
       o.environment = static_cast<int>(n);
+      environmentGiven = true;
     } else if (a == "--assets") {
       if (!value(v) || v.empty()) return fail("--assets needs a directory");
       o.assetsDir = v;
@@ -148,6 +153,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
       if (!value(v)) return fail("--size needs a value");
       if (!parseSize(v, o.width, o.height))
         return fail("--size takes WIDTHxHEIGHT, each 64 to 16384, not '" + platform::printable(v) + "'");
+      o.sizeGiven = true;
     } else if (a == "--fullscreen") {
       o.fullscreen = true;
     } else if (a == "--autoplay") {
@@ -158,13 +164,31 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
       if (!parseInt(v, 1, 1000000, n))
         return fail("--matches takes a whole number from 1 to 1000000, not '" + platform::printable(v) + "'");
       o.matches = static_cast<int>(n);
+    } else if (a == "--replay") {
+      if (!value(v) || v.empty()) return fail("--replay needs a file");
+      o.replay = v;
     } else {
       return fail("unknown option '" + platform::printable(a) + "'");
     }
   }
   if (!o.levelFile.empty() && o.scene != "field") return fail("--level goes with --scene field");
+  if (environmentGiven && o.scene != "environment")
+    return fail("--environment goes with --scene environment");
   if ((o.autoplay || o.matches > 0) && o.scene != "game")
     return fail("--autoplay and --matches go with the game scene");
+  if (!o.replay.empty()) {
+    // A replay brings its own seed, frame times, input and screen.
+    const char* clash = o.autoplay               ? "--autoplay"
+                        : o.matches > 0          ? "--matches"
+                        : !o.inputScript.empty() ? "--input"
+                        : o.seed                 ? "--seed"
+                        : o.dt > 0               ? "--dt"
+                        : o.sizeGiven            ? "--size"
+                        : o.fullscreen           ? "--fullscreen"
+                        : o.scene != "game"      ? "--scene"
+                                                 : nullptr;
+    if (clash) return fail(std::string("--replay plays the recorded run; it does not go with ") + clash);
+  }
   return {o, {}};
 }
 

@@ -28,9 +28,11 @@ struct Options {
   std::string screenshot;      // PNG written at screenshotAt seconds, then the game ends
   float screenshotAt = 0;
   int width = 540, height = 960;  // window size in screen points
+  bool sizeGiven = false;         // --size was given: the kept window size does not apply
   bool fullscreen = false;
   bool autoplay = false;  // the autopilot plays
   int matches = 0;        // end after this many matches, one line each; 0 for no end
+  std::string replay;     // a replay file to play back
 };
 
 struct ParseResult {

@@ -3,8 +3,10 @@
 #include <cmath>
 
 #include "game/looks/shapes.h"
+#include "match/gameManager.h"
 #include "platform/render/particleSystem.h"
 #include "platform/render/render.h"
+#include "platform/ui/ui.h"
 
 namespace grazers {
 
@@ -246,6 +248,51 @@ void ConfettiFrame::onEnable() {
     ps->startSize = {0.3f * k, 0.5f * k};
     ps->gravityModifier = 1.1f * k;
   }
+  if (holder_ || !cam) return;
+  Canvas* top = nullptr;
+  for (Canvas* c : scene()->findObjectsOfType<Canvas>())
+    if (c->renderMode == CanvasRenderMode::CameraSpace && c->camera() == cam &&
+        c->gameObject()->activeInHierarchy())
+      top = c;
+  if (!top) return;
+  // Over the won panel's dim and under its card, where there is one; else over the whole canvas.
+  Transform* under = top->transform();
+  if (gameManager* gm = scene()->findObjectOfType<gameManager>())
+    if (GameObject* panel = gm->levelCompletePanel.get(); panel && panel->activeInHierarchy())
+      under = panel->transform();
+  camera_ = cam->transform();
+  holder_ = scene()->createObject("Celebration", under);
+  if (under != top->transform()) holder_->transform()->setSiblingIndex(0);
+  align();
+  for (const ConfettiGun& g : kGuns)
+    if (Transform* t = transform()->find(g.name)) {
+      Vector3 p = t->localPosition();
+      Quaternion q = t->localRotation();
+      t->setParent(holder_->transform(), false);
+      t->setLocalPosition(p);
+      t->setLocalRotation(q);
+    }
+}
+
+void ConfettiFrame::align() {
+  Transform* h = holder_ ? holder_->transform() : nullptr;
+  Transform* cam = camera_.get();
+  if (!h || !cam || !h->parent()) return;
+  // The canvas is scaled to its reference resolution; the holder undoes that, so the throw is
+  // in world units as it was under the camera.
+  if (!(h->position() == cam->position()) || !(h->rotation() == cam->rotation()))
+    h->setPositionAndRotation(cam->position(), cam->rotation());
+  Vector3 ps = h->parent()->lossyScale();
+  auto inv = [](float v) { return std::abs(v) > 1e-12f ? 1.0f / v : 1.0f; };
+  Vector3 want{inv(ps.x), inv(ps.y), inv(ps.z)};
+  Vector3 ls = h->localScale();
+  if (!(ls.x == want.x && ls.y == want.y && ls.z == want.z)) h->setLocalScale(want);
+}
+
+void ConfettiFrame::lateUpdate() { align(); }
+
+void ConfettiFrame::onDestroy() {
+  if (GameObject* h = holder_.get()) scene()->destroy(h);
 }
 
 }  // namespace grazers

@@ -16,6 +16,7 @@
 // and the confetti play when they are copied. Every effect except the spray ends by itself.
 #include "platform/core/color.h"
 #include "platform/scene/behaviour.h"
+#include "platform/scene/ref.h"
 #include "platform/scene/scene.h"
 
 namespace grazers {
@@ -45,10 +46,20 @@ platform::Template deathEffectTemplate();
 platform::Template levelCompleteFxTemplate();
 
 // Places the confetti emitters of levelCompleteFxTemplate in the lower corners of the parent
-// camera's view and scales their throw to its height.
+// camera's view and scales their throw to its height. The end panel's dim is drawn with the
+// camera's canvas, after the world, so the emitters move into that canvas, just above the won
+// panel's dim (a holder that keeps the camera's place and scale): the confetti is drawn over
+// the dimmed field and under the panel's card.
 class ConfettiFrame : public platform::Behaviour {
  public:
   void onEnable() override;
+  void lateUpdate() override;
+  void onDestroy() override;
+
+ private:
+  void align();
+  platform::Ref<platform::Transform> camera_;
+  platform::Ref<platform::GameObject> holder_;
 };
 
 }  // namespace grazers

@@ -4,8 +4,11 @@
 
 #include "field/cutter.h"
 #include "field/soilChunk.h"
+#include "game/looks/crowdColours.h"
 #include "game/looks/fieldShaders.h"
 #include "game/looks/shapes.h"
+#include "match/gameManager.h"
+#include "match/grazer.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
 
@@ -69,6 +72,13 @@ std::vector<Template> chunkTemplates(const FieldLooks& looks) {
   c->chunkDepth = env.chunkDepth;
   c->layerMask = 1 << kChunkLayer;
   c->levels = {env.levelText};
+  // A claimed chunk takes its crowd's colour; the flower trail's claims (no crowd) take none.
+  c->onClaim = [c](soilChunk& chunk, Transform* grazer) {
+    const gameManager* gm = c->gameManagerScript.get();
+    const std::string* crowd = findGrazer(grazer).crowd();
+    const int k = gm && crowd ? gm->scoreBoard.indexOf(*crowd) : -1;
+    if (k >= 0) chunk.setTint(crowdColour(k));
+  };
   return c;
 }
 

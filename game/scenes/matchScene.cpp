@@ -18,6 +18,7 @@
 #include "game/scenes/crowdBody.h"
 #include "game/scenes/fieldFence.h"
 #include "game/scenes/matchScreen.h"
+#include "game/scenes/rivalMarks.h"
 #include "game/scenes/startMenuScreen.h"
 #include "match/gameManager.h"
 #include "menu/BuildNavMeshDynamically.h"
@@ -282,6 +283,8 @@ void buildMatchScene(Scene& s, const Content& content) {
   gm->addCrowdEffect = ownRandom(s.instantiate(crowdJoinEffectTemplate()), 2)->getComponent<ParticleSystem>();
 
   GameObject* gamePlay = buildMatchScreen(s, *gm, content, *cam);
+  s.createObject("RivalMarks")->addComponent<RivalMarks>()->canvas =
+      gamePlay->transform()->parent()->gameObject()->getComponent<Canvas>();
 
   Template diamond = gm->diamondPrefabe;
   for (std::size_t i = 0; i < content.environments.size(); ++i)

@@ -243,13 +243,6 @@ std::string placeName(int place) {
 
 }  // namespace
 
-Color crowdColour(int k) {
-  // The board's share-label outlines by registration order: yellow, red, green, blue.
-  static const Color32 outline[4] = {
-      {255, 235, 4, 255}, {255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}};
-  return outline[((k % 4) + 4) % 4].toColor();
-}
-
 UIImage* addProgressBar(Scene& scene, Transform* animal, Color fillColour) {
   GameObject* holder = scene.createObject("HelthBarCanvas", animal);
   holder->transform()->setLocalPosition({0, 1.9f, 0});

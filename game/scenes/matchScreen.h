@@ -12,7 +12,7 @@
 // It sets the match controller's fields that point at these, and the crown.
 //
 //   GameObject* gamePlay = buildMatchScreen(scene, *gm, content, *camera);   // before the levels
-//   buildLevel(...);  addProgressBar(scene, rival->transform(), rivalBarColour(0));
+//   buildLevel(...);  addProgressBar(scene, rival->transform(), crowdColour(1));
 //   gamePlay->setActive(true);  gm->LoadGame(environment);                 // the menu's play
 //
 // The rows carry the first environment's rival names; each level object gets a BoardRowNames
@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "game/content/content.h"
+#include "game/looks/crowdColours.h"
 #include "platform/core/callbacks.h"
 #include "platform/core/color.h"
 #include "platform/core/vector.h"
@@ -48,10 +49,6 @@ platform::GameObject* buildMatchScreen(platform::Scene& scene, gameManager& gm, 
 // The bar above an animal, "HelthBarCanvas/Progressbar/progress": a world-space canvas that
 // faces the camera, with the filled image that shows the way to the crowd's next follower.
 platform::UIImage* addProgressBar(platform::Scene& scene, platform::Transform* animal, platform::Color fill);
-
-// The scoreboard's outline colour of the crowd registered k-th (the user's animal registers
-// first, then the rivals in their order under "enemies"): their bars above the field match it.
-platform::Color crowdColour(int k);
 
 // On a level object: names the scoreboard's rows after the level's crowds when the level is
 // first activated (the user's row stays "Player").

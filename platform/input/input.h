@@ -9,10 +9,13 @@
 //
 // The scene's InputSystem (inputSystem.h) samples everything once at the start of each frame
 // from the window, a script (scriptedInput.h) or calls made by tests. Objects with a collider
-// hear presses and drags through PointerHandler (pointerHandler.h). These static calls read the
+// hear presses and drags through PointerHandler (pointerHandler.h). A gamepad's stick and south
+// button play the joystick and the tap (InputSystem's gamepad part). A run's input is recorded and
+// played again, frame by frame, by inputRecord.h. These static calls read the
 // current scene's system (made on first use); without a scene they read nothing pressed.
 #include <string_view>
 
+#include "platform/input/inputRecord.h"
 #include "platform/input/inputSystem.h"
 #include "platform/input/pointerHandler.h"
 #include "platform/input/scriptedInput.h"

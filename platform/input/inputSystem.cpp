@@ -146,6 +146,34 @@ void InputSystem::clearAxis(std::string_view name) {
   queue_.push_back(q);
 }
 
+void InputSystem::padButton(PadButton button, bool down) {
+  if (button == PadButton::Count) return;
+  Queued q;
+  q.kind = Queued::Kind::PadButton;
+  q.button = static_cast<int>(button);
+  q.down = down;
+  queue_.push_back(q);
+}
+
+void InputSystem::padAxis(PadAxis axis, float value) {
+  if (axis == PadAxis::Count) return;
+  Queued q;
+  q.kind = Queued::Kind::PadAxis;
+  q.button = static_cast<int>(axis);
+  q.value = Mathf::clamp(value, -1.0f, 1.0f);
+  queue_.push_back(q);
+}
+
+bool InputSystem::getPadButton(PadButton b) const {
+  return b != PadButton::Count && padHeld_[static_cast<int>(b)];
+}
+bool InputSystem::getPadButtonDown(PadButton b) const {
+  return b != PadButton::Count && padDown_[static_cast<int>(b)];
+}
+bool InputSystem::getPadButtonUp(PadButton b) const {
+  return b != PadButton::Count && padUp_[static_cast<int>(b)];
+}
+
 void InputSystem::drainWindow() {
   if (!window_) return;
   window_->pollEvents();
@@ -177,6 +205,23 @@ void InputSystem::drainWindow() {
       case WindowEvent::Kind::KeyDown:
         key(e.key, true);
         break;
+      case WindowEvent::Kind::PadDown:
+      case WindowEvent::Kind::PadUp:
+        padButton(e.padButton, e.kind == WindowEvent::Kind::PadDown);
+        break;
+      case WindowEvent::Kind::PadMove:
+        padAxis(e.padAxis, e.value);
+        break;
+      case WindowEvent::Kind::PadAdded:
+        ++padCount_;
+        break;
+      case WindowEvent::Kind::PadRemoved:
+        // What the pad held is let go: a stick pulled out mid-steer must not steer on.
+        padCount_ = std::max(0, padCount_ - 1);
+        for (int b = 0; b < kPadButtons; ++b)
+          if (padHeld_[b]) padButton(static_cast<PadButton>(b), false);
+        for (PadAxis a : {PadAxis::LeftX, PadAxis::LeftY}) padAxis(a, 0);
+        break;
       case WindowEvent::Kind::KeyUp:
         key(e.key, false);
         break;
@@ -206,7 +251,7 @@ void InputSystem::primaryChanged() {
       joystick_.active = false;
     }
   }
-  bool any = pointer || keysHeld_;
+  bool any = pointer || keysHeld_ || stickHeld_ || southHeld_;
   if (any != primaryHeld_) {
     primaryHeld_ = any;
     (any ? mouseDown_ : mouseUp_)[0] = true;
@@ -217,6 +262,7 @@ void InputSystem::primaryChanged() {
 }
 
 void InputSystem::apply(const Queued& q) {
+  applied_.push_back(q);
   switch (q.kind) {
     case Queued::Kind::Button: {
       if (!q.keepPosition) position_ = q.position;
@@ -278,6 +324,29 @@ void InputSystem::apply(const Queued& q) {
       }
       keysHeld_ = std::any_of(keysHeldList_.begin(), keysHeldList_.end(), isDirectionKey);
       primaryChanged();
+      break;
+    }
+    case Queued::Kind::PadButton: {
+      int b = q.button;
+      if (b < 0 || b >= kPadButtons || padHeld_[b] == q.down) break;
+      padHeld_[b] = q.down;
+      (q.down ? padDown_ : padUp_)[b] = true;
+      if (b == static_cast<int>(PadButton::South)) {
+        if (q.down) southClaimed_ = claimPadPress && claimPadPress();
+        southHeld_ = q.down && !southClaimed_;
+        if (!q.down) southClaimed_ = false;
+        primaryChanged();
+      }
+      break;
+    }
+    case Queued::Kind::PadAxis: {
+      if (q.button == static_cast<int>(PadAxis::LeftX)) stick_.x = q.value;
+      if (q.button == static_cast<int>(PadAxis::LeftY)) stick_.y = q.value;
+      bool held = stick_.magnitude() > stickDeadZone;
+      if (held != stickHeld_) {
+        stickHeld_ = held;
+        primaryChanged();
+      }
       break;
     }
     case Queued::Kind::Axis:
@@ -363,6 +432,7 @@ float InputSystem::radius() const {
 
 void InputSystem::sampleInput() {
   for (int b = 0; b < 3; ++b) mouseDown_[b] = mouseUp_[b] = false;
+  for (int b = 0; b < kPadButtons; ++b) padDown_[b] = padUp_[b] = false;
   keysDown_.clear();
   keysUp_.clear();
   pointerEdges_.clear();
@@ -375,22 +445,46 @@ void InputSystem::sampleInput() {
     t.deltaPosition = {};
   }
 
-  drainWindow();
-  // Apply in arrival order; a handler below may queue more, which waits for the next frame.
-  std::vector<Queued> queued;
-  queued.swap(queue_);
-  for (const Queued& q : queued) apply(q);
-  feedScript();
+  applied_.clear();
+  if (replayFeed) {
+    if (window_) {
+      window_->pollEvents();
+      window_->takeEvents();
+    }
+    queue_.clear();
+    for (const InputEvent& q : replayFeed()) apply(q);
+  } else {
+    drainWindow();
+    // Apply in arrival order; a handler below may queue more, which waits for the next frame.
+    std::vector<Queued> queued;
+    queued.swap(queue_);
+    for (const Queued& q : queued) apply(q);
+    feedScript();
+  }
 
   // The joystick's axes, then the direction keys over them, then held values over both.
   Vector2 axes;
   joystick_.radius = radius();
   if (!joystickEnabled) joystick_.active = false;
+  // The stick's joystick is drawn afresh below while the stick is held; a finger's wins.
+  if (stickShown_ && !pointerHeld_) joystick_.active = false;
+  stickShown_ = false;
   if (joystick_.active) {
     Vector2 d = position_ - joystick_.center;
     if (d.magnitude() > joystick_.radius) d = d.normalized() * joystick_.radius;
     joystick_.handle = joystick_.center + d;
     axes = d / joystick_.radius;
+  } else if (stickHeld_ && joystickEnabled) {
+    // Past the dead zone the stick's throw is spread over the whole range again.
+    float m = std::min(1.0f, stick_.magnitude());
+    axes = stick_.normalized() * ((m - stickDeadZone) / (1 - stickDeadZone));
+    joystick_.active = true;
+    Vector2 at{Screen::width() * 0.5f, Screen::height() * 0.3f};
+    Vector2 anchor;
+    if (stickAnchor && stickAnchor(anchor)) at = anchor;
+    joystick_.center = at;
+    joystick_.handle = at + axes * joystick_.radius;
+    stickShown_ = true;
   } else {
     joystick_.handle = joystick_.center;
   }

@@ -50,6 +50,25 @@ struct JoystickState {
   Vector2 axes;  // (Horizontal, Vertical), length at most 1
 };
 
+// One input event as the system applies it at a sample, whatever its source: what a recording
+// keeps (inputRecord.h) and plays again.
+struct InputEvent {
+  // PadButton: `button` is the PadButton, `down` its state; PadAxis: `button` is the PadAxis,
+  // `value` its position.
+  enum class Kind { Button, Move, TouchEv, Key, Axis, AxisOff, PadButton, PadAxis };
+  Kind kind = Kind::Move;
+  int button = 0;
+  bool down = false;
+  bool keepPosition = false;  // a release where the pointer already is
+  Vector2 position;
+  std::int64_t finger = 0;
+  TouchPhase phase = TouchPhase::Began;
+  KeyCode key = KeyCode::None;
+  std::string axis;
+  float value = 0;
+  bool operator==(const InputEvent&) const = default;
+};
+
 class InputSystem final : public FrameSystem {
  public:
   explicit InputSystem(Scene& scene);
@@ -78,6 +97,9 @@ class InputSystem final : public FrameSystem {
   // Holds a joystick axis at a value (scripts, tests) until clearAxis.
   void setAxis(std::string_view name, float value);
   void clearAxis(std::string_view name);
+  // A gamepad (the window's, or a test's): its buttons and axes, merged over every pad.
+  void padButton(PadButton button, bool down);
+  void padAxis(PadAxis axis, float value);
 
   void sampleInput() override;
   void onSceneUnload() override;
@@ -98,6 +120,13 @@ class InputSystem final : public FrameSystem {
   // Out-of-range indices give an ended touch at the origin.
   Touch getTouch(int index) const;
   const JoystickState& joystick() const { return joystick_; }
+  // Gamepad state: buttons held and changed this frame, the left stick (-1..1, up positive).
+  bool getPadButton(PadButton b) const;
+  bool getPadButtonDown(PadButton b) const;
+  bool getPadButtonUp(PadButton b) const;
+  Vector2 padStick() const { return stick_; }
+  // Gamepads plugged in (as the window told).
+  int padCount() const { return padCount_; }
   // The collider the current press began on (empty when none).
   Collider* pressTarget() const;
 
@@ -118,6 +147,23 @@ class InputSystem final : public FrameSystem {
   // Raised at the end of every sample.
   CallbackList<> onSampled;
 
+  // --- Gamepad ---
+  // The left stick steers as the on-screen joystick does: past its dead zone it moves the axes,
+  // counts as a held press, and shows the joystick at stickAnchor (where the game's character
+  // stands on the screen; the lower middle of the screen when unset or false). The south button
+  // is a tap of the primary pointer, unless claimPadPress takes it (a focused UI button).
+  std::function<bool(Vector2&)> stickAnchor;
+  std::function<bool()> claimPadPress;
+  float stickDeadZone = 0.25f;
+
+  // --- Recording and playback ---
+  // The events this sample applied, in order, from every source (window, script, calls): with
+  // the frame's duration and the screen size, what it takes to play the frame again.
+  const std::vector<InputEvent>& appliedEvents() const { return applied_; }
+  // While set, every sample applies what it returns and nothing else: the window is still polled
+  // (so it answers the desktop) but its pointer and keys are dropped; scripts and calls wait.
+  std::function<std::vector<InputEvent>()> replayFeed;
+
   // --- Settings ---
   // Joystick radius in pixels; 0 means 12% of the screen's shorter side.
   float joystickRadius = 0;
@@ -128,19 +174,7 @@ class InputSystem final : public FrameSystem {
   int pointerEventMask = ~(1 << 2);
 
  private:
-  struct Queued {
-    enum class Kind { Button, Move, TouchEv, Key, Axis, AxisOff };
-    Kind kind = Kind::Move;
-    int button = 0;
-    bool down = false;
-    bool keepPosition = false;  // a release where the pointer already is
-    Vector2 position;
-    std::int64_t finger = 0;
-    TouchPhase phase = TouchPhase::Began;
-    KeyCode key = KeyCode::None;
-    std::string axis;
-    float value = 0;
-  };
+  using Queued = InputEvent;
   struct Glide {
     Vector2 from, to;
     double t0, t1;
@@ -161,6 +195,16 @@ class InputSystem final : public FrameSystem {
   Window* window_ = nullptr;
   CallbackList<>::Subscription windowGone_;
   std::vector<Queued> queue_;
+  std::vector<InputEvent> applied_;
+
+  static constexpr int kPadButtons = static_cast<int>(PadButton::Count);
+  bool padHeld_[kPadButtons] = {}, padDown_[kPadButtons] = {}, padUp_[kPadButtons] = {};
+  Vector2 stick_;
+  bool stickHeld_ = false;     // the stick is past its dead zone: a held press
+  bool stickShown_ = false;    // the joystick shows the stick's throw
+  bool southHeld_ = false;     // the south button taps as a held press ...
+  bool southClaimed_ = false;  // ... unless the UI took it
+  int padCount_ = 0;
 
   ScriptedInput script_;
   std::size_t scriptNext_ = 0;

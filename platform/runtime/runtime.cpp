@@ -40,8 +40,12 @@ void Runtime::frame(float realDelta) {
   timed(phases_.update, updatePhase, [&] { updates(); });
   timed(phases_.routines, routinesPhase, [&] { routinesAndTransitions(); });
   timed(phases_.late, latePhase, [&] { lateUpdates(); });
-  if (scene_.processPendingLoad()) resetLevelTime_ = true;
-  timed(phases_.render, renderPhase, [&] { render(); });
+  const bool loaded = scene_.processPendingLoad();
+  if (loaded) resetLevelTime_ = true;
+  // A scene loaded just now has run none of its starts: drawn now, it would show what its
+  // builder set before its behaviours fill it in. The screen keeps the last frame one frame
+  // longer instead.
+  if (!loaded) timed(phases_.render, renderPhase, [&] { render(); });
   endOfFrame.raise();
 }
 
@@ -133,7 +137,8 @@ void Runtime::run(int frameLimit, float fixedDelta) {
     auto now = Clock::now();
     float real = static_cast<float>(std::chrono::duration<double>(now - last).count());
     last = now;
-    frame(fixedDelta > 0 ? fixedDelta : (n == 0 ? 0.0f : real));
+    float delta = fixedDelta > 0 ? fixedDelta : (n == 0 ? 0.0f : real);
+    frame(frameDelta ? frameDelta(delta) : delta);
     int fps = Time::targetFrameRate();
     if (fps > 0 && fixedDelta <= 0) {
       // Pace to the target; the display's vsync (when on) may hold us back further.

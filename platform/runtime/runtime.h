@@ -22,6 +22,7 @@
 // The loop walks the scene's behaviours and systems and resumes the scene's scheduler of
 // routines and delayed calls; the scene knows nothing of the loop.
 #include <chrono>
+#include <functional>
 
 #include "platform/core/callbacks.h"
 #include "platform/core/frameSystem.h"
@@ -44,6 +45,9 @@ class Runtime {
   // stop signal arrives (stopSignals.h) or the frame limit (if > 0) is reached. fixedDelta > 0 feeds that
   // duration to every frame instead of the measured one.
   void run(int frameLimit = 0, float fixedDelta = 0);
+  // When set, run() gives each frame the duration this returns for the one it would give (a
+  // replay feeds the recorded durations); pacing stays as it was.
+  std::function<float(float)> frameDelta;
   void quit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
   // Calls onApplicationQuit on every behaviour (once).

@@ -4,6 +4,7 @@
 
 #include "platform/core/files.h"
 #include "platform/core/log.h"
+#include "platform/window/app.h"
 
 namespace platform::Resources {
 
@@ -16,11 +17,17 @@ fs::path& explicitDirectory() {
   return dir;
 }
 
+// A build tree keeps the assets beside the program; an installed copy (bin/ beside share/)
+// keeps them under share/<data folder>/assets.
 fs::path besideExecutable() {
   std::error_code ec;
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   if (ec || exe.empty()) return fs::current_path(ec) / "assets";
-  return exe.parent_path() / "assets";
+  fs::path beside = exe.parent_path() / "assets";
+  if (fs::is_directory(beside, ec)) return beside;
+  fs::path installed = exe.parent_path().parent_path() / "share" / App::description().dataFolder / "assets";
+  if (fs::is_directory(installed, ec)) return installed;
+  return beside;
 }
 
 bool staysInside(const fs::path& relative) {

@@ -6,7 +6,8 @@
 //
 // A resource path has no extension and uses '/'; the first of the extensions in `extensions`
 // that exists is read. The assets folder is the one given to setAssetsDirectory, else the folder
-// "assets" beside the running executable (the build links it there).
+// "assets" beside the running executable (the build links it there), else, for an installed
+// program in <prefix>/bin, <prefix>/share/<the app's data folder>/assets.
 #include <filesystem>
 #include <optional>
 #include <string>

@@ -1,6 +1,7 @@
 #include "platform/ui/uiSystem.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "platform/input/inputSystem.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rectTransform.h"
+#include "platform/window/screen.h"
 
 namespace platform {
 
@@ -144,12 +146,19 @@ UiSystem::UiSystem(Scene& scene) : scene_(scene) {
   InputSystem& in = scene.system<InputSystem>();
   sampledSub_ = in.onSampled.subscribe([this] { pointerSampled(); });
   in.claimPress = [this](Vector2 p) { return static_cast<bool>(raycast(p)); };
+  in.claimPadPress = [this] {
+    Button* f = focused_.get();
+    return f && f->takesPresses();
+  };
   claimOwner_ = &in;
 }
 
 UiSystem::~UiSystem() {
   // GPU buffers go with the backend; the input system may already be gone with the scene.
-  if (sampledSub_.active() && claimOwner_) claimOwner_->claimPress = nullptr;
+  if (sampledSub_.active() && claimOwner_) {
+    claimOwner_->claimPress = nullptr;
+    claimOwner_->claimPadPress = nullptr;
+  }
 }
 
 void UiSystem::addCanvas(Canvas* c) {
@@ -275,6 +284,64 @@ void UiSystem::pointerSampled() {
     bool over = raycast(in->mousePosition()).button == b;
     if (over != b->isPressed()) b->setPressed(over);
   }
+  padFocus(*in);
+}
+
+void UiSystem::focus(Button* b) {
+  if (Button* old = focused_.get()) old->transform()->setLocalScale(focusedScale_);
+  focused_.reset();
+  if (!b) return;
+  focused_ = b;
+  focusedScale_ = b->transform()->localScale();
+  b->transform()->setLocalScale(focusedScale_ * 1.15f);
+}
+
+void UiSystem::padFocus(InputSystem& in) {
+  Button* f = focused_.get();
+  if (f && !f->takesPresses()) focus(f = nullptr);
+  for (const auto& e : in.rawPointerEdges())
+    if (e.down) return focus(nullptr);
+  if (f && in.getPadButtonDown(PadButton::South)) {
+    f->click();
+    return;
+  }
+  Vector2 dir;
+  if (in.getPadButtonDown(PadButton::DpadUp)) dir = {0, 1};
+  if (in.getPadButtonDown(PadButton::DpadDown)) dir = {0, -1};
+  if (in.getPadButtonDown(PadButton::DpadLeft)) dir = {-1, 0};
+  if (in.getPadButtonDown(PadButton::DpadRight)) dir = {1, 0};
+  if (dir == Vector2{}) return;
+
+  // Where each button that takes presses shows on the screen.
+  auto centreOf = [](Button* b, Vector2& at) {
+    auto* rt = b->getComponent<RectTransform>();
+    Canvas* canvas = b->gameObject()->getComponentInParent<Canvas>();
+    if (!rt || !canvas || canvas->renderMode != CanvasRenderMode::CameraSpace || !canvas->camera())
+      return false;
+    auto c = rt->worldCorners();
+    Vector3 p = canvas->camera()->worldToScreenPoint((c[0] + c[2]) * 0.5f);
+    at = {p.x, p.y};
+    return at.x >= 0 && at.y >= 0 && at.x <= Screen::width() && at.y <= Screen::height();
+  };
+  Vector2 from{Screen::width() * 0.5f, Screen::height() * 0.5f};
+  if (f && !centreOf(f, from)) f = nullptr;
+  Button* best = nullptr;
+  float bestScore = 0;
+  for (Button* b : scene_.findObjectsOfType<Button>()) {
+    Vector2 at;
+    if (b == f || !b->takesPresses() || !centreOf(b, at)) continue;
+    Vector2 d = at - from;
+    float along = d.x * dir.x + d.y * dir.y, across = std::fabs(d.x * dir.y - d.y * dir.x);
+    // The first focus goes to the nearest button; a move, to the nearest one that way, the
+    // ones off to the side counting farther.
+    if (f && along <= 1) continue;
+    float score = f ? along + 2 * across : d.magnitude();
+    if (!best || score < bestScore) {
+      best = b;
+      bestScore = score;
+    }
+  }
+  if (best) focus(best);
 }
 
 // --- Drawing ---
@@ -545,5 +612,11 @@ void UiSystem::draw() {
   last_ = current_;
   current_ = UiStats{};
 }
+
+}  // namespace platform
+
+namespace platform {
+
+Button* UiSystem::focused() const { return focused_.get(); }
 
 }  // namespace platform

@@ -8,6 +8,11 @@
 // game's pointer state, the joystick and the presses on colliders do not see it. Elements that
 // are hidden (inactive in the hierarchy) or disabled are never hit.
 //
+// Gamepad focus: the D-pad moves a focus between the buttons that take presses on the
+// camera-space canvases (the first press focuses the one nearest the screen's middle, then each
+// goes to the nearest one that way); the focused button shows larger, and the south button
+// presses it. A press of the pointer ends the focus, as does the button going away.
+//
 // Drawing: each canvas keeps one vertex buffer of quads, its graphics in drawing order (parent
 // before children, siblings in order), each in a block with spare room. A graphic that changed
 // rewrites and uploads its own block only; the rest is left alone. Neighbouring graphics that
@@ -67,6 +72,9 @@ class UiSystem final : public FrameSystem {
   // What a press at the screen point would land on.
   Hit raycast(Vector2 screen);
 
+  // The button the gamepad's focus is on (null when none).
+  Button* focused() const;
+
   // The last drawn frame's UI figures.
   const UiStats& stats() const { return last_; }
 
@@ -80,6 +88,8 @@ class UiSystem final : public FrameSystem {
   void prepare();
   void draw();
   void pointerSampled();
+  void padFocus(InputSystem& in);
+  void focus(Button* b);
   void layoutTree(Transform* t, RectTransform* parent);
   void collect(Batch& batch, Transform* t, const Matrix4x4& parentRel, bool cameraSpace, bool root);
   // Brings the canvas's vertex buffer up to its graphics and groups its draws.
@@ -102,6 +112,8 @@ class UiSystem final : public FrameSystem {
   GpuBuffer quadIndices_;
   std::uint32_t indexQuads_ = 0;
   Ref<Button> pressed_;
+  Ref<Button> focused_;
+  Vector3 focusedScale_;
   InputSystem* claimOwner_ = nullptr;
   CallbackList<>::Subscription prepareSub_, overlaySub_, sampledSub_;
   UiStats current_, last_;

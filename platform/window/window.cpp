@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <iterator>
+#include <map>
 
 #include "platform/core/log.h"
 #include "platform/window/screen.h"
@@ -102,7 +104,76 @@ bool parseWindowSize(std::string_view text, int& width, int& height) {
 struct Window::Handles {
   SDL_Window* window = nullptr;
   SDL_GLContext context = nullptr;
+  std::map<SDL_JoystickID, SDL_GameController*> pads;
 };
+
+namespace {
+
+constexpr std::string_view kPadButtonNames[] = {
+    "south",      "east",         "west",          "north",  "back",     "guide",    "start",    "leftstick",
+    "rightstick", "leftshoulder", "rightshoulder", "dpadup", "dpaddown", "dpadleft", "dpadright"};
+constexpr std::string_view kPadAxisNames[] = {"leftx",  "lefty",       "rightx",
+                                              "righty", "lefttrigger", "righttrigger"};
+static_assert(std::size(kPadButtonNames) == static_cast<std::size_t>(PadButton::Count));
+static_assert(std::size(kPadAxisNames) == static_cast<std::size_t>(PadAxis::Count));
+
+PadButton padButtonFromSdl(Uint8 b) {
+  switch (b) {
+    case SDL_CONTROLLER_BUTTON_A:
+      return PadButton::South;
+    case SDL_CONTROLLER_BUTTON_B:
+      return PadButton::East;
+    case SDL_CONTROLLER_BUTTON_X:
+      return PadButton::West;
+    case SDL_CONTROLLER_BUTTON_Y:
+      return PadButton::North;
+    case SDL_CONTROLLER_BUTTON_BACK:
+      return PadButton::Back;
+    case SDL_CONTROLLER_BUTTON_GUIDE:
+      return PadButton::Guide;
+    case SDL_CONTROLLER_BUTTON_START:
+      return PadButton::Start;
+    case SDL_CONTROLLER_BUTTON_LEFTSTICK:
+      return PadButton::LeftStick;
+    case SDL_CONTROLLER_BUTTON_RIGHTSTICK:
+      return PadButton::RightStick;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+      return PadButton::LeftShoulder;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+      return PadButton::RightShoulder;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+      return PadButton::DpadUp;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+      return PadButton::DpadDown;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+      return PadButton::DpadLeft;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+      return PadButton::DpadRight;
+    default:
+      return PadButton::Count;
+  }
+}
+
+}  // namespace
+
+std::string_view padButtonName(PadButton b) {
+  auto i = static_cast<std::size_t>(b);
+  return i < std::size(kPadButtonNames) ? kPadButtonNames[i] : "none";
+}
+PadButton padButtonFromName(std::string_view name) {
+  for (std::size_t i = 0; i < std::size(kPadButtonNames); ++i)
+    if (kPadButtonNames[i] == name) return static_cast<PadButton>(i);
+  return PadButton::Count;
+}
+std::string_view padAxisName(PadAxis a) {
+  auto i = static_cast<std::size_t>(a);
+  return i < std::size(kPadAxisNames) ? kPadAxisNames[i] : "none";
+}
+PadAxis padAxisFromName(std::string_view name) {
+  for (std::size_t i = 0; i < std::size(kPadAxisNames); ++i)
+    if (kPadAxisNames[i] == name) return static_cast<PadAxis>(i);
+  return PadAxis::Count;
+}
 
 bool Window::displayAvailable() {
   // Only whether the environment names a display: one that is named but cannot be reached is a
@@ -140,6 +211,14 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string* error)
   std::unique_ptr<Window> w(new Window());
   w->h_ = std::make_unique<Handles>();
   w->gles_ = o.gles;
+  w->fullscreenKeys_ = o.fullscreenKeys;
+  // Without controller support the game still plays with the mouse, keys and touch.
+  if (o.gamepads) {
+    w->gamepads_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    if (!w->gamepads_) Log::warning(std::string("Window: no gamepad support: ") + SDL_GetError());
+  }
+  w->windowedWidth_ = o.width;
+  w->windowedHeight_ = o.height;
   SDL_GL_ResetAttributes();
   if (o.gles) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
@@ -193,6 +272,10 @@ Window::~Window() {
   }
   if (h_->context) SDL_GL_DeleteContext(h_->context);
   if (h_->window) SDL_DestroyWindow(h_->window);
+  if (gamepads_) {
+    for (auto& [id, pad] : h_->pads) SDL_GameControllerClose(pad);
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+  }
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
@@ -225,12 +308,32 @@ bool Window::setSize(int width, int height) {
   }
   SDL_SetWindowSize(h_->window, width, height);
   refreshScreen();
+  noteWindowedSize();
   return true;
 }
 
 void Window::setFullscreen(bool fullscreen) {
-  SDL_SetWindowFullscreen(h_->window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  if (fullscreen == this->fullscreen()) return;
+  noteWindowedSize();
+  if (SDL_SetWindowFullscreen(h_->window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    Log::warning(std::string("Window: cannot ") + (fullscreen ? "enter" : "leave") +
+                 " full screen: " + SDL_GetError());
+    return;
+  }
+  // Out of full screen, some window managers hand back the desktop's size; ask for ours.
+  if (!fullscreen) SDL_SetWindowSize(h_->window, windowedWidth_, windowedHeight_);
   refreshScreen();
+  onFullscreenChanged.raise(fullscreen);
+  onResize.raise(drawableWidth(), drawableHeight());
+}
+
+void Window::noteWindowedSize() {
+  if (fullscreen()) return;
+  int w = width(), h = height();
+  if (w > 0 && h > 0) {
+    windowedWidth_ = w;
+    windowedHeight_ = h;
+  }
 }
 
 bool Window::fullscreen() const {
@@ -246,10 +349,16 @@ void Window::refreshScreen() {
 void Window::pollEvents() {
   SDL_Event e;
   float sx = 1, sy = 1;
-  int ww = std::max(1, width()), wh = std::max(1, height());
-  int dw = drawableWidth(), dh = drawableHeight();
-  sx = static_cast<float>(dw) / static_cast<float>(ww);
-  sy = static_cast<float>(dh) / static_cast<float>(wh);
+  int dw = 1, dh = 1;
+  // Event positions are in screen points; the pointer works in drawable pixels.
+  auto measure = [&] {
+    int ww = std::max(1, width()), wh = std::max(1, height());
+    dw = drawableWidth();
+    dh = drawableHeight();
+    sx = static_cast<float>(dw) / static_cast<float>(ww);
+    sy = static_cast<float>(dh) / static_cast<float>(wh);
+  };
+  measure();
   auto push = [&](WindowEvent ev) {
     if (events_.size() < kMaxQueuedEvents) events_.push_back(ev);
   };
@@ -273,12 +382,8 @@ void Window::pollEvents() {
         } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                    e.window.event == SDL_WINDOWEVENT_RESIZED) {
           refreshScreen();
-          ww = std::max(1, width());
-          wh = std::max(1, height());
-          dw = drawableWidth();
-          dh = drawableHeight();
-          sx = static_cast<float>(dw) / static_cast<float>(ww);
-          sy = static_cast<float>(dh) / static_cast<float>(wh);
+          noteWindowedSize();
+          measure();
           onResize.raise(dw, dh);
         }
         break;
@@ -314,8 +419,25 @@ void Window::pollEvents() {
         push(ev);
         break;
       }
+      case SDL_CONTROLLERDEVICEADDED:
+      case SDL_CONTROLLERDEVICEREMOVED:
+      case SDL_CONTROLLERBUTTONDOWN:
+      case SDL_CONTROLLERBUTTONUP:
+      case SDL_CONTROLLERAXISMOTION:
+        if (gamepads_) padEvent(&e);
+        break;
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
+        bool fullscreenKey = e.key.keysym.sym == SDLK_F11 ||
+                             ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) &&
+                              (e.key.keysym.mod & KMOD_ALT));
+        if (fullscreenKeys_ && fullscreenKey) {
+          if (e.type == SDL_KEYDOWN && !e.key.repeat) {
+            toggleFullscreen();
+            measure();
+          }
+          break;
+        }
         if (e.key.repeat) break;
         KeyCode k = fromSdl(e.key.keysym.sym);
         if (k == KeyCode::None) break;
@@ -328,6 +450,68 @@ void Window::pollEvents() {
       default:
         break;
     }
+  }
+}
+
+void Window::padEvent(const void* sdlEvent) {
+  const SDL_Event& e = *static_cast<const SDL_Event*>(sdlEvent);
+  auto push = [&](WindowEvent ev) {
+    if (events_.size() < kMaxQueuedEvents) events_.push_back(ev);
+  };
+  WindowEvent ev;
+  switch (e.type) {
+    case SDL_CONTROLLERDEVICEADDED: {
+      // `which` is the device index here; the pad is known by its instance id from now on.
+      SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which);
+      if (!pad) {
+        Log::warning(std::string("Window: cannot open a gamepad: ") + SDL_GetError());
+        return;
+      }
+      SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+      if (!h_->pads.emplace(id, pad).second) {
+        SDL_GameControllerClose(pad);  // told twice about the same pad
+        return;
+      }
+      Log::info(std::string("gamepad connected: ") +
+                (SDL_GameControllerName(pad) ? SDL_GameControllerName(pad) : "?"));
+      ev.kind = WindowEvent::Kind::PadAdded;
+      ev.finger = id;
+      push(ev);
+      return;
+    }
+    case SDL_CONTROLLERDEVICEREMOVED: {
+      auto it = h_->pads.find(e.cdevice.which);
+      if (it == h_->pads.end()) return;
+      SDL_GameControllerClose(it->second);
+      h_->pads.erase(it);
+      Log::info("gamepad disconnected");
+      ev.kind = WindowEvent::Kind::PadRemoved;
+      ev.finger = e.cdevice.which;
+      push(ev);
+      return;
+    }
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+      ev.padButton = padButtonFromSdl(e.cbutton.button);
+      if (ev.padButton == PadButton::Count) return;
+      ev.kind = e.type == SDL_CONTROLLERBUTTONDOWN ? WindowEvent::Kind::PadDown : WindowEvent::Kind::PadUp;
+      ev.finger = e.cbutton.which;
+      push(ev);
+      return;
+    case SDL_CONTROLLERAXISMOTION: {
+      if (e.caxis.axis >= static_cast<int>(PadAxis::Count)) return;
+      ev.kind = WindowEvent::Kind::PadMove;
+      ev.padAxis = static_cast<PadAxis>(e.caxis.axis);  // SDL's order is ours
+      ev.finger = e.caxis.which;
+      float v = std::clamp(static_cast<float>(e.caxis.value) / 32767.0f, -1.0f, 1.0f);
+      // SDL's sticks point down for positive y; ours point up, as the joystick's Vertical does.
+      if (ev.padAxis == PadAxis::LeftY || ev.padAxis == PadAxis::RightY) v = -v;
+      ev.value = v;
+      push(ev);
+      return;
+    }
+    default:
+      return;
   }
 }
 

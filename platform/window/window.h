@@ -20,7 +20,9 @@
 // position are in pixels with the origin at the bottom-left, y up.
 // Events are drained by pollEvents() (the input system calls it once a frame; the renderer
 // calls it too, so a window without input still answers the desktop). Input events queue up
-// until takeEvents(); window events (close, resize) are handled here.
+// until takeEvents(); window events (close, resize, the full-screen keys) are handled here.
+// Gamepads: each one plugged in is opened (and closed when pulled out); its buttons and axes
+// queue up as Pad events with the others, PadAdded and PadRemoved tell the plugging.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -35,13 +37,57 @@
 
 namespace platform {
 
+// A gamepad's buttons and axes, by where they sit (SDL's game-controller layout): South is the
+// bottom face button (A on an Xbox pad, Cross on a PlayStation one).
+enum class PadButton {
+  South,
+  East,
+  West,
+  North,
+  Back,
+  Guide,
+  Start,
+  LeftStick,
+  RightStick,
+  LeftShoulder,
+  RightShoulder,
+  DpadUp,
+  DpadDown,
+  DpadLeft,
+  DpadRight,
+  Count
+};
+enum class PadAxis { LeftX, LeftY, RightX, RightY, LeftTrigger, RightTrigger, Count };
+// "south", "dpadup", ... and "leftx", ...; Count for a name that is none of them.
+std::string_view padButtonName(PadButton b);
+PadButton padButtonFromName(std::string_view name);
+std::string_view padAxisName(PadAxis a);
+PadAxis padAxisFromName(std::string_view name);
+
 struct WindowEvent {
-  enum class Kind { MouseDown, MouseUp, MouseMove, TouchDown, TouchUp, TouchMove, KeyDown, KeyUp };
+  enum class Kind {
+    MouseDown,
+    MouseUp,
+    MouseMove,
+    TouchDown,
+    TouchUp,
+    TouchMove,
+    KeyDown,
+    KeyUp,
+    PadDown,
+    PadUp,
+    PadMove,
+    PadAdded,
+    PadRemoved
+  };
   Kind kind = Kind::MouseMove;
   int button = 0;           // mouse: 0 left, 1 right, 2 middle
-  std::int64_t finger = 0;  // touch: the finger's id
+  std::int64_t finger = 0;  // touch: the finger's id; gamepad: the pad's id
   Vector2 position;         // pixels, bottom-left origin
   KeyCode key = KeyCode::None;
+  PadButton padButton = PadButton::South;
+  PadAxis padAxis = PadAxis::LeftX;
+  float value = 0;  // a pad axis: -1..1 (sticks: right and up positive), 0..1 (triggers)
 };
 
 struct WindowOptions {
@@ -57,6 +103,11 @@ struct WindowOptions {
   bool hidden = false;
   // An OpenGL ES 3.0 context instead of OpenGL 3.3 core (what phones have).
   bool gles = false;
+  // F11 and Alt+Enter toggle full screen, as desktop programs do; those presses then reach no
+  // one else.
+  bool fullscreenKeys = true;
+  // Gamepads (SDL's game controllers) plugged in now or later arrive as Pad events.
+  bool gamepads = true;
 };
 
 // "WxH" (also "W*H" or "W,H"), each side 1..16384; false for anything else.
@@ -85,7 +136,11 @@ class Window {
   bool setSize(int width, int height);
   // Desktop-sized borderless fullscreen, or back to the windowed size.
   void setFullscreen(bool fullscreen);
+  void toggleFullscreen() { setFullscreen(!fullscreen()); }
   bool fullscreen() const;
+  // The size in screen points the window has, or goes back to, out of full screen.
+  int windowedWidth() const { return windowedWidth_; }
+  int windowedHeight() const { return windowedHeight_; }
 
   void pollEvents();
   std::vector<WindowEvent> takeEvents();
@@ -93,6 +148,8 @@ class Window {
   CallbackList<> onClose;
   bool closeRequested() const { return closeRequested_; }
   CallbackList<int, int> onResize;  // drawable pixels
+  // Raised after full screen was entered (true) or left (false), by setFullscreen or the keys.
+  CallbackList<bool> onFullscreenChanged;
   // Raised first thing in the destructor, while the GL context still exists, so the renderer
   // can free its GPU resources and the input system can let go of the window.
   CallbackList<> beforeDestroy;
@@ -103,6 +160,8 @@ class Window {
  private:
   Window() = default;
   void refreshScreen();
+  void noteWindowedSize();
+  void padEvent(const void* sdlEvent);
 
   struct Handles;
   std::unique_ptr<Handles> h_;
@@ -110,6 +169,9 @@ class Window {
   bool closeRequested_ = false;
   bool gles_ = false;
   bool vsync_ = false;
+  bool fullscreenKeys_ = true;
+  bool gamepads_ = false;
+  int windowedWidth_ = 0, windowedHeight_ = 0;
 };
 
 }  // namespace platform

@@ -46,7 +46,8 @@ TEST(Board, SetUpInRegistrationOrderWithColoursAndNames) {
   EXPECT_FALSE(rexName.empty());
   EXPECT_EQ(rexName.find(' '), std::string::npos) << "the first word of a random name";
   EXPECT_LE(AINamesGenerator::AiNames::utf16Length(rexName), 7);
-  const Color32 want[] = {{255, 235, 4, 255}, {255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}};
+  // Yellow, red, green, blue, lightened to read on the dark rows.
+  const Color32 want[] = {{245, 225, 60, 255}, {250, 80, 60, 255}, {110, 230, 150, 255}, {90, 130, 255, 255}};
   const char* order[] = {"Player", "Rex", "Ivy", "Oz"};
   for (int k = 0; k < 4; ++k) {
     EXPECT_EQ(Color32::from(b.share(order[k])->outlineColor()), want[k]) << order[k];

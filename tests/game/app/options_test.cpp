@@ -72,6 +72,8 @@ TEST(Options, RejectsUnknownAndMalformedValuesWithAMessage) {
                                          {{"--screenshot-at", "-1"}, "-1"},
                                          {{"--screenshot-at", "0x10"}, "0x10"},
                                          {{"--level", "a.txt"}, "--scene field"},
+                                         {{"--environment", "2"}, "--scene environment"},
+                                         {{"--scene", "field", "--environment", "1"}, "--scene environment"},
                                          {{"--input"}, "--input"},
                                          {{"--matches"}, "--matches"},
                                          {{"--matches", "0"}, "'0'"},

@@ -40,7 +40,10 @@ TEST(EnvironmentView, EachEnvironmentShowsItsOwnFieldAndLooks) {
     std::string cmd = std::string(GRAZERS_EXE) + " --scene environment --environment " + std::to_string(e) +
                       " --dt 0.0166667 --seed 1 --screenshot " + png + " --screenshot-at 0.2 --data-dir " +
                       dir.string() + " > " + (dir / "log.txt").string() + " 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    if (std::system(cmd.c_str()) != 0) {
+      auto log = Resources::readFile((dir / "log.txt").string());
+      FAIL() << cmd << "\n" << (log ? *log : std::string("(no log)"));
+    }
     std::string err;
     Image shot = readImageFile(png, &err);
     ASSERT_FALSE(shot.empty()) << err;

@@ -79,3 +79,27 @@ TEST(FieldSandbox, AVeryWideLevelIsFramedWithoutOverflow) {
       << p.x << " " << p.y << " " << p.z;
   EXPECT_TRUE(log.contains("at most 1000 columns"));
 }
+
+// The demo scene in a window shows what it runs: the floor, the two wanderers (a brown and a
+// white ball), and the countdown's line at the top; no black window.
+TEST(DemoScene, AWindowShowsTheWanderersAndTheCountdown) {
+  if (!Window::displayAvailable()) GTEST_SKIP() << "no display to open a window on";
+  auto dir = test::makeTempDir("demo");
+  std::string err;
+  Image shot = test::playScreenshot("--scene demo --dt 0.0166667 --seed 1", "1.5", dir, &err);
+  ASSERT_FALSE(shot.empty()) << err;
+  int floor = 0, white = 0, brown = 0, text = 0;
+  for (int y = 0; y < shot.height; ++y)
+    for (int x = 0; x < shot.width; ++x) {
+      Color32 c = shot.at(x, y);
+      if (grassy(c)) ++floor;
+      if (c.r > 220 && c.g > 220 && c.b > 210) (y > shot.height - 120 ? text : white) += 1;
+      if (c.r > 120 && c.r > c.g + 40 && c.g > c.b) ++brown;
+    }
+  const int all = shot.width * shot.height;
+  EXPECT_GT(floor, all / 3) << "the floor";
+  EXPECT_GT(white, 800) << "the sheep";
+  EXPECT_GT(brown, 800) << "the cow";
+  EXPECT_GT(text, 200) << "the countdown";
+  if (!HasFailure()) std::filesystem::remove_all(dir);
+}

@@ -352,10 +352,10 @@ TEST(MatchScreen, ScreenshotMidMatchShowsTheBoardTheTimerAndTheTrail) {
   const std::vector<ScoreBoard::Entry>& crowds = gm->scoreBoard.entries();
   ASSERT_EQ(crowds.size(), 4u);
   using Test = bool (*)(Color32);
-  const Test outline[4] = {[](Color32 c) { return c.r > 200 && c.g > 180 && c.b < 90; },
-                           [](Color32 c) { return c.r > 180 && c.g < 80 && c.b < 80; },
-                           [](Color32 c) { return c.g > 180 && c.r < 100 && c.b < 100; },
-                           [](Color32 c) { return c.b > 180 && c.r < 80 && c.g < 80; }};
+  const Test outline[4] = {[](Color32 c) { return c.r > 200 && c.g > 180 && c.b < 100; },
+                           [](Color32 c) { return c.r > 200 && c.g < 110 && c.b < 100; },
+                           [](Color32 c) { return c.g > 200 && c.g > c.r + 70 && c.b < 190; },
+                           [](Color32 c) { return c.b > 220 && c.b > c.g + 70 && c.r < 130; }};
   for (int k = 0; k < 4; ++k) {
     SCOPED_TRACE(crowds[k].first);
     GameObject* label = gm->scoreBoardUI->find(crowds[k].first + "/Percentage-Text")->gameObject();

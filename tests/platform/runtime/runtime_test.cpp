@@ -405,3 +405,35 @@ TEST_F(FrameLoop, InheritedHooksAreCalledAsTheirOwn) {
   EXPECT_EQ(t->updates, 4);
   EXPECT_EQ(t->late, 4);
 }
+
+namespace {
+struct Filled : Behaviour {
+  bool started = false;
+  void start() override { started = true; }
+};
+// Notes, at every drawn frame, whether the scene's behaviour had had its first frame.
+struct DrawsSeen : FrameSystem {
+  explicit DrawsSeen(Scene& s) : scene(s) {}
+  Scene& scene;
+  std::vector<bool> filled;
+  void render() override {
+    Filled* f = scene.findObjectOfType<Filled>();
+    filled.push_back(f && f->started);
+  }
+};
+}  // namespace
+
+// A frame that loads a scene (the first one, or a reload) draws nothing: every frame on the
+// screen shows a scene whose behaviours have started.
+TEST_F(FrameLoop, NoFrameIsDrawnOfASceneBeforeItsBehavioursStart) {
+  Scene scene;
+  Runtime loop(scene, false);
+  scene.registerBuilder(0, [](Scene& s) { s.createObject("menu")->addComponent<Filled>(); });
+  auto& seen = scene.system<DrawsSeen>();
+  scene.loadScene(0);
+  loop.runFrames(3, 0.01f);
+  scene.loadScene(0);  // the button of an end panel
+  loop.runFrames(3, 0.01f);
+  ASSERT_EQ(seen.filled.size(), 4u) << "the two loading frames are not drawn";
+  for (std::size_t i = 0; i < seen.filled.size(); ++i) EXPECT_TRUE(seen.filled[i]) << "drawn frame " << i;
+}

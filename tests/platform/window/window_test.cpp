@@ -1,7 +1,9 @@
 #include "platform/window/window.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 using namespace platform;
@@ -66,4 +68,67 @@ TEST(WindowOptionsText, KeyNamesRoundTrip) {
       EXPECT_EQ(keyCodeFromName(keyName(c.key)), c.key) << c.name;
     }
   }
+}
+
+namespace {
+
+void pressKey(SDL_Keycode key, Uint16 mod) {
+  for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = key;
+    e.key.keysym.mod = mod;
+    SDL_PushEvent(&e);
+  }
+}
+
+}  // namespace
+
+// F11 and Alt+Enter flip full screen whenever they come, the screen follows, and the window goes
+// back to the size it had; the keys themselves reach no game, other keys still do.
+TEST(WindowFullscreen, TheKeysToggleItAndTheWindowedSizeComesBack) {
+  if (!Window::displayAvailable()) GTEST_SKIP() << "needs a display";
+  WindowOptions o;
+  o.width = 400;
+  o.height = 700;
+  std::string err;
+  auto w = Window::open(o, &err);
+  ASSERT_TRUE(w) << err;
+  std::vector<bool> changes;
+  auto sub = w->onFullscreenChanged.subscribe([&](bool on) { changes.push_back(on); });
+  SDL_DisplayMode desktop;
+  ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &desktop), 0);
+
+  struct Step {
+    SDL_Keycode key;
+    Uint16 mod;
+    bool fullscreen;
+  };
+  const Step steps[] = {{SDLK_F11, 0, true},
+                        {SDLK_F11, 0, false},
+                        {SDLK_RETURN, KMOD_LALT, true},
+                        {SDLK_KP_ENTER, KMOD_RALT, false},
+                        {SDLK_RETURN, 0, false}};
+  for (const Step& s : steps) {
+    pressKey(s.key, s.mod);
+    for (int i = 0; i < 5; ++i) w->pollEvents();
+    SCOPED_TRACE(SDL_GetKeyName(s.key));
+    EXPECT_EQ(w->fullscreen(), s.fullscreen);
+    EXPECT_EQ(Screen::fullScreen(), s.fullscreen);
+    if (s.fullscreen) {
+      EXPECT_EQ(Screen::width(), desktop.w);
+      EXPECT_EQ(Screen::height(), desktop.h);
+    } else {
+      EXPECT_EQ(w->width(), 400);
+      EXPECT_EQ(w->height(), 700);
+      EXPECT_EQ(Screen::width(), w->drawableWidth());
+    }
+  }
+  EXPECT_EQ(changes, (std::vector<bool>{true, false, true, false}));
+  // Only the plain Return came through as a key.
+  std::vector<KeyCode> keys;
+  for (const WindowEvent& e : w->takeEvents())
+    if (e.kind == WindowEvent::Kind::KeyDown || e.kind == WindowEvent::Kind::KeyUp) keys.push_back(e.key);
+  EXPECT_EQ(keys, (std::vector<KeyCode>{KeyCode::Return, KeyCode::Return}));
 }
