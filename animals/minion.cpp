@@ -7,6 +7,8 @@
 #include "animals/player.h"
 #include "field/cutter.h"
 #include "match/gameManager.h"
+#include "match/soundCues.h"
+#include "platform/audio/audioService.h"
 #include "platform/core/random.h"
 #include "platform/core/time.h"
 #include "platform/input/input.h"
@@ -95,6 +97,7 @@ void minion::onTriggerEnter(Collider& other) {
     if (playerMinion) {
       other.setEnabled(false);
       if (auto* d = other.gameObject()->getComponent<DiamondScript>()) d->isMovePoop = true;
+      Audio::play(soundCue::diamond);
       if (gameManager* g = manager()) {
         g->addCoins(1);
         g->showCoins();
@@ -169,6 +172,7 @@ void minion::MoveToCurrency(float t) {
         }
         if (me) me->gameObject()->setActive(false);
         Haptics::play(HapticType::MediumImpact);
+        Audio::play(soundCue::coin);
       })
       .setDelay(t);
 }

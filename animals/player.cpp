@@ -1,11 +1,14 @@
 #include "animals/player.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "animals/AiScript.h"
 #include "animals/minion.h"
 #include "animals/pickups.h"
 #include "match/gameManager.h"
+#include "match/soundCues.h"
+#include "platform/audio/audioService.h"
 #include "platform/core/mathf.h"
 #include "platform/core/random.h"
 #include "platform/input/input.h"
@@ -99,11 +102,16 @@ void player::spawnMinion() {
   generateAnimalCounter += newAnimalSeed;
   g->GenerateMinion(playerName, transform(), g->playerAnimalIndex(), gameObject()->layer(),
                     grazzingRadius * 0.5f);
+  // The pop climbs with the crowd, a semitone a follower, up to two octaves.
+  int crowd = g->getMyMinionCount(playerName);
+  Audio::play(soundCue::pop,
+              {.pitch = std::pow(2.0f, static_cast<float>(std::min(crowd, 24)) / 12.0f) * 0.8f});
   increaseGrazzingRadius(0.1f);
 }
 
 void player::collectDiamond(Collider& other) {
   Haptics::play(HapticType::Success);
+  Audio::play(soundCue::diamond);
   other.setEnabled(false);
   Transform* t = other.transform();
   float x = Random::range(-5.0f, 5.0f);
@@ -119,6 +127,7 @@ void player::collectDiamond(Collider& other) {
           g->addCoins(1);
           g->showCoins();
         }
+        Audio::play(soundCue::coin);
       });
 }
 

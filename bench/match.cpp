@@ -14,7 +14,8 @@
 // Per frame: simulation = input + physics steps + per-frame work + routines and transitions +
 // after-update; the per-frame work is split into the cutter's walk and the rest; rendering is the
 // null backend's CPU side. The table gives medians and the 99th percentile, each phase's median and
-// mean, and the grazers and chunks at the end.
+// mean, and the grazers and chunks at the end. The game's sounds play as in a run without a sound
+// card: the mixer mixes each frame's samples (for nobody); its cost is timed on its own (mix).
 //
 //   taskset -c 12 ./build/release/bench/bench_match --benchmark_repetitions=5
 //
@@ -30,6 +31,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -45,8 +47,10 @@
 #include "game/app/autopilot.h"
 #include "game/content/content.h"
 #include "game/scenes/matchScene.h"
+#include "game/sounds/sounds.h"
 #include "match/gameManager.h"
 #include "menu/StartMenu.h"
+#include "platform/audio/audioService.h"
 #include "platform/core/core.h"
 #include "platform/core/profiler.h"
 #include "platform/input/inputSystem.h"
@@ -73,7 +77,7 @@ double mean(const std::vector<double>& v) {
 }
 
 struct MatchRun {
-  std::vector<double> sim, render, input, fixed, update, cutterWalk, otherUpdate, routines, late;
+  std::vector<double> sim, render, input, fixed, update, cutterWalk, otherUpdate, routines, late, mix;
   int frames = 0;
   bool ended = false, won = false;
   int grazers = 0, chunks = 0, activeChunks = 0, followers = 0;
@@ -139,6 +143,10 @@ MatchRun playMatch(const grazers::Content& content, int environment) {
     run.otherUpdate.push_back(std::max(0.0, run.update.back() - run.cutterWalk.back()));
     run.routines.push_back(p.routines * 1e3);
     run.late.push_back(p.late * 1e3);
+    auto mixStart = std::chrono::steady_clock::now();
+    Audio::advance(kFrameSeconds);
+    run.mix.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - mixStart).count());
     ++run.frames;
     bot.afterFrame();
     GameObject* wonPanel = gm->levelCompletePanel.get();
@@ -185,6 +193,7 @@ void BM_Match(benchmark::State& state) {
     return;
   }
   const int environment = largestEnvironment(content);
+  grazers::makeGameSounds();
   // The first match of a run plays otherwise than the later ones, by the game's rules: the
   // navigation-mesh flag is class-wide and stays up once built, so from the second match on the
   // rivals come out within LoadGame, while in the first they wait up to a second for the mesh and
@@ -204,6 +213,7 @@ void BM_Match(benchmark::State& state) {
   state.counters["sim_ms_p99"] = percentile(run.sim, 99);
   state.counters["render_ms_median"] = median(run.render);
   state.counters["cutter_ms_median"] = median(run.cutterWalk);
+  state.counters["mix_ms_median"] = median(run.mix);
   state.counters["frames"] = run.frames;
   state.counters["grazers"] = run.grazers;
   state.counters["chunks"] = run.activeChunks;
@@ -235,6 +245,7 @@ void printSummary() {
   row("routines and transitions", r.routines);
   row("after-update", r.late);
   row("rendering (null)", r.render);
+  row("sound mix (no device)", r.mix);
   std::printf("  at the end: %d grazers (%d followers), %d chunks in play of %d laid out or split off\n",
               r.grazers, r.followers, r.activeChunks, r.chunks);
   std::printf("  shares: %s\n", r.crowds.c_str());

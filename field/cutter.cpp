@@ -6,6 +6,7 @@
 #include "match/gameManager.h"
 #include "platform/core/log.h"
 #include "platform/core/profiler.h"
+#include "platform/core/time.h"
 #include "platform/physics/physics.h"
 
 using platform::GameObject;
@@ -103,6 +104,8 @@ soilChunk* cutter::makeChunk(int templateIndex) {
 }
 
 void cutter::update() {
+  // A stopped clock (the game is paused) holds the field as it is: no claim comes in meanwhile.
+  if (platform::Time::timeScale() == 0) return;
   ProfileScope timed(walkPhase);
   // By index: a grazer list that grows during the walk is walked to its new end, never past it.
   if (reaches_.size() < cutters.size()) reaches_.resize(cutters.size());

@@ -16,15 +16,18 @@
 //               app/iconTool.cpp, the grazers-icons program)
 //   scenes/     the match scene (matchScene.h) with its screens: the match screen
 //               (matchScreen.h), the start menu (startMenuScreen.h), the UI builders every
-//               screen and sandbox lays itself out with (uiParts.h); the fence that keeps the
-//               user's animal on its field (fieldFence.h)
+//               screen and sandbox lays itself out with (uiParts.h), the settings panel
+//               (settingsPanel.h) and pause (pausePanel.h); the fence that keeps the user's
+//               animal on its field (fieldFence.h)
 //   looks/      what things look like, made in code: animal models (animalModels.h), effects
 //               (effects.h), decorations (decorations.h), simple meshes (shapes.h), the field's
 //               shaders (fieldShaders.h) and chunk looks (fieldLooks.h)
+//   sounds/     the game's sounds, synthesised at start-up (sounds.h), from the pieces in
+//               synth.h; the behaviours play them by the names in match/soundCues.h
 //   content/    the content loader and its records (content.h): environments, the animals'
 //               motions, the bone list and the animal count
 //
-//   app -> sandboxes -> scenes -> looks -> content      (each may include any room to its right)
+//   app -> sandboxes -> scenes -> looks -> sounds -> content   (each may include any room to its right)
 //
 // Every room reaches the engine through platform/ and the game's behaviours through field/,
 // match/, animals/, menu/, analytics/ and prototype/.

@@ -7,8 +7,10 @@
 #include "analytics/analytics.h"
 #include "animals/minion.h"
 #include "field/cutter.h"
+#include "match/soundCues.h"
 #include "menu/BuildNavMeshDynamically.h"
 #include "menu/camFollow.h"
+#include "platform/audio/audioService.h"
 #include "platform/core/format.h"
 #include "platform/core/log.h"
 #include "platform/core/mathf.h"
@@ -94,6 +96,7 @@ void gameManager::LoadGame(int environmentIndex) {
   enableAi();
   if (tutorialPanel) tutorialPanel->setActive(true);
   if (joysticCanvas) joysticCanvas->setActive(true);
+  Audio::playMusic(soundCue::matchMusic);
   if (analytics::instance) analytics::instance->levelStarted(level, levelId, level, 0, playerAnimalIndex());
 }
 
@@ -116,7 +119,11 @@ void gameManager::lateUpdate() {
   }
   if (!timerIsRunning) return;
   if (timeRemaining > 0) {
+    // A tick as each of the last five whole seconds begins.
+    float before = std::ceil(timeRemaining);
     timeRemaining -= Time::deltaTime();
+    float now = std::ceil(timeRemaining);
+    if (now < before && now <= 5 && timeRemaining > 0) Audio::play(soundCue::clockTick);
     DisplayTime(timeRemaining);
     return;
   }
@@ -173,6 +180,8 @@ Routine gameManager::endMatch(bool won) {
   co_await WaitForSeconds(t + 1.2f);
 
   Haptics::play(won ? HapticType::Success : HapticType::Failure);
+  Audio::stopMusic(0.3f);
+  Audio::play(won ? soundCue::win : soundCue::lose);
   GameObject* panel = won ? levelCompletePanel.get() : gameOverPanel.get();
   if (panel) panel->setActive(true);
   if (won && levelCompleteFx) {

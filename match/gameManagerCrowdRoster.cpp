@@ -8,6 +8,8 @@
 #include "animals/pickups.h"
 #include "field/cutter.h"
 #include "match/gameManager.h"
+#include "match/soundCues.h"
+#include "platform/audio/audioService.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/physics/collider.h"
@@ -178,6 +180,7 @@ void gameManager::AddCrowdEffect(Transform* t) {
 }
 
 void gameManager::PlayBodySlamParticle(Vector3 pos) {
+  Audio::play(soundCue::slam);
   ParticleSystem* fx = bodySlam.get();
   if (!fx || fx->isPlaying()) return;
   fx->transform()->setPosition(pos + Vector3{0, 0.1f, 0});
@@ -190,6 +193,7 @@ void gameManager::DieEffect(Vector3 pos) {
   if (!fx) return;
   fx->transform()->setPosition({pos.x, 1.5f, pos.z});
   fx->setActive(true);
+  Audio::play(soundCue::knockOut);
 }
 
 Transform* gameManager::getAiTarget() {

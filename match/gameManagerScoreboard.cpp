@@ -5,7 +5,9 @@
 
 #include "match/gameManager.h"
 #include "match/grazer.h"
+#include "match/soundCues.h"
 #include "menu/AiNames.h"
+#include "platform/audio/audioService.h"
 #include "platform/core/color.h"
 #include "platform/core/format.h"
 #include "platform/tween/tween.h"
@@ -18,7 +20,12 @@ void gameManager::setPlayerProgress(Transform* _player) {
   // Once the match is decided the standing is final: followers flying to the coin counter still
   // cut, but what the end panel, the stored best and the board show must not move after it.
   if (matchDecided_) return;
-  if (const std::string* identity = findGrazer(_player).crowd()) scoreBoard.raise(*identity);
+  Grazer g = findGrazer(_player);
+  const std::string* identity = g.crowd();
+  if (!identity) return;
+  scoreBoard.raise(*identity);
+  // The user's own grazing answers with a munch; its cool-down keeps it a murmur, not a buzz.
+  if (g.kind == Grazer::Player) Audio::play(soundCue::munch);
 }
 
 float gameManager::getPercentageOfGrass(const std::string& playerId) const {

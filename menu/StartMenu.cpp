@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "match/gameManager.h"
+#include "match/soundCues.h"
 #include "menu/zScrollController.h"
+#include "platform/audio/audioService.h"
 #include "platform/core/format.h"
 #include "platform/input/input.h"
 #include "platform/render/animator.h"
@@ -63,7 +65,13 @@ void StartMenu::onEnable() {
 
 void StartMenu::onDisable() { selection_.reset(); }
 
+void StartMenu::bought() {
+  Audio::play(soundCue::purchase);
+  Audio::play(soundCue::unlocked);
+}
+
 void StartMenu::start() {
+  Audio::playMusic(soundCue::menuMusic);
   if (!gm) return;
   // Every level the coins pay for is bought, also past one they do not.
   int index = 0;
@@ -73,6 +81,7 @@ void StartMenu::start() {
     } else if (gm->COINS() >= unlockLevelAt[i]) {
       unlockLevel(i);
       gm->COINS(gm->COINS() - unlockLevelAt[i]);
+      bought();
       index = i;
     }
   }
@@ -109,6 +118,7 @@ void StartMenu::InitLevel(int current_level) {
     }
     unlockLevel(i);
     gm->COINS(gm->COINS() - unlockLevelAt[i]);
+    bought();
   }
 
   if (diamondText) {

@@ -104,6 +104,8 @@ class StartMenu : public platform::Behaviour {
  private:
   void environmentChanged(int index);
   void InitLevel(int current_level);
+  // A level bought with coins: the cash sound and the unlock fanfare.
+  void bought();
   // Shows selectedAnimal in both previews; the parameter plays no part.
   void ChangeAnimal(int animal_Index = 0);
   platform::Routine playGame();

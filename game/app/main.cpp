@@ -16,6 +16,8 @@
 #include "game/app/replay.h"
 #include "game/app/sceneTable.h"
 #include "game/app/windowMemory.h"
+#include "game/scenes/pausePanel.h"
+#include "game/sounds/sounds.h"
 #include "platform/core/core.h"
 #include "platform/input/input.h"
 #include "platform/render/render.h"
@@ -103,7 +105,8 @@ struct ScreenshotWatch {
       loop.quit();
     });
     frameEnd = loop.endOfFrame.subscribe([this, &opt, &renderer] {
-      if (!asked && Time::time() >= opt.screenshotAt) {
+      // Counted on the real frames, so a paused game (its clock stopped) is still taken.
+      if (!asked && Time::unscaledTime() >= opt.screenshotAt) {
         asked = true;
         renderer.requestScreenshot(opt.screenshot);
       }
@@ -116,7 +119,7 @@ struct ScreenshotWatch {
     std::fprintf(stderr,
                  "grazers: the run ended at %.3f s of game time, before the screenshot at %.3f s was taken;"
                  " %s was not written\n",
-                 static_cast<double>(Time::time()), static_cast<double>(opt.screenshotAt),
+                 static_cast<double>(Time::unscaledTime()), static_cast<double>(opt.screenshotAt),
                  opt.screenshot.c_str());
     return false;
   }
@@ -132,6 +135,11 @@ int play(const grazers::Options& opt, Scene& scene, Renderer& renderer, Runtime&
 
   // The autopilot and the match count; a run nobody can play ends when it stops making progress.
   std::unique_ptr<grazers::Autopilot> bot;
+  // Played by the autopilot, a script or a replay, a run is not at the window: losing its focus
+  // (which an X server without a window manager does at will) must not pause it, and a replay
+  // must play the match as it was recorded.
+  if (opt.autoplay || !opt.inputScript.empty() || !opt.replay.empty())
+    grazers::matchPause::followFocus = false;
   if (opt.autoplay) {
     bot = std::make_unique<grazers::Autopilot>(scene);
     bot->attach(loop);
@@ -286,6 +294,10 @@ int main(int argc, char** argv) {
   InputSystem& input = scene.system<InputSystem>();
   Renderer& renderer = scene.system<Renderer>();
   Runtime loop(scene, headless);
+  if (std::string err; !grazers::startGameSound(loop, opt.audioOut, !headless, err)) {
+    std::fprintf(stderr, "grazers: %s\n", err.c_str());
+    return 1;
+  }
   Display display;
   grazers::WindowMemory windowMemory(Storage::store());
   if (!display.open(opt, replay ? &*replay : nullptr, windowMemory, input, renderer, loop, headless))
@@ -307,5 +319,6 @@ int main(int argc, char** argv) {
   Analytics::install(nullptr);  // flushes the buffered events
   Storage::install(nullptr);    // saves what a failed write left pending, or names it
   UiAtlas::shared().saveCache();
+  grazers::stopGameSound();  // settles the capture's header
   return status;
 }

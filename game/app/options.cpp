@@ -69,7 +69,8 @@ std::string usage() {
          "  --assets DIR        read the game's data from DIR (default: assets beside the program)\n"
          "  --input FILE        play scripted input (timed presses, moves, keys, axis values)\n"
          "  --screenshot FILE   write a PNG of the screen, then end (needs a display)\n"
-         "  --screenshot-at S   when to take it, in seconds of game time (default 0)\n"
+         "  --screenshot-at S   when to take it, in seconds of running time (default 0; a pause does\n"
+         "                      not hold it)\n"
          "  --size WxH          window size in screen points (default: as the window was left,\n"
          "                      else 540x960)\n"
          "  --fullscreen        fill the display (F11 or Alt+Enter toggles it at any time)\n"
@@ -77,6 +78,8 @@ std::string usage() {
          "  --matches N         end after N matches (1..1000000), printing one line per match\n"
          "  --replay FILE       play a kept replay back (windowed or with --headless) and print\n"
          "                      its match line\n"
+         "  --audio-out FILE    write the sound to a WAV file (48 kHz stereo 16-bit) in game time,\n"
+         "                      each frame's duration worth, instead of playing it\n"
          "  --help              this text\n";
 }
 
@@ -167,6 +170,9 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     } else if (a == "--replay") {
       if (!value(v) || v.empty()) return fail("--replay needs a file");
       o.replay = v;
+    } else if (a == "--audio-out") {
+      if (!value(v) || v.empty()) return fail("--audio-out needs a file");
+      o.audioOut = v;
     } else {
       return fail("unknown option '" + platform::printable(a) + "'");
     }

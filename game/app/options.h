@@ -33,6 +33,7 @@ struct Options {
   bool autoplay = false;  // the autopilot plays
   int matches = 0;        // end after this many matches, one line each; 0 for no end
   std::string replay;     // a replay file to play back
+  std::string audioOut;   // the mix goes to this WAV file, in game time, instead of the device
 };
 
 struct ParseResult {

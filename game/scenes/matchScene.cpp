@@ -18,15 +18,19 @@
 #include "game/scenes/crowdBody.h"
 #include "game/scenes/fieldFence.h"
 #include "game/scenes/matchScreen.h"
+#include "game/scenes/pausePanel.h"
 #include "game/scenes/rivalMarks.h"
+#include "game/scenes/settingsPanel.h"
 #include "game/scenes/startMenuScreen.h"
 #include "match/gameManager.h"
 #include "menu/BuildNavMeshDynamically.h"
+#include "menu/StartMenu.h"
 #include "menu/camFollow.h"
 #include "platform/nav/nav.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
 #include "platform/services/splineFollower.h"
+#include "platform/ui/button.h"
 #include "platform/ui/graphic.h"
 
 namespace grazers {
@@ -291,6 +295,11 @@ void buildMatchScene(Scene& s, const Content& content) {
     buildLevel(s, *gm, content.environments[i], static_cast<int>(i), diamond);
 
   buildStartMenu(s, *gm, content, gamePlay);
+
+  settingsPanel* settings = buildSettingsPanel(s, *cam);
+  buildPausePanel(gamePlay->transform(), *gm, *settings);
+  if (auto* menu = s.findObjectOfType<StartMenu>(); menu && menu->settingButton)
+    settings->addOpener(menu->settingButton->getComponent<Button>());
 }
 
 }  // namespace grazers

@@ -563,7 +563,7 @@ struct MenuParts {
   AnimalButtons change;
   Text* price = nullptr;
   BestBar best;
-  Button *play = nullptr, *settings = nullptr;
+  Button *play = nullptr, *settings = nullptr, *gear = nullptr;
   HelpPanel help;
   GameObject* loading = nullptr;
 };
@@ -586,16 +586,20 @@ void menuBackdrop(MenuParts& p, Transform* root) {
   title->setOutline({0.08f, 0.30f, 0.10f, 1}, 0.35f);
 }
 
-// Play, its hint, and the settings button.
+// Play, its hint, the help button and the settings gear.
 void menuButtons(MenuParts& p) {
   p.play = menuButton("PlayButton", p.layout, {.position = {0, -490}, .size = {620, 190}}, kPlayGreen,
                       ui::ButtonShape::Rounded, "PLAY", 104);
   ui::captionOf(p.play)->setOutline({0.08f, 0.30f, 0.06f, 1}, 0.45f);
   ui::label("Hint", p.layout, {.position = {0, -660}, .size = {1000, 60}},
             "Swipe the cards to choose a level", 40, TextAnchor::MiddleCenter, {1, 1, 1, 0.75f});
-  p.settings = menuButton("SettingsButton", p.layout,
-                          Placement{.position = {-36, -56}, .size = {150, 150}}.pinnedTo({1, 1}),
-                          {0.05f, 0.10f, 0.07f, 0.62f}, ui::ButtonShape::Round, "?", 90);
+  p.settings = menuButton("HelpButton", p.layout,
+                          Placement{.position = {-166, -70}, .size = {118, 118}}.pinnedTo({1, 1}),
+                          {0.05f, 0.10f, 0.07f, 0.62f}, ui::ButtonShape::Round, "?", 72);
+  // The settings panel (settingsPanel.h) opens from this gear, over both screens.
+  p.gear = menuButton("SettingsButton", p.layout,
+                      Placement{.position = {-36, -70}, .size = {118, 118}}.pinnedTo({1, 1}),
+                      {0.05f, 0.10f, 0.07f, 0.62f}, ui::ButtonShape::Round, "\u2699", 84);
 }
 
 void connectLook(MenuCarouselLook& look, const MenuParts& p) {
@@ -618,7 +622,7 @@ void connectMenu(StartMenu& menu, const MenuParts& p, GameObject* gamePlay) {
   menu.progress = p.best.fill;
   menu.playButton = p.play->gameObject();
   menu.gamePlay = gamePlay;
-  menu.settingButton = p.settings->gameObject();
+  menu.settingButton = p.gear->gameObject();
   menu.infoPanel = p.info;
   menu.loadingPanel = p.loading;
   menu.animalParent = p.animalParent->transform();

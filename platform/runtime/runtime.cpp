@@ -104,7 +104,9 @@ void Runtime::updates() {
 void Runtime::routinesAndTransitions() {
   const TimeState& t = Time::state();
   scene_.runPendingStarts();
-  scene_.scheduler().resumeRoutines(t.frameCount, t.time);
+  // A stopped clock (time scale 0: the game is paused) holds every routine, also those that
+  // wait for the next frame, so a paused match resumes exactly where it stopped.
+  if (t.timeScale > 0) scene_.scheduler().resumeRoutines(t.frameCount, t.time);
   scene_.scheduler().runInvokes(t.time);
   eachSystem([&](FrameSystem& s) { s.advance(t.deltaTime); });
   scene_.flushDestroyed();

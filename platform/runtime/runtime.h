@@ -14,7 +14,8 @@
 //      pending starts, every fixedUpdate(), systems' physicsStep and triggerContacts, then the
 //      destroy flush and the starts of behaviours made in the step
 //   4. pending starts, then every update()
-//   5. routines resume, delayed calls that are due, systems advance (eased transitions); starts
+//   5. routines resume (not while the time scale is 0), delayed calls that are due, systems
+//      advance (eased transitions); starts
 //      of behaviours made during update; destroy flush
 //   6. systems' agents and animation, then every lateUpdate(), then the destroy flush
 //   7. a pending scene load; then systems render (unless headless)

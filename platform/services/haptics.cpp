@@ -56,6 +56,7 @@ struct State {
   SDL_GameController* controller = nullptr;
   bool ownsSubsystem = false;
   bool reportedInitFailure = false;
+  bool enabled = true;
 
   ~State() { release(); }
 
@@ -103,6 +104,7 @@ State& state() {
 
 void play(HapticType type) {
   State& s = state();
+  if (!s.enabled) return;
   if (s.requests.size() >= maxRecorded)
     s.requests.erase(s.requests.begin(), s.requests.begin() + maxRecorded / 2);
   s.requests.push_back(type);
@@ -116,6 +118,9 @@ void play(HapticType type) {
 const std::vector<HapticType>& requests() { return state().requests; }
 
 void clearRequests() { state().requests.clear(); }
+
+void setEnabled(bool on) { state().enabled = on; }
+bool enabled() { return state().enabled; }
 
 std::uint64_t rumblesDelivered() { return state().delivered; }
 

@@ -17,7 +17,10 @@ std::string_view toString(HapticType type);
 
 namespace Haptics {
 
+// Plays nothing, and records nothing, while switched off (the player's vibration setting).
 void play(HapticType type);
+void setEnabled(bool enabled);
+bool enabled();
 
 // The requests since the last clearRequests, oldest first (the oldest are dropped beyond a few
 // thousand, so a long session does not grow without end).

@@ -23,6 +23,7 @@ void Button::onDisable() { setPressed(false); }
 void Button::click() {
   try {
     onClick.raise();
+    anyClicked.raise(*this);
   } catch (const std::exception& e) {
     Log::error("Exception in a click of " + name() + ": " + e.what());
   } catch (...) {

@@ -21,6 +21,8 @@ class Button final : public Behaviour {
   Button() = default;
 
   CallbackList<> onClick;
+  // Raised for every click of any button, after its own callbacks (the click sound).
+  static inline CallbackList<Button&> anyClicked;
   bool interactable = true;
   // The graphic tinted by presses (the first graphic on the object when empty).
   Ref<Graphic> targetGraphic;

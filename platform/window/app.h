@@ -5,6 +5,8 @@
 // the storage module reads it without linking the window.
 #include <string>
 
+#include "platform/core/callbacks.h"
+
 namespace platform {
 
 struct AppDescription {
@@ -20,6 +22,12 @@ class App {
  public:
   static void describe(AppDescription description) { description_() = std::move(description); }
   static const AppDescription& description() { return description_(); }
+  // Raised by the window when the app loses the user (focus lost, minimised: false) and when it
+  // has them again (true); a game pauses on it.
+  static CallbackList<bool>& focusChanged() {
+    static CallbackList<bool> c;
+    return c;
+  }
 
  private:
   static AppDescription& description_() {

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "platform/core/log.h"
+#include "platform/window/app.h"
 #include "platform/window/screen.h"
 
 namespace platform {
@@ -379,6 +380,12 @@ void Window::pollEvents() {
         if (e.window.event == SDL_WINDOWEVENT_CLOSE && !closeRequested_) {
           closeRequested_ = true;
           onClose.raise();
+        } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                   e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+          App::focusChanged().raise(false);
+        } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+                   e.window.event == SDL_WINDOWEVENT_RESTORED) {
+          App::focusChanged().raise(true);
         } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                    e.window.event == SDL_WINDOWEVENT_RESIZED) {
           refreshScreen();

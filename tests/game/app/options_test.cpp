@@ -40,6 +40,7 @@ TEST(Options, ParsesTheRunSettings) {
   EXPECT_EQ(a.options->matches, 50);
   EXPECT_EQ(parseOptions({"--matches", "2"}).options->matches, 2) << "a person can count matches too";
   EXPECT_FALSE(parseOptions({}).options->autoplay);
+  EXPECT_EQ(parseOptions({"--audio-out", "m.wav"}).options->audioOut, "m.wav");
 }
 
 TEST(Options, RejectsUnknownAndMalformedValuesWithAMessage) {
@@ -76,6 +77,7 @@ TEST(Options, RejectsUnknownAndMalformedValuesWithAMessage) {
                                          {{"--scene", "field", "--environment", "1"}, "--scene environment"},
                                          {{"--input"}, "--input"},
                                          {{"--matches"}, "--matches"},
+                                         {{"--audio-out"}, "--audio-out"},
                                          {{"--matches", "0"}, "'0'"},
                                          {{"--matches", "1000001"}, "1000001"},
                                          {{"--autoplay", "--scene", "field"}, "game scene"}}) {
