@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "game/looks/animalModels.h"
 #include "match/gameManager.h"
 #include "menu/StartMenu.h"
 #include "menu/zScrollController.h"
@@ -415,4 +416,26 @@ TEST(StartMenuScreen, ASecondRunShowsTheStoredCoinsAndBestShare) {
   EXPECT_EQ(store.getInt("_coins"), 5) << "20 of the 25 coins bought the second level";
   EXPECT_EQ(store.getString("_lvlUnlock"), "#0$,#1$");
   std::filesystem::remove_all(dir);
+}
+
+// A card names its environment first and its place among the fields beside it, never a level
+// number that the match's top bar would contradict; the animal's name follows the arrows.
+TEST(StartMenuScreen, CardsNameTheirEnvironmentAndTheAnimalsNameFollowsTheArrows) {
+  MenuMatch m;
+  m.seconds(0.1f);
+  const auto& envs = test::shippedContent().environments;
+  for (int i = 0; i < static_cast<int>(envs.size()); ++i) {
+    SCOPED_TRACE(envs[i].name);
+    EXPECT_EQ(m.card(i)->find("Name")->getComponent<Text>()->text(), envs[i].name);
+    EXPECT_EQ(m.card(i)->find("Number")->getComponent<Text>()->text(),
+              std::to_string(i + 1) + " / " + std::to_string(envs.size()));
+  }
+  Text* name = m.scene->find("AnimalName")->getComponent<Text>();
+  EXPECT_EQ(name->text(), animalName(m.menu->selectedAnimal));
+  for (int step = 0; step < 2; ++step) {
+    m.menu->OnNextButtonClick();
+    m.seconds(m.dt * 2);
+    EXPECT_EQ(name->text(), animalName(m.menu->selectedAnimal));
+  }
+  EXPECT_EQ(name->text(), animalName(2));
 }
