@@ -56,19 +56,19 @@ Vector3 animalSandboxSpot(int index) {
   return spots[index < 0 ? 0 : index % kAnimalCount];
 }
 
-void buildAnimalSandbox(Scene& scene, const Content& content) {
-  const Environment& env = content.environments.at(0);
+void addPreviewCamera(Scene& scene, const Environment& env, float orthographicSize, float pitch,
+                      Vector3 centre) {
   GameObject* camObj = scene.createObject("Main Camera");
   camObj->tag = "MainCamera";
   auto* cam = camObj->addComponent<Camera>();
   cam->orthographic = true;
-  cam->orthographicSize = 3.1f;
+  cam->orthographicSize = orthographicSize;
   cam->backgroundColor = env.background;
-  Vector3 centre{0, 0.5f, 2.0f};
-  camObj->transform()->setRotation(Quaternion::euler(50, 0, 0));
+  camObj->transform()->setRotation(Quaternion::euler(pitch, 0, 0));
   camObj->transform()->setPosition(centre - camObj->transform()->forward() * 20);
+}
 
-  // The ground: a disc of the environment's first grass look, ringed by its soil.
+void addGrassDisc(Scene& scene, const Environment& env, Vector3 at, float diameter) {
   const ChunkLook& look = env.chunkLooks.empty() ? ChunkLook{} : env.chunkLooks[0];
   auto grass = std::make_shared<Material>(grassShader());
   grass->setColor("_Color", look.grass);
@@ -76,10 +76,17 @@ void buildAnimalSandbox(Scene& scene, const Content& content) {
   grass->setFloat("_Stripes", look.stripes);
   grass->setFloat("_BladeScale", look.bladeScale);
   GameObject* ground = scene.createObject("ground");
-  ground->transform()->setPosition({0, -0.05f, 2});
-  ground->transform()->setLocalScale({9, 0.1f, 9});
+  ground->transform()->setPosition(at + Vector3{0, -0.05f, 0});
+  ground->transform()->setLocalScale({diameter, 0.1f, diameter});
   ground->addComponent<MeshFilter>(shapes::cylinder(48));
   ground->addComponent<MeshRenderer>(grass);
+}
+
+void buildAnimalSandbox(Scene& scene, const Content& content) {
+  const Environment& env = content.environments.at(0);
+  addPreviewCamera(scene, env, 3.1f, 50, {0, 0.5f, 2.0f});
+  addGrassDisc(scene, env, {0, 0, 2}, 9);
+  const ChunkLook& look = env.chunkLooks.empty() ? ChunkLook{} : env.chunkLooks[0];
 
   std::vector<Template> animals = animalModels(content.motions);
   auto* herd = scene.createObject("herd")->addComponent<SandboxHerd>();

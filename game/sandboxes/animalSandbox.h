@@ -17,4 +17,11 @@ void buildAnimalSandbox(platform::Scene& scene, const Content& content);
 // Where the sandbox stands animal `index`, on the ground plane y = 0.
 platform::Vector3 animalSandboxSpot(int index);
 
+// What the animal scenes (this sandbox, the launcher icon's) stand on and are seen by: the main
+// camera, orthographic, pitched down by `pitch` degrees at `centre` in `env`'s sky; and a disc
+// of `env`'s first grass look, `diameter` across, its top at y = 0 around `at`.
+void addPreviewCamera(platform::Scene& scene, const Environment& env, float orthographicSize, float pitch,
+                      platform::Vector3 centre);
+void addGrassDisc(platform::Scene& scene, const Environment& env, platform::Vector3 at, float diameter);
+
 }  // namespace grazers
