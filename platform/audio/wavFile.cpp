@@ -103,7 +103,7 @@ std::optional<WavData> readWav(const std::string& path, std::string* error) {
   for (std::size_t at = 12; at + 8 <= bytes.size();) {
     std::uint32_t size = get32(&bytes[at + 4]);
     std::size_t body = at + 8;
-    if (size > bytes.size() - body) return fail("a chunk runs past the end of the file");
+    if (size > bytes.size() - body) return fail("a RIFF section runs past the end of the file");
     if (std::memcmp(&bytes[at], "fmt ", 4) == 0 && size >= 16) {
       if (get16(&bytes[body]) != 1 || get16(&bytes[body + 14]) != 16) return fail("not 16-bit PCM");
       wav.channels = static_cast<int>(get16(&bytes[body + 2]));
