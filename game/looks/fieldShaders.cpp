@@ -1,6 +1,7 @@
 #include "game/looks/fieldShaders.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 using platform::Color;
@@ -14,12 +15,8 @@ namespace grazers {
 
 namespace {
 
-const char* kGrassFragment = R"(
-uniform vec4 _Color;
-uniform vec4 _TipColor;
-uniform float _Stripes;
-uniform float _BladeScale;
-uniform float _Tint;
+// Shared by both bodies below.
+const char* kCrowdTint = R"(
 // The vertex colour is the owning crowd's (white where nobody owns the chunk): the surface
 // leans towards it by _Tint, keeping some of its own grain so grass still reads as grass.
 vec3 crowdTint(vec3 col, float grain, float amount) {
@@ -27,6 +24,14 @@ vec3 crowdTint(vec3 col, float grain, float amount) {
   vec3 tinted = v_color.rgb * (0.55 + 0.35 * grain) * (0.6 + 0.4 * dot(col, vec3(0.3, 0.59, 0.11)) * 2.0);
   return mix(col, tinted, amount * owned);
 }
+)";
+
+const char* kGrassFragment = R"(
+uniform vec4 _Color;
+uniform vec4 _TipColor;
+uniform float _Stripes;
+uniform float _BladeScale;
+uniform float _Tint;
 void main() {
   vec2 p = v_world.xz * _BladeScale;
   float blades = valueNoise(p) * 0.55 + valueNoise(p * 3.7 + 17.0) * 0.45;
@@ -45,13 +50,6 @@ uniform vec4 _DarkColor;
 uniform vec4 _TopColor;
 uniform float _LipHeight;
 uniform float _Tint;
-// The vertex colour is the owning crowd's (white where nobody owns the chunk): the surface
-// leans towards it by _Tint, keeping some of its own grain so grass still reads as grass.
-vec3 crowdTint(vec3 col, float grain, float amount) {
-  float owned = 1.0 - step(0.999, min(min(v_color.r, v_color.g), v_color.b));
-  vec3 tinted = v_color.rgb * (0.55 + 0.35 * grain) * (0.6 + 0.4 * dot(col, vec3(0.3, 0.59, 0.11)) * 2.0);
-  return mix(col, tinted, amount * owned);
-}
 void main() {
   vec3 n = safeNormal(v_normal);
   float height = v_uv.y;
@@ -69,7 +67,7 @@ void main() {
 
 ShaderPtr grassShader() {
   static const ShaderPtr s = platform::Shaders::add(std::make_shared<Shader>(
-      "Procedural/Grass", litVertex(), litFragment(kGrassFragment),
+      "Procedural/Grass", litVertex(), litFragment(std::string(kCrowdTint) + kGrassFragment),
       std::vector<ShaderProperty>{ShaderProperty::colorProperty("_Color", Color(0.33f, 0.62f, 0.18f)),
                                   ShaderProperty::colorProperty("_TipColor", Color(0.55f, 0.80f, 0.28f)),
                                   ShaderProperty::floatProperty("_Stripes", 0.5f),
@@ -80,7 +78,7 @@ ShaderPtr grassShader() {
 
 ShaderPtr soilShader() {
   static const ShaderPtr s = platform::Shaders::add(std::make_shared<Shader>(
-      "Procedural/Soil", litVertex(), litFragment(kSoilFragment),
+      "Procedural/Soil", litVertex(), litFragment(std::string(kCrowdTint) + kSoilFragment),
       std::vector<ShaderProperty>{ShaderProperty::colorProperty("_Color", Color(0.52f, 0.34f, 0.20f)),
                                   ShaderProperty::colorProperty("_DarkColor", Color(0.30f, 0.19f, 0.11f)),
                                   ShaderProperty::colorProperty("_TopColor", Color(0.30f, 0.55f, 0.16f)),
