@@ -288,9 +288,12 @@ void RivalMarks::lateUpdate() {
     if (shown && inView) {
       const Vector2 size{m.nameText->preferredSize().x + 36, kNameHeight};
       m.name->getComponent<RectTransform>()->setSizeDelta(size);
+      // Whole on the screen, though its leader stands at the side's very edge.
+      const float half = size.x * sf / 2;
+      const float x = half * 2 < w ? std::clamp(at.x, half, w - half) : w / 2;
       for (float lift : {kNameAbove, kNameBelow})
-        if (!underHud(around({at.x, at.y + lift * sf}, size * sf))) {
-          named = placeAt(m.name.get(), {at.x, at.y + lift * sf});
+        if (!underHud(around({x, at.y + lift * sf}, size * sf))) {
+          named = placeAt(m.name.get(), {x, at.y + lift * sf});
           break;
         }
     }

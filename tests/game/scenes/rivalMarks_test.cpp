@@ -157,8 +157,9 @@ TEST(RivalMarks, PointersOfBunchedRivalsKeepOffEachOtherAndTheInterface) {
   }
 }
 
-// A name reads on its dark backing in its crowd's colour, for every rival, and one whose place
-// above its leader falls under the board goes below it.
+// A name reads on its dark backing in its crowd's colour, for every rival, stays whole on the
+// screen by its side's edge, and one whose place above its leader falls under the board goes
+// below it.
 TEST(RivalMarks, NamesReadOnTheirBackingAndKeepOffTheBoard) {
   if (!Window::displayAvailable()) GTEST_SKIP() << "no display to open a window on";
   auto dir = test::makeTempDir("rivalnames");
@@ -172,8 +173,8 @@ TEST(RivalMarks, NamesReadOnTheirBackingAndKeepOffTheBoard) {
   ASSERT_EQ(rivals->childCount(), 3);
   const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
   const Box board = boxOn(gm->scoreBoardUI->gameObject());
-  // Two in the open field, one just under the board's lower edge.
-  rivals->getChild(0)->setPosition(groundAt({w * 0.75f, h * 0.25f}));
+  // One at the right edge, one in the open field, one just under the board's lower edge.
+  rivals->getChild(0)->setPosition(groundAt({w - 4, h * 0.25f}));
   rivals->getChild(1)->setPosition(groundAt({w * 0.25f, h * 0.15f}));
   rivals->getChild(2)->setPosition(groundAt({(board.x0 + board.x1) / 2.0f, board.y0 - 20.0f}));
   m.frames(1);
@@ -192,6 +193,7 @@ TEST(RivalMarks, NamesReadOnTheirBackingAndKeepOffTheBoard) {
     ASSERT_TRUE(name->activeInHierarchy());
     const Box b = boxOn(name);
     EXPECT_FALSE(overlap(b, board));
+    EXPECT_TRUE(inside(b, {0, 0, static_cast<int>(w), static_cast<int>(h)}));
     const Color32 want = Color32::from(crowdColour(gm->scoreBoard.indexOf(crowd)));
     std::vector<float> back;
     float text = 0;
