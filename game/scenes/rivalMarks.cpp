@@ -21,6 +21,8 @@ using namespace platform;
 namespace {
 
 constexpr float kPopupSeconds = 0.9f;
+// A crowd's losses this soon after its last one add to that one's figure.
+constexpr float kPopupJoinSeconds = 0.4f;
 constexpr float kBannerSeconds = 2.0f;
 // In canvas units: the pointers' side and the room kept around them, the name's height and how
 // far above (or, when that would go under the interface, below) its leader's feet it floats.
@@ -37,6 +39,13 @@ bool overlaps(const Rect& a, const Rect& b) {
 
 Rect grown(const Rect& r, float by) {
   return {r.xMin() - by, r.yMin() - by, r.xMax() - r.xMin() + 2 * by, r.yMax() - r.yMin() + 2 * by};
+}
+
+// Appended piecewise: GCC 12 warns falsely (-Wrestrict) on "literal" + std::string.
+std::string minus(int n) {
+  std::string s = "-";
+  s += std::to_string(n);
+  return s;
 }
 
 Rect around(Vector2 centre, Vector2 size) {
@@ -224,10 +233,18 @@ std::vector<Rect> RivalMarks::hudRects() const {
   return out;
 }
 
-void RivalMarks::popMinusOne(Vector3 at, Color c) {
+void RivalMarks::popLoss(const std::string& crowd, int lost, Vector3 at, Color c) {
+  for (Popup& p : popups_)
+    if (p.crowd == crowd && p.age < kPopupJoinSeconds && p.label) {
+      p.lost += lost;
+      p.label->setText(minus(p.lost));
+      p.at = at;
+      p.age = 0;
+      return;
+    }
   GameObject* go = element("MinusOne", layer_->transform(), {140, 70});
-  text(go, "-1", 52, c);
-  popups_.push_back({go, at, 0});
+  Text* label = text(go, minus(lost), 52, c);
+  popups_.push_back({go, label, crowd, at, 0, lost});
   place(go, at, {0, 120});
 }
 
@@ -271,7 +288,7 @@ void RivalMarks::lateUpdate() {
     Mark& m = markOf(crowd, k);
     const int followers = gm->getMyMinionCount(crowd);
     if (m.followers >= 0 && followers < m.followers && gm->gameStarted)
-      popMinusOne(leader->position(), crowdColour(k));
+      popLoss(crowd, m.followers - followers, leader->position(), crowdColour(k));
     m.followers = followers;
     if (m.alive && !alive && gm->gameStarted)
       showBanner(rival ? boardName(crowd) + " is out!" : std::string("You are out!"));

@@ -2,7 +2,8 @@
 // What a player needs to read the other crowds during a match, drawn on the match's canvas
 // under the board: each rival leader's name above it (the board's first name), a pointer at the
 // screen's edge in the crowd's colour with its follower count for a rival out of view, a small
-// "-1" in the crowd's colour where a leader lost a follower, and a short banner when a leader
+// "-1" in the crowd's colour where a leader lost a follower (losses close together add up to one
+// "-3" rather than a heap of "-1"s), and a short banner when a leader
 // is knocked out ("Kwame is out!", "You are out!"). It reads the match and changes nothing of it.
 // The marks keep clear of the in-match interface: a name that would fall under the top bar or
 // the board goes under its leader instead (or hides), a leader hidden under the board counts as
@@ -51,12 +52,15 @@ class RivalMarks : public platform::Behaviour {
   };
   struct Popup {
     platform::Ref<platform::GameObject> object;
+    platform::Ref<platform::Text> label;
+    std::string crowd;
     platform::Vector3 at;
     float age = 0;
+    int lost = 0;
   };
   void build();
   Mark& markOf(const std::string& crowd, int k);
-  void popMinusOne(platform::Vector3 at, platform::Color c);
+  void popLoss(const std::string& crowd, int lost, platform::Vector3 at, platform::Color c);
   void showBanner(const std::string& text);
   std::string boardName(const std::string& crowd) const;
   bool place(platform::GameObject* go, platform::Vector3 world, platform::Vector2 lift) const;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "animals/AiScript.h"
+#include "animals/minion.h"
 #include "game/looks/crowdColours.h"
 #include "match/gameManager.h"
 #include "platform/render/render.h"
@@ -222,6 +223,42 @@ TEST(RivalMarks, NamesReadOnTheirBackingAndKeepOffTheBoard) {
     std::filesystem::remove_all(dir);
   else
     std::printf("screenshot in %s\n", dir.c_str());
+}
+
+// Losses close together read as one figure over the leader: two followers lost in one frame
+// and a third just after show "-3", not a heap of "-1"s; a loss a second later pops its own.
+TEST(RivalMarks, LossesCloseTogetherAddUpToOneFigure) {
+  test::ShippedMatch m;
+  m.play(0);
+  m.tap();
+  gameManager* gm = m.gm();
+  AiScript* r = gm->Ai_players->getChild(0)->gameObject()->getComponent<AiScript>();
+  for (int i = 0; i < 4; ++i)
+    gm->GenerateMinion(r->playerName, r->transform(), 0, r->gameObject()->layer(), r->grazzingRadius);
+  m.frames(1);
+  ASSERT_GE(gm->getMyMinionCount(r->playerName), 4);
+  Transform* layer = m.ui("RivalMarks")->transform();
+  auto shown = [&] {
+    std::vector<std::string> texts;
+    for (Transform* t : layer->children())
+      if (t->gameObject()->name == "MinusOne") texts.push_back(t->gameObject()->getComponent<Text>()->text());
+    return texts;
+  };
+  auto lose = [&] { gm->isMyMinionAlive(r->playerName, r->transform()->position())->takeDamage(); };
+  using Texts = std::vector<std::string>;
+  lose();
+  lose();
+  m.frames(1);
+  EXPECT_EQ(shown(), Texts{"-2"}) << "two in one frame";
+  m.frames(3);
+  lose();
+  m.frames(1);
+  EXPECT_EQ(shown(), Texts{"-3"}) << "one more just after";
+  m.seconds(1.2f);
+  EXPECT_EQ(shown(), Texts{}) << "a short mark";
+  lose();
+  m.frames(1);
+  EXPECT_EQ(shown(), Texts{"-1"}) << "a new fight, a new mark";
 }
 
 // Under a real window: a rival far to the right of the view shows as a pointer on the right
