@@ -262,6 +262,12 @@ void RivalMarks::lateUpdate() {
   if (!gm || !cam || (!gm->gameStarted && !gm->Ai_players)) return;
   build();
   if (!layer_) return;
+  // Once the end panel is up the match is over, and its marks would only peek out round the card.
+  auto up = [](const Ref<GameObject>& panel) { return panel && panel->activeInHierarchy(); };
+  const bool over = up(gm->levelCompletePanel) || up(gm->gameOverPanel);
+  if (layer_->activeSelf() == over) layer_->setActive(!over);
+  if (over) return;
+  if (gm->gameStarted) started_ = true;
   const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
   const float sf = std::max(canvas->scaleFactor(), 1e-6f);
   // The play area: the screen below the top bar; the board is a hole in it.
@@ -290,7 +296,8 @@ void RivalMarks::lateUpdate() {
     if (m.followers >= 0 && followers < m.followers && gm->gameStarted)
       popLoss(crowd, m.followers - followers, leader->position(), crowdColour(k));
     m.followers = followers;
-    if (m.alive && !alive && gm->gameStarted)
+    // The user's knock-out ends the match in the same frame: its banner comes all the same.
+    if (m.alive && !alive && started_ && (gm->gameStarted || !rival))
       showBanner(rival ? boardName(crowd) + " is out!" : std::string("You are out!"));
     m.alive = alive;
     if (!rival) return;

@@ -73,6 +73,7 @@ class RivalMarks : public platform::Behaviour {
   platform::Ref<platform::GameObject> banner_;
   platform::Ref<platform::Text> bannerText_;
   float bannerLeft_ = 0;
+  bool started_ = false;
   std::map<std::string, Mark> marks_;
   std::vector<Popup> popups_;
 };

@@ -10,6 +10,7 @@
 
 #include "animals/AiScript.h"
 #include "animals/minion.h"
+#include "animals/player.h"
 #include "game/looks/crowdColours.h"
 #include "match/gameManager.h"
 #include "platform/render/render.h"
@@ -259,6 +260,29 @@ TEST(RivalMarks, LossesCloseTogetherAddUpToOneFigure) {
   lose();
   m.frames(1);
   EXPECT_EQ(shown(), Texts{"-1"}) << "a new fight, a new mark";
+}
+
+// The user's knock-out ends the match in the frame it happens, and still gets its banner before
+// the end panel comes; once the panel is up the marks are gone from round its card.
+TEST(RivalMarks, TheUsersKnockOutHasItsBannerAndTheEndPanelClearsTheMarks) {
+  test::ShippedMatch m;
+  m.play(0);
+  m.tap();
+  m.frames(10);
+  gameManager* gm = m.gm();
+  GameObject* layer = m.ui("RivalMarks");
+  ASSERT_TRUE(layer->activeInHierarchy());
+  ASSERT_EQ(gm->getMyMinionCount("Player"), 0);
+  gm->player->gameObject()->getComponent<player>()->takeDamage(gm->Ai_players->getChild(0));
+  m.frames(1);
+  ASSERT_FALSE(gm->gameStarted) << "the match is over";
+  GameObject* banner = layer->transform()->find("Banner")->gameObject();
+  EXPECT_TRUE(banner->activeInHierarchy());
+  EXPECT_EQ(banner->transform()->find("Text")->gameObject()->getComponent<Text>()->text(), "You are out!");
+  EXPECT_FALSE(gm->gameOverPanel->activeInHierarchy());
+  m.seconds(2);
+  ASSERT_TRUE(gm->gameOverPanel->activeInHierarchy());
+  EXPECT_FALSE(layer->activeInHierarchy()) << "no pointer or name round the card";
 }
 
 // Under a real window: a rival far to the right of the view shows as a pointer on the right
