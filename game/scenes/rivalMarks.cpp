@@ -24,6 +24,7 @@ constexpr float kPopupSeconds = 0.9f;
 // A crowd's losses this soon after its last one add to that one's figure.
 constexpr float kPopupJoinSeconds = 0.4f;
 constexpr float kBannerSeconds = 2.0f;
+constexpr float kBannerHeight = 130, kBannerGap = 16;
 // In canvas units: the pointers' side and the room kept around them, the name's height and how
 // far above (or, when that would go under the interface, below) its leader's feet it floats.
 constexpr float kPointerSize = 120, kPointerGap = 12;
@@ -153,7 +154,7 @@ void RivalMarks::build() {
   rt->setAnchors({0, 0.5f}, {1, 0.5f});
   rt->setPivot({0.5f, 0.5f});
   rt->setAnchoredPosition({0, 360});
-  rt->setSizeDelta({0, 130});
+  rt->setSizeDelta({0, kBannerHeight});
   banner->addComponent<UIImage>()->setColor({0.05f, 0.06f, 0.1f, 0.8f});
   GameObject* label = createUiObject("Text", banner->transform(), true);
   bannerText_ = text(label, "", 72, Color::white());
@@ -360,6 +361,15 @@ void RivalMarks::lateUpdate() {
   if (bannerLeft_ > 0) {
     bannerLeft_ -= dt;
     if (bannerLeft_ <= 0 && banner_) banner_->setActive(false);
+  }
+  if (GameObject* b = banner_.get(); b && b->activeSelf()) {
+    // Just under whatever of the interface stands over the screen's middle, where its words
+    // go: the top bar on a wide window, the board on a tall one.
+    const float half = bannerText_->preferredSize().x * sf / 2;
+    float top = area.yMax();
+    for (const Rect& r : hud)
+      if (r.xMin() < w / 2 + half && r.xMax() > w / 2 - half) top = std::min(top, r.yMin());
+    placeAt(b, {w / 2, top - (kBannerGap + kBannerHeight / 2) * sf});
   }
 }
 

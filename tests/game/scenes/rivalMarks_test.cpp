@@ -285,6 +285,46 @@ TEST(RivalMarks, TheUsersKnockOutHasItsBannerAndTheEndPanelClearsTheMarks) {
   EXPECT_FALSE(layer->activeInHierarchy()) << "no pointer or name round the card";
 }
 
+// A rival's knock-out banner reads whole on a wide window as on a tall one: its words clear of
+// the top bar and of the board, whichever of them stands over the screen's middle.
+TEST(RivalMarks, TheBannerKeepsItsWordsClearOfTheInterfaceOnAnyWindow) {
+  if (!Window::displayAvailable()) GTEST_SKIP() << "no display to open a window on";
+  test::ShippedMatch m;
+  WindowOptions wo;
+  wo.hidden = true;
+  wo.width = 1280;
+  wo.height = 540;
+  std::string err;
+  auto window = Window::open(wo, &err);
+  ASSERT_TRUE(window) << err;
+  ASSERT_TRUE(m.scene->system<Renderer>().useWindow(*window, &err)) << err;
+  m.loop->setHeadless(false);
+  m.play(0);
+  m.tap({640, 200});
+  gameManager* gm = m.gm();
+  Transform* rivals = gm->Ai_players.get();
+  GameObject* banner = m.ui("RivalMarks/Banner");
+  int k = 0;
+  for (auto [w, h] : {std::pair{1280, 540}, std::pair{540, 960}}) {
+    SCOPED_TRACE(testing::Message() << w << "x" << h);
+    window->setSize(w, h);
+    m.frames(2);
+    rivals->getChild(k++)->gameObject()->getComponent<AiScript>()->isAlive = false;
+    m.frames(2);
+    ASSERT_TRUE(banner->activeInHierarchy());
+    Text* words = banner->transform()->find("Text")->gameObject()->getComponent<Text>();
+    const Box b = boxOn(banner);
+    const float sf = gm->scoreBoardUI->gameObject()->getComponentInParent<Canvas>()->scaleFactor();
+    const int half = static_cast<int>(words->preferredSize().x * sf / 2), mid = w / 2;
+    const Box text{mid - half, b.y0, mid + half, b.y1};
+    EXPECT_TRUE(inside(text, {0, 0, w, h}));
+    EXPECT_FALSE(overlap(text, boxOn(m.ui("TopBar"))));
+    EXPECT_FALSE(overlap(text, boxOn(gm->scoreBoardUI->gameObject())));
+    m.seconds(2.5f);
+  }
+  window.reset();
+}
+
 // Under a real window: a rival far to the right of the view shows as a pointer on the right
 // edge in its crowd's colour with its follower count; a rival in view carries its board name
 // above it in the same colour; a knocked-out rival gets the banner.
