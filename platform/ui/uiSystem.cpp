@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "platform/input/inputSystem.h"
 #include "platform/render/meshRenderer.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/rectMask.h"
 #include "platform/ui/rectTransform.h"
 #include "platform/window/screen.h"
 
@@ -84,6 +86,24 @@ ShaderPtr uiShader(bool worldSpace) {
   return worldSpace ? world : cameraSpace;
 }
 
+// The screen pixels a rectangle of a canvas's units covers (its bounding box); none when a
+// corner lies behind the camera, where the projection turns over and a box would cut wrongly.
+std::optional<Rect> onScreen(const Rect& r, const Matrix4x4& canvasToWorld, const Camera& cam) {
+  if (r.empty()) return Rect{};
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  const Vector3 corners[4] = {
+      {r.xMin(), r.yMin(), 0}, {r.xMin(), r.yMax(), 0}, {r.xMax(), r.yMax(), 0}, {r.xMax(), r.yMin(), 0}};
+  for (int i = 0; i < 4; ++i) {
+    Vector3 s = cam.worldToScreenPoint(canvasToWorld.multiplyPoint3x4(corners[i]));
+    if (!(s.z > 0)) return std::nullopt;
+    x0 = i ? std::min(x0, s.x) : s.x;
+    x1 = i ? std::max(x1, s.x) : s.x;
+    y0 = i ? std::min(y0, s.y) : s.y;
+    y1 = i ? std::max(y1, s.y) : s.y;
+  }
+  return Rect{x0, y0, x1 - x0, y1 - y0};
+}
+
 bool sameMatrix(const Matrix4x4& a, const Matrix4x4& b) {
   return std::memcmp(a.v.data(), b.v.data(), sizeof a.v) == 0;
 }
@@ -105,6 +125,32 @@ Matrix4x4 localMatrix(const Transform* t) {
   return Matrix4x4::trs(t->localPosition(), t->localRotation(), t->localScale());
 }
 
+// The bounding box, in the canvas's units, of a rectangle of an element's own units.
+Rect boundsIn(const Matrix4x4& rel, const Rect& r) {
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  const Vector3 corners[4] = {
+      {r.xMin(), r.yMin(), 0}, {r.xMin(), r.yMax(), 0}, {r.xMax(), r.yMax(), 0}, {r.xMax(), r.yMin(), 0}};
+  for (int i = 0; i < 4; ++i) {
+    Vector3 c = rel.multiplyPoint3x4(corners[i]);
+    x0 = i ? std::min(x0, c.x) : c.x;
+    x1 = i ? std::max(x1, c.x) : c.x;
+    y0 = i ? std::min(y0, c.y) : c.y;
+    y1 = i ? std::max(y1, c.y) : c.y;
+  }
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// The cut an element's mask makes, in the canvas's units, within the cut above it (if any);
+// false when the element has no mask.
+bool maskedClip(GameObject* go, const Matrix4x4& rel, const std::optional<Rect>& above, Rect& out) {
+  auto* mask = go->getComponent<RectMask>();
+  auto* rt = mask && mask->enabled ? go->getComponent<RectTransform>() : nullptr;
+  if (!rt) return false;
+  out = boundsIn(rel, rt->rect());
+  if (above) out = intersection(*above, out);
+  return true;
+}
+
 }  // namespace
 
 struct UiSystem::Element {
@@ -117,6 +163,7 @@ struct UiSystem::Element {
 
 struct UiSystem::Piece {
   bool model = false;
+  int clip = -1;
   Ref<ParticleSystem> particles;
   std::uint32_t first = 0, count = 0;
   TexturePtr texture;
@@ -133,8 +180,10 @@ struct UiSystem::Batch {
     RendererComponent* model;
     Matrix4x4 rel;
     ParticleSystem* particles = nullptr;
+    int clip = -1;  // the cut it is drawn within (an index into clips), -1 none
   };
   std::vector<Item> items;
+  std::vector<Rect> clips;  // in the canvas's units
   std::vector<Piece> pieces;
   std::vector<Vertex> scratch;
 };
@@ -218,10 +267,16 @@ UiSystem::Hit UiSystem::raycast(Vector2 screen) {
   for (Canvas* canvas : ordered()) {
     Vector2 p;
     if (!canvas->screenToCanvasPoint(screen, p)) continue;
-    auto walk = [&](auto&& self, Transform* t, const Matrix4x4& parentRel, bool root) -> void {
+    auto walk = [&](auto&& self, Transform* t, const Matrix4x4& parentRel, std::optional<Rect> clip,
+                    bool root) -> void {
       GameObject* go = t->gameObject();
       if (!go->activeInHierarchy()) return;
       Matrix4x4 rel = root ? Matrix4x4::identity() : parentRel * localMatrix(t);
+      // Nothing under a mask takes a press where the mask hides it.
+      if (Rect cut; maskedClip(go, rel, clip, cut)) {
+        if (!cut.contains(p)) return;
+        clip = cut;
+      }
       if (auto* rt = go->getComponent<RectTransform>(); rt && !root) {
         Button* button = nullptr;
         for (Transform* u = t; u; u = u->parent()) {
@@ -253,9 +308,9 @@ UiSystem::Hit UiSystem::raycast(Vector2 screen) {
         }
       }
       for (Transform* c : t->children())
-        if (!c->gameObject()->getComponent<Canvas>()) self(self, c, rel, false);
+        if (!c->gameObject()->getComponent<Canvas>()) self(self, c, rel, clip, false);
     };
-    walk(walk, canvas->transform(), Matrix4x4::identity(), true);
+    walk(walk, canvas->transform(), Matrix4x4::identity(), std::nullopt, true);
   }
   return best;
 }
@@ -377,27 +432,34 @@ void UiSystem::ensureIndices(std::uint32_t quads) {
   indexQuads_ = n;
 }
 
-void UiSystem::collect(Batch& batch, Transform* t, const Matrix4x4& parentRel, bool cameraSpace, bool root) {
+void UiSystem::collect(Batch& batch, Transform* t, const Matrix4x4& parentRel, int clip, bool cameraSpace,
+                       bool root) {
   GameObject* go = t->gameObject();
   if (!go->activeInHierarchy()) return;
   Matrix4x4 rel = root ? Matrix4x4::identity() : parentRel * localMatrix(t);
+  std::optional<Rect> above;
+  if (clip >= 0) above = batch.clips[clip];
+  if (Rect cut; maskedClip(go, rel, above, cut)) {
+    batch.clips.push_back(cut);
+    clip = static_cast<int>(batch.clips.size()) - 1;
+  }
   const auto& comps = go->components();
   std::size_t first = batch.items.size();
   for (std::size_t i = 1; i < comps.size(); ++i) {  // the first is the Transform
     Component* c = comps[i].get();
     if (auto* g = dynamic_cast<Graphic*>(c)) {
-      if (g->enabled()) batch.items.push_back({g, nullptr, rel});
+      if (g->enabled()) batch.items.push_back({g, nullptr, rel, nullptr, clip});
     } else if (!root && dynamic_cast<Canvas*>(c)) {
       batch.items.resize(first);  // a canvas of its own draws itself
       return;
     } else if (cameraSpace) {
       if (auto* r = dynamic_cast<RendererComponent*>(c); r && r->isVisible())
-        batch.items.push_back({nullptr, r, rel});
+        batch.items.push_back({nullptr, r, rel, nullptr, clip});
       else if (auto* ps = dynamic_cast<ParticleSystem*>(c))
-        batch.items.push_back({nullptr, nullptr, rel, ps});
+        batch.items.push_back({nullptr, nullptr, rel, ps, clip});
     }
   }
-  for (Transform* c : t->children()) collect(batch, c, rel, cameraSpace, false);
+  for (Transform* c : t->children()) collect(batch, c, rel, clip, cameraSpace, false);
 }
 
 namespace {
@@ -484,17 +546,20 @@ void UiSystem::groupPieces(Batch& batch) {
       p.model = true;
       p.renderer = item.model;
       p.particles = item.particles;
+      p.clip = item.clip;
       batch.pieces.push_back(p);
       continue;
     }
     const Element& e = batch.elements[k++];
     Piece* last = batch.pieces.empty() ? nullptr : &batch.pieces.back();
-    if (last && !last->model && last->texture.get() == e.texture && last->first + last->count == e.first) {
+    if (last && !last->model && last->texture.get() == e.texture && last->first + last->count == e.first &&
+        last->clip == item.clip) {
       last->count += e.cap;
     } else {
       Piece p;
       p.first = e.first;
       p.count = e.cap;
+      p.clip = item.clip;
       TexturePtr t = item.graphic->texture();
       p.texture = t ? t : TexturePtr(UiAtlas::shared().texture());
       batch.pieces.push_back(p);
@@ -552,8 +617,9 @@ void UiSystem::prepare() {
     }
     Batch& b = *slot;
     b.items.clear();
+    b.clips.clear();
     bool cameraSpace = c->renderMode == CanvasRenderMode::CameraSpace;
-    collect(b, c->transform(), Matrix4x4::identity(), cameraSpace, true);
+    collect(b, c->transform(), Matrix4x4::identity(), -1, cameraSpace, true);
     pack(b);
     most = std::max(most, b.capQuads);
     for (const auto& item : b.items) {
@@ -595,6 +661,12 @@ void UiSystem::draw() {
     const Matrix4x4& model = c->transform()->localToWorldMatrix();
     if (cameraSpace) r.clear(true, false, Color::clear());
     for (const Piece& p : b.pieces) {
+      std::optional<Rect> cut;
+      if (p.clip >= 0) {
+        cut = onScreen(b.clips[p.clip], model, *cam);
+        if (cut && cut->empty()) continue;
+      }
+      r.setScissor(cut);
       if (p.model) {
         int before = r.currentStats().drawCalls;
         if (RendererComponent* rc = p.renderer.get()) r.drawRendererNow(rc, vp);
@@ -608,6 +680,7 @@ void UiSystem::draw() {
                     model, vp);
       ++current_.drawCalls;
     }
+    r.setScissor(std::nullopt);
   }
   last_ = current_;
   current_ = UiStats{};

@@ -17,7 +17,8 @@
 // before children, siblings in order), each in a block with spare room. A graphic that changed
 // rewrites and uploads its own block only; the rest is left alone. Neighbouring graphics that
 // sample the same texture draw in one call; a 3D model under a camera-space canvas is drawn in
-// its place between them.
+// its place between them. Under a RectMask (rectMask.h) the draws are cut to the mask's box on
+// the screen with the renderer's scissor.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -91,7 +92,7 @@ class UiSystem final : public FrameSystem {
   void padFocus(InputSystem& in);
   void focus(Button* b);
   void layoutTree(Transform* t, RectTransform* parent);
-  void collect(Batch& batch, Transform* t, const Matrix4x4& parentRel, bool cameraSpace, bool root);
+  void collect(Batch& batch, Transform* t, const Matrix4x4& parentRel, int clip, bool cameraSpace, bool root);
   // Brings the canvas's vertex buffer up to its graphics and groups its draws.
   void pack(Batch& batch);
   bool layoutHolds(const Batch& batch) const;
