@@ -111,6 +111,8 @@ void buildRow(Transform* board, const std::string& identity, int slot) {
           Placement{.position = {0, -kRowStep * slot}, .size = {kRowWidth, kRowHeight}}.pinnedTo(kTopLeft),
           own ? kGlassOwn : kRowGlass)
           ->transform();
+  // While the board re-ranks, a row's animal must not poke over the rows it passes.
+  r->gameObject()->addComponent<RectMask>();
 
   const Placement icon = Placement{.position = {10, 0}, .size = {68, 68}}.pinnedTo(kLeft);
   ui::disc("IconDisc", r, icon, kIconBack);
@@ -145,11 +147,12 @@ void buildScoreBoard(Transform* root, gameManager& gm, const Environment& env) {
       "scoreBoardUI", root,
       Placement{.position = {24, -140}, .size = {kRowWidth, kRowStep * 3 + kRowHeight}}.pinnedTo(kTopLeft));
   gm.scoreBoardUI = board->transform();
-  // Sibling order gives the slots: the user's row starts at the bottom, as the first board
-  // refresh (all counts 0, registration order) puts it there anyway.
-  for (int k = 0; k < static_cast<int>(env.rivals.size()); ++k)
-    buildRow(board->transform(), env.rivals[k].name, k);
-  buildRow(board->transform(), "Player", static_cast<int>(env.rivals.size()));
+  // Sibling order gives the slots, and the rows start where the first board refresh mostly
+  // puts them: the user's on top (its animal grazes from the first frame, before any rival is
+  // out), then the rivals as equal counts rank them, the first registered lowest.
+  buildRow(board->transform(), "Player", 0);
+  const int rivals = static_cast<int>(env.rivals.size());
+  for (int k = rivals - 1; k >= 0; --k) buildRow(board->transform(), env.rivals[k].name, rivals - k);
 }
 
 void buildTutorial(Transform* root, gameManager& gm) {
@@ -309,10 +312,12 @@ GameObject* buildMatchScreen(Scene& s, gameManager& gm, const Content& content, 
 void BoardRowNames::awake() {
   Transform* b = board.get();
   if (!b) return;
+  // The rival rows run from the last rival at the top to the first at the bottom, as they are built.
   std::size_t next = 0;
-  for (Transform* row : b->children()) {
-    if (row->gameObject()->name == "Player") continue;
-    if (next < rivals.size()) row->gameObject()->name = rivals[next++];
+  const auto& rows = b->children();
+  for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+    if ((*it)->gameObject()->name == "Player") continue;
+    if (next < rivals.size()) (*it)->gameObject()->name = rivals[next++];
   }
 }
 
