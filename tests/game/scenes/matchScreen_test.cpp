@@ -141,6 +141,47 @@ TEST(MatchScreen, TheRowsFollowTheLoadedLevelsRivals) {
   }
 }
 
+// The board's intro: from the level's load, through the refresh that fills the rivals' rows in
+// as their crowds come out, until that refresh's slide would be over, no two rows overlap; also
+// when that refresh finds the rows in another order than they were built in (a rival ahead).
+TEST(MatchScreen, TheRowsKeepApartWhileTheBoardFillsIn) {
+  struct Case {
+    int env;
+    bool rivalAhead;
+  } const cases[] = {{1, false}, {2, false}, {3, false}, {1, true}};
+  for (const auto [env, rivalAhead] : cases) {
+    SCOPED_TRACE(std::to_string(env) + (rivalAhead ? ", a rival ahead" : ""));
+    test::ShippedMatch m;
+    m.frames(2);
+    m.load(env);
+    gameManager* gm = m.gm();
+    Transform* board = gm->scoreBoardUI.get();
+    auto named = [&] {
+      for (Transform* row : board->children())
+        if (textOf(row->find("Percentage-Text")->gameObject()).rfind("\u2026", 0) == 0) return false;
+      return true;
+    };
+    int after = -1;  // frames since the rows were named
+    for (int frame = 0; frame < 60 * 4 && after < 40; ++frame) {
+      m.frames(1);
+      if (rivalAhead && gm->scoreBoard.size() == 4 &&
+          *gm->scoreBoard.find(gm->scoreBoard.entries()[1].first) < 50)
+        *gm->scoreBoard.find(gm->scoreBoard.entries()[1].first) += 50;
+      if (after >= 0 || named()) ++after;
+      std::vector<std::pair<float, std::string>> tops;
+      for (Transform* row : board->children())
+        tops.emplace_back(row->gameObject()->getComponent<RectTransform>()->anchoredPosition().y,
+                          row->gameObject()->name);
+      std::sort(tops.begin(), tops.end());
+      const float height = board->getChild(0)->gameObject()->getComponent<RectTransform>()->size().y;
+      for (std::size_t k = 1; k < tops.size(); ++k)
+        ASSERT_GE(tops[k].first - tops[k - 1].first, height)
+            << tops[k].second << " over " << tops[k - 1].second << " at frame " << frame;
+    }
+    EXPECT_EQ(after, 40) << "the rows were named";
+  }
+}
+
 // A match from the interface's side: the tutorial until the first tap, the timer counting,
 // the rows ranked by share, then the end panel of the result with its button, whose press
 // reloads the scene for the next match.
