@@ -68,6 +68,7 @@ void buildTopBar(Transform* root, gameManager& gm) {
                               .position = {0, -24},
                               .size = {0, 96}})
                      ->transform();
+  b->gameObject()->addComponent<TopBarFit>();
 
   gm.levelLabel =
       shadowed(ui::label("LevelLabel", b, Placement{.position = {32, 0}, .size = {280, 96}}.pinnedTo(kLeft),
@@ -410,6 +411,19 @@ void CoinPulse::lateUpdate() {
       .append(Tween::scale(self, 1.18f, 0.08f).setEase(Ease::OutQuad))
       .append(Tween::scale(self, 1.0f, 0.16f).setEase(Ease::InOutSine))
       .setTarget(self);
+}
+
+void TopBarFit::lateUpdate() {
+  auto* rt = getComponent<RectTransform>();
+  RectTransform* parent = rt ? rt->parentRect() : nullptr;
+  if (!parent || !(needs > 0)) return;
+  const float w = parent->size().x;
+  if (!(w > 0)) return;
+  const float s = std::min(1.0f, w / needs);
+  // Anchored to both sides, the bar's own width is w / s, which shows w wide at scale s.
+  const float widen = w / s - w;
+  if (transform()->localScale().x != s) transform()->setLocalScale({s, s, 1});
+  if (rt->sizeDelta().x != widen) rt->setSizeDelta({widen, rt->sizeDelta().y});
 }
 
 void TimerLook::lateUpdate() {

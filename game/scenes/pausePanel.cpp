@@ -127,7 +127,7 @@ matchPause* buildPausePanel(Transform* gamePlay, gameManager& gm, settingsPanel&
   control->settings = &settings;
 
   Transform* bar = gamePlay->find("TopBar");
-  Button* pause = labelledButton("PauseButton", bar ? bar : gamePlay, {219, 0}, {80, 80}, kGlass, "II", 44);
+  Button* pause = labelledButton("PauseButton", bar ? bar : gamePlay, {226, 0}, {80, 80}, kGlass, "II", 44);
   control->pauseButton = pause;
   pause->gameObject()->setActive(false);
 

@@ -208,7 +208,22 @@ class LevelBanner : public Behaviour {
       t->setText("LEVEL " + std::to_string(e + 1) +
                  (e >= 0 && e < static_cast<int>(names.size()) ? "  \u00b7  " + names[e] : std::string()));
     startCoroutine(hideLater());
+    lateUpdate();
   }
+
+  // Over the middle of a tall screen; on a wide, low one it would reach the match's top bar
+  // (which ends 120 units below the top): it hangs under it instead, where the board, on the
+  // left, leaves the width free.
+  void lateUpdate() override {
+    auto* rt = getComponent<RectTransform>();
+    RectTransform* parent = rt ? rt->parentRect() : nullptr;
+    if (!parent) return;
+    const float highest = parent->size().y * 0.5f - kUnderTopBar - rt->size().y * 0.5f;
+    const float y = std::min(kRaised, highest);
+    if (rt->anchoredPosition().y != y) rt->setAnchoredPosition({rt->anchoredPosition().x, y});
+  }
+
+  static constexpr float kRaised = 330, kUnderTopBar = 136;
 
  private:
   Routine hideLater() {
@@ -360,9 +375,9 @@ Canvas* menuCanvas(Scene& s, Camera* cam) {
 
 // The level banner of the match's start lives beside the menu, which goes when play is pressed.
 GameObject* levelBannerPanel(Transform* root, const Content& content) {
-  GameObject* info =
-      ui::panel("InfoPanel", root, {.position = {0, 330}, .size = {760, 140}}, {0.05f, 0.08f, 0.06f, 0.72f})
-          ->gameObject();
+  GameObject* info = ui::panel("InfoPanel", root, {.position = {0, LevelBanner::kRaised}, .size = {760, 140}},
+                               {0.05f, 0.08f, 0.06f, 0.72f})
+                         ->gameObject();
   Text* infoText = ui::label("Text", info->transform(), ui::stretched(), "", 60);
   infoText->setBold(true);
   infoText->setOutline(kShadow, 0.3f);
