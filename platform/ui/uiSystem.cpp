@@ -86,22 +86,31 @@ ShaderPtr uiShader(bool worldSpace) {
   return worldSpace ? world : cameraSpace;
 }
 
-// The screen pixels a rectangle of a canvas's units covers (its bounding box); none when a
-// corner lies behind the camera, where the projection turns over and a box would cut wrongly.
-std::optional<Rect> onScreen(const Rect& r, const Matrix4x4& canvasToWorld, const Camera& cam) {
-  if (r.empty()) return Rect{};
+// The bounding box of a rectangle's corners carried by `map` (false from `map`: no box).
+template <class Map>
+std::optional<Rect> boxOf(const Rect& r, Map map) {
   float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   const Vector3 corners[4] = {
       {r.xMin(), r.yMin(), 0}, {r.xMin(), r.yMax(), 0}, {r.xMax(), r.yMax(), 0}, {r.xMax(), r.yMin(), 0}};
   for (int i = 0; i < 4; ++i) {
-    Vector3 s = cam.worldToScreenPoint(canvasToWorld.multiplyPoint3x4(corners[i]));
-    if (!(s.z > 0)) return std::nullopt;
-    x0 = i ? std::min(x0, s.x) : s.x;
-    x1 = i ? std::max(x1, s.x) : s.x;
-    y0 = i ? std::min(y0, s.y) : s.y;
-    y1 = i ? std::max(y1, s.y) : s.y;
+    Vector3 c = corners[i];
+    if (!map(c)) return std::nullopt;
+    x0 = i ? std::min(x0, c.x) : c.x;
+    x1 = i ? std::max(x1, c.x) : c.x;
+    y0 = i ? std::min(y0, c.y) : c.y;
+    y1 = i ? std::max(y1, c.y) : c.y;
   }
   return Rect{x0, y0, x1 - x0, y1 - y0};
+}
+
+// The screen pixels a rectangle of a canvas's units covers; none when a corner lies behind the
+// camera, where the projection turns over and a box would cut wrongly.
+std::optional<Rect> onScreen(const Rect& r, const Matrix4x4& canvasToWorld, const Camera& cam) {
+  if (r.empty()) return Rect{};
+  return boxOf(r, [&](Vector3& c) {
+    c = cam.worldToScreenPoint(canvasToWorld.multiplyPoint3x4(c));
+    return c.z > 0;
+  });
 }
 
 bool sameMatrix(const Matrix4x4& a, const Matrix4x4& b) {
@@ -127,17 +136,10 @@ Matrix4x4 localMatrix(const Transform* t) {
 
 // The bounding box, in the canvas's units, of a rectangle of an element's own units.
 Rect boundsIn(const Matrix4x4& rel, const Rect& r) {
-  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  const Vector3 corners[4] = {
-      {r.xMin(), r.yMin(), 0}, {r.xMin(), r.yMax(), 0}, {r.xMax(), r.yMax(), 0}, {r.xMax(), r.yMin(), 0}};
-  for (int i = 0; i < 4; ++i) {
-    Vector3 c = rel.multiplyPoint3x4(corners[i]);
-    x0 = i ? std::min(x0, c.x) : c.x;
-    x1 = i ? std::max(x1, c.x) : c.x;
-    y0 = i ? std::min(y0, c.y) : c.y;
-    y1 = i ? std::max(y1, c.y) : c.y;
-  }
-  return {x0, y0, x1 - x0, y1 - y0};
+  return *boxOf(r, [&](Vector3& c) {
+    c = rel.multiplyPoint3x4(c);
+    return true;
+  });
 }
 
 // The cut an element's mask makes, in the canvas's units, within the cut above it (if any);
