@@ -381,11 +381,15 @@ void Window::pollEvents() {
           closeRequested_ = true;
           onClose.raise();
         } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
-                   e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
-          App::focusChanged().raise(false);
-        } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+                   e.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+                   e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
                    e.window.event == SDL_WINDOWEVENT_RESTORED) {
-          App::focusChanged().raise(true);
+          // Queued with the input, so that a recording keeps it at its frame.
+          WindowEvent ev;
+          ev.kind = WindowEvent::Kind::Focus;
+          ev.value =
+              e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_RESTORED;
+          push(ev);
         } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                    e.window.event == SDL_WINDOWEVENT_RESIZED) {
           refreshScreen();

@@ -78,7 +78,8 @@ struct WindowEvent {
     PadUp,
     PadMove,
     PadAdded,
-    PadRemoved
+    PadRemoved,
+    Focus  // the app lost the user (focus lost, minimised: value 0) or has them again (value 1)
   };
   Kind kind = Kind::MouseMove;
   int button = 0;           // mouse: 0 left, 1 right, 2 middle
