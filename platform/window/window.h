@@ -114,6 +114,13 @@ struct WindowOptions {
 // "WxH" (also "W*H" or "W,H"), each side 1..16384; false for anything else.
 bool parseWindowSize(std::string_view text, int& width, int& height);
 
+// Where a point of a window (screen points from its top-left corner, y down) lies in its
+// drawable (pixels from the bottom-left corner, y up): on a high-density display the drawable has
+// more pixels than the window has points, and the pointer, the cameras and the UI all work in
+// the drawable's pixels.
+Vector2 windowPointToPixels(Vector2 point, int windowWidth, int windowHeight, int drawableWidth,
+                            int drawableHeight);
+
 class Window {
  public:
   // Opens the window and makes its GL context current. Null, with the reason in *error, when
