@@ -141,6 +141,10 @@ TEST(Gamepad, MenuFocusTapSteerRumbleAndUnplug) {
     EXPECT_TRUE(gold(st.selected));
     for (int other : {0, 1, 2, 3})
       if (other != st.selected) EXPECT_FALSE(gold(other)) << other;
+    if (const char* keep = std::getenv("GRAZERS_KEEP_SCREENSHOTS"); keep && *keep && st.selected == 2) {
+      writePng("/tmp/grazers-gamepad-locked-card.png", m.scene->system<Renderer>().readFrame());
+      std::printf("a locked card in focus: /tmp/grazers-gamepad-locked-card.png\n");
+    }
   }
   EXPECT_NE(menu->scroll->position().z, restZ) << "the cards glided onto card 0";
   EXPECT_TRUE(menu->levelLock && !menu->levelLock->activeInHierarchy()) << "card 0 is open";
