@@ -7,6 +7,7 @@
 
 #include "field/core/levelLayout.h"
 #include "game/looks/animalModels.h"
+#include "game/scenes/settingsPanel.h"
 #include "game/scenes/uiParts.h"
 #include "match/gameManager.h"
 #include "menu/StartMenu.h"
@@ -217,8 +218,9 @@ class MenuCardPad : public Behaviour {
   Ref<PadStop> slot;
   Ref<zScrollController> carousel;
   Ref<Button> play;
-  // While it shows, the cards under it stay as they are.
-  Ref<GameObject> helpPanel;
+  // While one of these shows, the cards under it stay as they are: the level being loaded is
+  // the one selected when PLAY was pressed.
+  Ref<GameObject> helpPanel, loadingPanel;
 
   void start() override {
     if (PadStop* s = slot.get()) {
@@ -244,7 +246,9 @@ class MenuCardPad : public Behaviour {
 
  private:
   void step(int by) {
-    if (GameObject* h = helpPanel.get(); h && h->activeInHierarchy()) return;
+    for (const Ref<GameObject>& over : {helpPanel, loadingPanel})
+      if (over && over->activeInHierarchy()) return;
+    if (auto* s = scene()->findObjectOfType<settingsPanel>(); s && s->isOpen()) return;
     if (zScrollController* c = carousel.get()) c->glideTo(zScrollController::selectedIndex + by);
   }
   CallbackList<>::Subscription pressed_;
@@ -790,6 +794,7 @@ void buildStartMenu(Scene& s, gameManager& gm, const Content& content, GameObjec
   pad->carousel = p.carousel.controller;
   pad->play = p.play;
   pad->helpPanel = p.help.panel;
+  pad->loadingPanel = p.loading;
   look->slot = slot;
   look->focusRim = p.carousel.focusRim;
 

@@ -20,7 +20,8 @@
 // position are in pixels with the origin at the bottom-left, y up.
 // Events are drained by pollEvents() (the input system calls it once a frame; the renderer
 // calls it too, so a window without input still answers the desktop). Input events queue up
-// until takeEvents(); window events (close, resize, the full-screen keys) are handled here.
+// until takeEvents(), and so do focus changes (Focus), so that they keep their place among the
+// input; window events (close, resize, the full-screen keys) are handled here.
 // Gamepads: each one plugged in is opened (and closed when pulled out); its buttons and axes
 // queue up as Pad events with the others, PadAdded and PadRemoved tell the plugging.
 #include <cstdint>

@@ -171,6 +171,8 @@ TEST(Gamepad, MenuFocusTapSteerRumbleAndUnplug) {
   // South on the card plays the level it shows.
   press(SDL_CONTROLLER_BUTTON_A);
   EXPECT_TRUE(menu->loadingPanel->activeInHierarchy()) << "south on the card pressed PLAY";
+  press(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
+  EXPECT_EQ(zScrollController::selectedIndex, 0) << "the level being loaded stays selected";
   m.seconds(1.5f);
   gameManager* gm = m.gm();
   ASSERT_NE(gm, nullptr);
