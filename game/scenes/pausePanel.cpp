@@ -83,7 +83,7 @@ void matchPause::start() {
   on(restartButton.get(), &matchPause::restart);
   on(menuButton.get(), &matchPause::toMenu);
   focus_ = App::focusChanged().subscribe([this](bool has) {
-    if (!has && followFocus) focusLost_ = true;
+    if (!has) focusLost_ = true;
   });
 }
 

@@ -7,12 +7,15 @@
 
 #include "field/core/levelLayout.h"
 #include "game/looks/animalModels.h"
+#include "game/scenes/settingsPanel.h"
 #include "game/scenes/uiParts.h"
 #include "match/gameManager.h"
 #include "menu/StartMenu.h"
 #include "menu/zScrollController.h"
 #include "platform/core/core.h"
 #include "platform/core/time.h"
+#include "platform/input/input.h"
+#include "platform/input/inputSystem.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
@@ -73,6 +76,10 @@ class MenuCarouselLook : public Behaviour {
   Ref<Camera> view, dragView;
   // Laid out at the reference size, scaled down to fit a screen of another shape whole.
   std::vector<Ref<Transform>> fitted;
+  // Where the gamepad's focus rests on the selected card; the card's frame turns gold then, and
+  // the rim around its slot shows.
+  Ref<PadStop> slot;
+  Ref<GameObject> focusRim;
 
   void start() override {
     fitDragView();
@@ -91,9 +98,18 @@ class MenuCarouselLook : public Behaviour {
     fitClamp();
     if (!marker || step_ <= 0) return;
     const Vector3 m = marker->position();
+    const bool padOnCard = slot && slot->isLive() && scene()->system<UiSystem>().focused() == slot.get();
+    if (GameObject* rim = focusRim.get(); rim && rim->activeSelf() != padOnCard) rim->setActive(padOnCard);
     for (std::size_t i = 0; i < cards.size(); ++i) {
       Transform* card = cards[i].get();
       if (!card) continue;
+      if (auto* frame = card->gameObject()->getComponent<UIImage>()) {
+        // Only the colour: the fade below keeps to the alpha.
+        Color want =
+            padOnCard && static_cast<int>(i) == zScrollController::selectedIndex ? kGold : Color::white();
+        Color c = frame->color();
+        if (c.r != want.r || c.g != want.g || c.b != want.b) frame->setColor({want.r, want.g, want.b, c.a});
+      }
       float f = fade(Vector3::distance(card->position(), m) / step_);
       apply(faded_[i], f);
       if (lock && lock->parent() == card) {
@@ -192,6 +208,50 @@ class MenuCarouselLook : public Behaviour {
   std::vector<Faded> lockFaded_;
   float step_ = 0;
   Color shownBackdrop_;
+};
+
+// The gamepad on the level cards: with the focus on the selected card, left and right step to the
+// previous and the next level as a swipe does, and the south button presses PLAY; the shoulder
+// buttons step the cards wherever the focus is. Up and down take the focus on to the buttons.
+class MenuCardPad : public Behaviour {
+ public:
+  Ref<PadStop> slot;
+  Ref<zScrollController> carousel;
+  Ref<Button> play;
+  // While one of these shows, the cards under it stay as they are: the level being loaded is
+  // the one selected when PLAY was pressed.
+  Ref<GameObject> helpPanel, loadingPanel;
+
+  void start() override {
+    if (PadStop* s = slot.get()) {
+      Ref<MenuCardPad> self = this;
+      s->onMove = [self](Vector2 d) {
+        MenuCardPad* p = self.get();
+        if (!p || d.x == 0) return false;
+        p->step(d.x > 0 ? 1 : -1);
+        return true;
+      };
+      pressed_ = s->onPress.subscribe([this] {
+        if (Button* b = play.get(); b && b->takesPresses()) b->click();
+      });
+    }
+  }
+
+  void update() override {
+    const InputSystem* in = Input::system();
+    if (!in) return;
+    if (in->getPadButtonDown(PadButton::LeftShoulder)) step(-1);
+    if (in->getPadButtonDown(PadButton::RightShoulder)) step(1);
+  }
+
+ private:
+  void step(int by) {
+    for (const Ref<GameObject>& over : {helpPanel, loadingPanel})
+      if (over && over->activeInHierarchy()) return;
+    if (auto* s = scene()->findObjectOfType<settingsPanel>(); s && s->isOpen()) return;
+    if (zScrollController* c = carousel.get()) c->glideTo(zScrollController::selectedIndex + by);
+  }
+  CallbackList<>::Subscription pressed_;
 };
 
 // The banner that names the level as the match starts, then goes.
@@ -395,6 +455,7 @@ struct CarouselParts {
   Transform* marker = nullptr;
   std::vector<Ref<Transform>> cards;
   std::vector<Color> backdrops;
+  GameObject* focusRim = nullptr;
 };
 
 // The carousel. Its cards go down the screen; world z runs up it, partly into the screen, so
@@ -402,6 +463,13 @@ struct CarouselParts {
 CarouselParts buildCarousel(Scene& s, Transform* root, Transform* layoutT, const Content& content, int levels,
                             Camera* cam, MenuCarouselLook& look) {
   CarouselParts out;
+  // The gamepad's focus on the selected card: a gold rim around the slot, under the cards.
+  out.focusRim = ui::panel("CardFocus", layoutT,
+                           {.position = {kSlot.x, kSlot.y + kCardHeight * (0.5f - kCardPivot.y)},
+                            .size = {kCardWidth + 30, kCardHeight + 30}},
+                           kGold, 1.6f)
+                     ->gameObject();
+  out.focusRim->setActive(false);
   GameObject* carouselObj =
       ui::element("Carousel", layoutT, {.position = kSlot, .size = {kCardWidth, kCardHeight}});
   carouselObj->setLayer(LayerMask::nameToLayer("UI"));
@@ -730,6 +798,20 @@ void buildStartMenu(Scene& s, gameManager& gm, const Content& content, GameObjec
   toggle->close = p.help.close;
   toggle->panel = p.help.panel;
   p.loading = loadingPanel(menuT);
+
+  // The gamepad's place on the selected card, over the whole card in its slot.
+  auto* slot = ui::element("CardSlot", p.layout,
+                           {.position = {kSlot.x, kSlot.y + kCardHeight * (0.5f - kCardPivot.y)},
+                            .size = {kCardWidth, kCardHeight}})
+                   ->addComponent<PadStop>();
+  auto* pad = p.menu->addComponent<MenuCardPad>();
+  pad->slot = slot;
+  pad->carousel = p.carousel.controller;
+  pad->play = p.play;
+  pad->helpPanel = p.help.panel;
+  pad->loadingPanel = p.loading;
+  look->slot = slot;
+  look->focusRim = p.carousel.focusRim;
 
   connectLook(*look, p);
   auto* menu = p.menu->addComponent<StartMenu>();

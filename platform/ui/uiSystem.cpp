@@ -14,6 +14,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/padStop.h"
 #include "platform/ui/rectMask.h"
 #include "platform/ui/rectTransform.h"
 #include "platform/window/screen.h"
@@ -199,7 +200,8 @@ UiSystem::UiSystem(Scene& scene) : scene_(scene) {
   in.claimPress = [this](Vector2 p) { return static_cast<bool>(raycast(p)); };
   in.claimPadPress = [this] {
     Button* f = focused_.get();
-    return f && f->takesPresses();
+    PadStop* stop = focusedStop_.get();
+    return (f && f->takesPresses()) || (stop && stop->takesFocus());
   };
   claimOwner_ = &in;
 }
@@ -344,10 +346,21 @@ void UiSystem::pointerSampled() {
   padFocus(*in);
 }
 
-void UiSystem::focus(Button* b) {
+void UiSystem::focus(Behaviour* target) {
   if (Button* old = focused_.get()) old->transform()->setLocalScale(focusedScale_);
   focused_.reset();
-  if (!b) return;
+  if (PadStop* old = focusedStop_.get(); old && old != target) {
+    focusedStop_.reset();
+    old->onFocus.raise(false);
+  }
+  if (!target) return;
+  if (auto* stop = dynamic_cast<PadStop*>(target)) {
+    if (focusedStop_.get() == stop) return;
+    focusedStop_ = stop;
+    stop->onFocus.raise(true);
+    return;
+  }
+  auto* b = static_cast<Button*>(target);
   focused_ = b;
   focusedScale_ = b->transform()->localScale();
   b->transform()->setLocalScale(focusedScale_ * 1.15f);
@@ -355,12 +368,14 @@ void UiSystem::focus(Button* b) {
 
 void UiSystem::padFocus(InputSystem& in) {
   Button* f = focused_.get();
+  PadStop* stop = focusedStop_.get();
   if (f && !f->takesPresses()) focus(f = nullptr);
+  if (stop && !stop->takesFocus()) focus(stop = nullptr);
   for (const auto& e : in.rawPointerEdges())
     if (e.down) return focus(nullptr);
-  if (f && in.getPadButtonDown(PadButton::South)) {
-    f->click();
-    return;
+  if (in.getPadButtonDown(PadButton::South)) {
+    if (f) return f->click();
+    if (stop) return stop->onPress.raise();
   }
   Vector2 dir;
   if (in.getPadButtonDown(PadButton::DpadUp)) dir = {0, 1};
@@ -368,9 +383,10 @@ void UiSystem::padFocus(InputSystem& in) {
   if (in.getPadButtonDown(PadButton::DpadLeft)) dir = {-1, 0};
   if (in.getPadButtonDown(PadButton::DpadRight)) dir = {1, 0};
   if (dir == Vector2{}) return;
+  if (stop && stop->onMove && stop->onMove(dir)) return;
 
-  // Where each button that takes presses shows on the screen.
-  auto centreOf = [](Button* b, Vector2& at) {
+  // Where each place the focus can rest shows on the screen.
+  auto centreOf = [](Behaviour* b, Vector2& at) {
     auto* rt = b->getComponent<RectTransform>();
     Canvas* canvas = b->gameObject()->getComponentInParent<Canvas>();
     if (!rt || !canvas || canvas->renderMode != CanvasRenderMode::CameraSpace || !canvas->camera())
@@ -380,19 +396,25 @@ void UiSystem::padFocus(InputSystem& in) {
     at = {p.x, p.y};
     return at.x >= 0 && at.y >= 0 && at.x <= Screen::width() && at.y <= Screen::height();
   };
+  Behaviour* current = f ? static_cast<Behaviour*>(f) : stop;
   Vector2 from{Screen::width() * 0.5f, Screen::height() * 0.5f};
-  if (f && !centreOf(f, from)) f = nullptr;
-  Button* best = nullptr;
+  if (current && !centreOf(current, from)) current = nullptr;
+  std::vector<Behaviour*> places;
+  for (Button* b : scene_.findObjectsOfType<Button>())
+    if (b->takesPresses()) places.push_back(b);
+  for (PadStop* p : scene_.findObjectsOfType<PadStop>())
+    if (p->takesFocus()) places.push_back(p);
+  Behaviour* best = nullptr;
   float bestScore = 0;
-  for (Button* b : scene_.findObjectsOfType<Button>()) {
+  for (Behaviour* b : places) {
     Vector2 at;
-    if (b == f || !b->takesPresses() || !centreOf(b, at)) continue;
+    if (b == current || !centreOf(b, at)) continue;
     Vector2 d = at - from;
     float along = d.x * dir.x + d.y * dir.y, across = std::fabs(d.x * dir.y - d.y * dir.x);
-    // The first focus goes to the nearest button; a move, to the nearest one that way, the
+    // The first focus goes to the nearest place; a move, to the nearest one that way, the
     // ones off to the side counting farther.
-    if (f && along <= 1) continue;
-    float score = f ? along + 2 * across : d.magnitude();
+    if (current && along <= 1) continue;
+    float score = current ? along + 2 * across : d.magnitude();
     if (!best || score < bestScore) {
       best = b;
       bestScore = score;
@@ -692,6 +714,9 @@ void UiSystem::draw() {
 
 namespace platform {
 
-Button* UiSystem::focused() const { return focused_.get(); }
+Behaviour* UiSystem::focused() const {
+  if (Button* b = focused_.get()) return b;
+  return focusedStop_.get();
+}
 
 }  // namespace platform

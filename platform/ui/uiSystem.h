@@ -8,10 +8,11 @@
 // game's pointer state, the joystick and the presses on colliders do not see it. Elements that
 // are hidden (inactive in the hierarchy) or disabled are never hit.
 //
-// Gamepad focus: the D-pad moves a focus between the buttons that take presses on the
-// camera-space canvases (the first press focuses the one nearest the screen's middle, then each
-// goes to the nearest one that way); the focused button shows larger, and the south button
-// presses it. A press of the pointer ends the focus, as does the button going away.
+// Gamepad focus: the D-pad moves a focus between the buttons that take presses and the pad stops
+// (padStop.h) on the camera-space canvases (the first press focuses the one nearest the screen's
+// middle, then each goes to the nearest one that way); the focused button shows larger, and the
+// south button presses it. A focused pad stop hears the D-pad and the south button itself and
+// shows its focus its own way. A press of the pointer ends the focus, as does its place going away.
 //
 // Drawing: each canvas keeps one vertex buffer of quads, its graphics in drawing order (parent
 // before children, siblings in order), each in a block with spare room. A graphic that changed
@@ -38,6 +39,8 @@ class Canvas;
 class RectTransform;
 class Graphic;
 class Button;
+class PadStop;
+class Behaviour;
 class RendererComponent;
 class ParticleSystem;
 class RenderBackend;
@@ -73,8 +76,8 @@ class UiSystem final : public FrameSystem {
   // What a press at the screen point would land on.
   Hit raycast(Vector2 screen);
 
-  // The button the gamepad's focus is on (null when none).
-  Button* focused() const;
+  // The button or pad stop the gamepad's focus is on (null when none).
+  Behaviour* focused() const;
 
   // The last drawn frame's UI figures.
   const UiStats& stats() const { return last_; }
@@ -90,7 +93,7 @@ class UiSystem final : public FrameSystem {
   void draw();
   void pointerSampled();
   void padFocus(InputSystem& in);
-  void focus(Button* b);
+  void focus(Behaviour* target);
   void layoutTree(Transform* t, RectTransform* parent);
   void collect(Batch& batch, Transform* t, const Matrix4x4& parentRel, int clip, bool cameraSpace, bool root);
   // Brings the canvas's vertex buffer up to its graphics and groups its draws.
@@ -114,6 +117,7 @@ class UiSystem final : public FrameSystem {
   std::uint32_t indexQuads_ = 0;
   Ref<Button> pressed_;
   Ref<Button> focused_;
+  Ref<PadStop> focusedStop_;
   Vector3 focusedScale_;
   InputSystem* claimOwner_ = nullptr;
   CallbackList<>::Subscription prepareSub_, overlaySub_, sampledSub_;
