@@ -254,7 +254,8 @@ class MenuCardPad : public Behaviour {
   CallbackList<>::Subscription pressed_;
 };
 
-// The banner that names the level as the match starts, then goes.
+// The banner that names the field as the match starts, then goes. It reads as the level cards
+// do ("Island  ·  2 / 4"): a "LEVEL 2" here would contradict the top bar's count of levels played.
 class LevelBanner : public Behaviour {
  public:
   Ref<Text> title;
@@ -264,9 +265,11 @@ class LevelBanner : public Behaviour {
   void onEnable() override {
     gameManager* gm = scene()->findObjectOfType<gameManager>();
     int e = gm ? gm->currentEnvironment() : 0;
+    const int count = static_cast<int>(names.size());
     if (Text* t = title.get())
-      t->setText("LEVEL " + std::to_string(e + 1) +
-                 (e >= 0 && e < static_cast<int>(names.size()) ? "  \u00b7  " + names[e] : std::string()));
+      t->setText(e >= 0 && e < count
+                     ? names[e] + "  \u00b7  " + std::to_string(e + 1) + " / " + std::to_string(count)
+                     : std::string());
     startCoroutine(hideLater());
     lateUpdate();
   }

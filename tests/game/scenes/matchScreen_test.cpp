@@ -204,8 +204,11 @@ TEST(MatchScreen, TheTopBarAndTheBannerKeepApartOnEveryShape) {
     Transform* info = m.scene->find(kMenuCanvasName)->transform()->find("InfoPanel");
     ASSERT_NE(info, nullptr);
     GameObject* banner = info->gameObject();
+    m.gm()->currentEnvironment(1);  // as the menu's selected card leaves it
     banner->setActive(true);
     m.frames(2);
+    // It names the field as its card does, not a level number beside the top bar's own count.
+    EXPECT_EQ(banner->transform()->find("Text")->getComponent<Text>()->text(), "Island  \u00b7  2 / 4");
     // The level label by the extent of its text, which is narrower than its element.
     Text* level = m.gm()->levelLabel.get();
     Box label = boxOf(level->gameObject());
