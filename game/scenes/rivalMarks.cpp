@@ -34,10 +34,6 @@ constexpr float kNameHeight = 58, kNameAbove = 200, kNameBelow = -80;
 constexpr Color kNameBack{0.03f, 0.04f, 0.08f, 0.95f};
 constexpr Color kRim{0.05f, 0.06f, 0.10f, 0.9f};
 
-bool overlaps(const Rect& a, const Rect& b) {
-  return a.xMin() < b.xMax() && b.xMin() < a.xMax() && a.yMin() < b.yMax() && b.yMin() < a.yMax();
-}
-
 Rect grown(const Rect& r, float by) {
   return {r.xMin() - by, r.yMin() - by, r.xMax() - r.xMin() + 2 * by, r.yMax() - r.yMin() + 2 * by};
 }
@@ -280,7 +276,7 @@ void RivalMarks::lateUpdate() {
   auto underHud = [&](const Rect& r) {
     if (r.yMax() > area.yMax()) return true;
     for (const Rect& o : hud)
-      if (overlaps(r, o)) return true;
+      if (!intersection(r, o).empty()) return true;
     return false;
   };
   struct Wanted {

@@ -45,9 +45,6 @@ int near(const Image& img, Box r, Color want) {
 }
 bool overlap(Box a, Box b) { return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1; }
 bool inside(Box a, Box in) { return a.x0 >= in.x0 && a.x1 <= in.x1 && a.y0 >= in.y0 && a.y1 <= in.y1; }
-bool overlap(const Rect& a, const Rect& b) {
-  return a.xMin() < b.xMax() && b.xMin() < a.xMax() && a.yMin() < b.yMax() && b.yMin() < a.yMax();
-}
 // Relative luminance of an sRGB pixel, as contrast ratios take it.
 float luminance(Color32 c) {
   auto lin = [](std::uint8_t v) {
@@ -93,8 +90,8 @@ TEST(RivalMarks, PointersSpreadAlongTheEdgeClearOfTheInterfaceAndEachOther) {
       EXPECT_LE(r.xMax(), area.xMax() - gap + 0.01f);
       EXPECT_GE(r.yMin(), area.yMin() + gap - 0.01f);
       EXPECT_LE(r.yMax(), area.yMax() - gap + 0.01f);
-      EXPECT_FALSE(overlap(r, board)) << "at " << p.x << ", " << p.y;
-      for (const Rect& o : boxes) EXPECT_FALSE(overlap(r, o)) << "at " << p.x << ", " << p.y;
+      EXPECT_TRUE(intersection(r, board).empty()) << "at " << p.x << ", " << p.y;
+      for (const Rect& o : boxes) EXPECT_TRUE(intersection(r, o).empty()) << "at " << p.x << ", " << p.y;
       boxes.push_back(r);
       // On the edge: touching one of the inset sides.
       const float in = size / 2 + gap;
