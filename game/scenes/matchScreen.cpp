@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "animals/player.h"
@@ -13,6 +14,7 @@
 #include "menu/infinityTut.h"
 #include "platform/core/format.h"
 #include "platform/render/camera.h"
+#include "platform/render/meshRenderer.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/ui.h"
 
@@ -39,6 +41,9 @@ constexpr Color kIconBack{1, 1, 1, 0.16f};
 // Canvas units per model unit for the still animals in the rows and the coin counter; the
 // followers that fly to the counter shrink to the same size.
 constexpr float kIconScale = 58;
+// How far past its round back an animal may reach (negative) or must stay inside, left and right
+// and up and down.
+constexpr Vector2 kIconInset{-3, -3};
 
 // Scoreboard rows: their size and the step between the slots, top to bottom.
 constexpr float kRowWidth = 540, kRowHeight = 84, kRowStep = 94;
@@ -48,10 +53,15 @@ constexpr Vector2 kTopLeft{0, 1}, kTopRight{1, 1}, kTop{0.5f, 1}, kLeft{0, 0.5f}
 
 // An element that holds still animal models: turned three quarters towards the viewer and
 // tipped so its back shows, with its origin where their feet stand.
-GameObject* modelHolder(const std::string& name, Transform* parent, Vector2 anchor, Vector2 feet) {
+GameObject* modelHolder(const std::string& name, Transform* parent, Vector2 anchor, Vector2 feet,
+                        UIImage* frame) {
   GameObject* h = ui::element(name, parent, Placement{.position = feet}.anchoredTo(anchor));
   h->transform()->setLocalScale({kIconScale, kIconScale, kIconScale});
   h->transform()->setLocalRotation(Quaternion::euler(-18, 0, 0) * Quaternion::euler(0, 150, 0));
+  // A little wider than the round back it stands on, and short of the row's edges, which cut.
+  auto* fit = h->addComponent<IconFit>();
+  fit->frame = ui::rectOf(frame->gameObject());
+  fit->inset = kIconInset;
   return h;
 }
 
@@ -91,7 +101,7 @@ void buildTopBar(Transform* root, gameManager& gm) {
       ui::panel("Coins", b, Placement{.position = {-32, 0}, .size = {250, 88}}.pinnedTo(kRight), kGlass);
   UIImage* disc = ui::disc("IconDisc", coins->transform(),
                            Placement{.position = {10, 0}, .size = {70, 70}}.pinnedTo(kLeft), kIconBack);
-  gm.diamondTarget = modelHolder("diamondTarget", disc->transform(), kCentre, {0, -18})->transform();
+  gm.diamondTarget = modelHolder("diamondTarget", disc->transform(), kCentre, {0, -18}, disc)->transform();
   gm.poopText = shadowed(ui::label("poopText", coins->transform(),
                                    {.anchorMin = {0, 0},
                                     .anchorMax = {1, 1},
@@ -116,9 +126,9 @@ void buildRow(Transform* board, const std::string& identity, int slot) {
   r->gameObject()->addComponent<RectMask>();
 
   const Placement icon = Placement{.position = {10, 0}, .size = {68, 68}}.pinnedTo(kLeft);
-  ui::disc("IconDisc", r, icon, kIconBack);
+  UIImage* back = ui::disc("IconDisc", r, icon, kIconBack);
   // The leaders look their icons up as "<identity>/MyAnimalIcon": a direct child of the row.
-  modelHolder("MyAnimalIcon", r, kLeft, {44, -18});
+  modelHolder("MyAnimalIcon", r, kLeft, {44, -18}, back);
   // A knocked-out rival's mark, over its icon while it is away.
   UIImage* death = ui::disc("Death-Image", r, icon, {0.78f, 0.10f, 0.12f, 0.88f});
   ui::label("Cross", death->transform(), ui::stretched(), "\u2716", 44);
@@ -256,6 +266,9 @@ GameObject* buildEndPanel(Transform* root, const EndLook& look) {
   panel->setActive(false);
   return panel;
 }
+
+Vector2 lower(Vector2 a, Vector2 b) { return {std::min(a.x, b.x), std::min(a.y, b.y)}; }
+Vector2 upper(Vector2 a, Vector2 b) { return {std::max(a.x, b.x), std::max(a.y, b.y)}; }
 
 std::string placeName(int place) {
   static const char* const names[] = {"1st", "2nd", "3rd", "4th"};
@@ -424,6 +437,69 @@ void TopBarFit::lateUpdate() {
   const float widen = w / s - w;
   if (transform()->localScale().x != s) transform()->setLocalScale({s, s, 1});
   if (rt->sizeDelta().x != widen) rt->setSizeDelta({widen, rt->sizeDelta().y});
+}
+
+void IconFit::lateUpdate() {
+  Transform* holder = transform();
+  Transform* parent = holder->parent();
+  RectTransform* box = frame.get();
+  auto* rt = getComponent<RectTransform>();
+  if (!parent || !box || !rt || holder->childCount() == 0) return;
+  Transform* model = holder->getChild(0);
+  if (measured_.get() != model) {
+    measured_ = model;
+    points_.clear();
+    const Matrix4x4 toHolder = holder->worldToLocalMatrix();
+    auto take = [&](const MeshPtr& mesh, Transform* at) {
+      if (!mesh || !at) return;
+      const Matrix4x4 m = toHolder * at->localToWorldMatrix();
+      for (Vector3 v : mesh->vertices()) points_.push_back(m.multiplyPoint3x4(v));
+    };
+    for (auto* r : model->gameObject()->getComponentsInChildren<SkinnedMeshRenderer>(true)) {
+      if (r->parts.empty()) take(r->sharedMesh, r->rootBone ? r->rootBone.get() : r->transform());
+      for (const auto& part : r->parts) take(part.mesh, part.bone ? part.bone.get() : r->transform());
+    }
+    for (auto* r : model->gameObject()->getComponentsInChildren<MeshRenderer>(true))
+      if (MeshFilter* f = r->filter()) take(f->sharedMesh(), r->transform());
+  }
+  if (points_.empty()) return;
+
+  // The model is seen in perspective from the canvas's camera: its near parts look bigger and,
+  // off the middle of the screen, further out, so its outline is measured as the eye sees it on
+  // the canvas plane.
+  auto* canvas = gameObject()->getComponentInParent<Canvas>();
+  Camera* cam = canvas ? canvas->camera() : Camera::main();
+  const bool perspective = cam && !cam->orthographic;
+  const Vector3 eye = perspective ? parent->inverseTransformPoint(cam->transform()->position()) : Vector3{};
+  const Matrix4x4 toParent = parent->worldToLocalMatrix() * holder->localToWorldMatrix();
+  constexpr float inf = std::numeric_limits<float>::infinity();
+  Vector2 lo{inf, inf}, hi{-inf, -inf};
+  for (Vector3 p : points_) {
+    const Vector3 q = toParent.multiplyPoint3x4(p);
+    Vector2 s{q.x, q.y};
+    if (perspective && q.z != eye.z) {
+      const float t = -eye.z / (q.z - eye.z);
+      s = {eye.x + (q.x - eye.x) * t, eye.y + (q.y - eye.y) * t};
+    }
+    lo = lower(lo, s);
+    hi = upper(hi, s);
+  }
+  const auto corners = box->worldCorners();
+  const Vector3 a = parent->inverseTransformPoint(corners[0]), b = parent->inverseTransformPoint(corners[2]);
+  const Vector2 want0 = lower({a.x, a.y}, {b.x, b.y}) + inset;
+  const Vector2 want1 = upper({a.x, a.y}, {b.x, b.y}) - inset;
+  const Vector2 size = hi - lo, room = want1 - want0;
+  if (!(size.x > 0 && size.y > 0 && room.x > 0 && room.y > 0)) return;
+
+  // Scaled about the holder's origin, the model's middle moves to the frame's. Perspective
+  // makes this a close guess, not the exact answer: it closes in over the next frames.
+  const float f = std::min(room.x / size.x, room.y / size.y);
+  const Vector3 at = holder->localPosition();
+  const Vector2 origin{at.x, at.y};
+  const Vector2 move = (want0 + want1) * 0.5f + (origin - (lo + hi) * 0.5f) * f - origin;
+  if (std::abs(f - 1) < 1e-4f && std::abs(move.x) < 1e-3f && std::abs(move.y) < 1e-3f) return;
+  holder->setLocalScale(holder->localScale() * f);
+  rt->setAnchoredPosition(rt->anchoredPosition() + move);
 }
 
 void TimerLook::lateUpdate() {

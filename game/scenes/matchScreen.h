@@ -32,6 +32,7 @@
 
 namespace platform {
 class Camera;
+class RectTransform;
 class Text;
 class Transform;
 class UIImage;
@@ -108,6 +109,24 @@ class MatchView : public platform::Behaviour {
 
  private:
   bool turned_ = false;
+};
+
+// On an element that holds a still animal model (a scoreboard row's icon, the coin counter's):
+// scales and places the holder so that what its first child draws, as the holder turns it and
+// the camera sees it, fills `frame`'s rectangle less `inset` on each side, whole and centred.
+// So a tall llama is drawn smaller than a round sheep, and neither is cut by its row. The
+// followers that fly to the coin counter land at the holder's scale: as big as its icon.
+class IconFit : public platform::Behaviour {
+ public:
+  platform::Ref<platform::RectTransform> frame;
+  platform::Vector2 inset;  // canvas units; negative to reach past the frame
+
+  void lateUpdate() override;
+
+ private:
+  // The model's points in the holder's own units, taken once per model: it is a still copy.
+  platform::Ref<platform::Transform> measured_;
+  std::vector<platform::Vector3> points_;
 };
 
 // On the coin counter: a short bounce whenever its number goes up (a diamond or a follower has

@@ -16,6 +16,7 @@
 #include "analytics/analytics.h"
 #include "animals/AiScript.h"
 #include "animals/player.h"
+#include "game/looks/animalModels.h"
 #include "game/scenes/matchScene.h"
 #include "game/scenes/startMenuScreen.h"
 #include "match/gameManager.h"
@@ -23,6 +24,7 @@
 #include "menu/StartMenu.h"
 #include "platform/core/format.h"
 #include "platform/input/input.h"
+#include "platform/render/meshRenderer.h"
 #include "platform/render/render.h"
 #include "platform/runtime/runtime.h"
 #include "platform/services/recordingAnalytics.h"
@@ -227,6 +229,74 @@ TEST(MatchScreen, TheTopBarAndTheBannerKeepApartOnEveryShape) {
       for (std::size_t j = i + 1; j < std::size(parts); ++j)
         EXPECT_FALSE(overlap(parts[i].second, parts[j].second))
             << parts[i].first << " and " << parts[j].first;
+    }
+    Screen::reset();
+  }
+}
+
+// Every animal shows whole in its scoreboard row and in the coin counter, as the camera sees it
+// (the row cuts what pokes out): a tall llama as well as a round sheep, each still as big as its
+// row allows, on a portrait and a landscape window, where the perspective differs.
+TEST(MatchScreen, EveryAnimalsIconFitsWholeInItsRowAndTheCoinCounter) {
+  struct Box {
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    void add(Vector3 p) {
+      x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+    }
+  };
+  auto boxOf = [](GameObject* go) {
+    Box b;
+    for (Vector3 c : go->getComponent<RectTransform>()->worldCorners())
+      b.add(Camera::main()->worldToScreenPoint(c));
+    return b;
+  };
+  // What the model draws, vertex by vertex.
+  auto drawn = [](GameObject* model) {
+    Box b;
+    for (auto* r : model->getComponentsInChildren<SkinnedMeshRenderer>(true))
+      for (const auto& part : r->parts)
+        for (Vector3 v : part.mesh->vertices())
+          b.add(Camera::main()->worldToScreenPoint(part.bone->transformPoint(v)));
+    return b;
+  };
+  for (auto [w, h] : {std::pair{540, 960}, {960, 540}}) {
+    test::ShippedMatch m;
+    Screen::setSize(w, h);
+    m.play(0);
+    gameManager* gm = m.gm();
+    struct Place {
+      const char* name;
+      Transform* holder;
+      GameObject* frame;  // what the icon must stay inside
+    };
+    const Place places[] = {
+        {"row", gm->scoreBoardUI->find("Player/MyAnimalIcon"), m.ui("scoreBoardUI/Player")},
+        {"coin counter", gm->diamondTarget.get(), m.ui("TopBar/Coins")}};
+    for (const Place& at : places) {
+      ASSERT_TRUE(at.holder && at.frame) << at.name;
+      for (int animal = 0; animal < kAnimalCount; ++animal) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " " + at.name + " " + animalName(animal));
+        while (at.holder->childCount() > 0) {
+          GameObject* old = at.holder->getChild(0)->gameObject();
+          old->transform()->setParent(nullptr);
+          m.scene->destroy(old);
+        }
+        GameObject* icon = gm->placeAnimalIcon(animal, at.holder);
+        ASSERT_NE(icon, nullptr);
+        m.frames(3);
+        const Box frame = boxOf(at.frame), model = drawn(icon);
+        // Two canvas units of the frame's 84 (the row) or 88 (the counter) clear of its edges.
+        const float unit = (frame.y1 - frame.y0) / at.frame->getComponent<RectTransform>()->size().y;
+        const float margin = 2 * unit;
+        EXPECT_GE(model.x0, frame.x0 + margin);
+        EXPECT_LE(model.x1, frame.x1 - margin);
+        EXPECT_GE(model.y0, frame.y0 + margin);
+        EXPECT_LE(model.y1, frame.y1 - margin) << "the top of the head, the horns";
+        // Still a picture of the animal, not a speck: it fills the height or the width of a
+        // square as tall as the frame, nearly.
+        const float side = frame.y1 - frame.y0;
+        EXPECT_GE(std::max(model.x1 - model.x0, model.y1 - model.y0), 0.8f * side);
+      }
     }
     Screen::reset();
   }
