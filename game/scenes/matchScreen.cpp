@@ -129,8 +129,12 @@ void buildRow(Transform* board, const std::string& identity, int slot) {
   UIImage* back = ui::disc("IconDisc", r, icon, kIconBack);
   // The leaders look their icons up as "<identity>/MyAnimalIcon": a direct child of the row.
   modelHolder("MyAnimalIcon", r, kLeft, {44, -18}, back);
-  // A knocked-out rival's mark, over its icon while it is away.
-  UIImage* death = ui::disc("Death-Image", r, icon, {0.78f, 0.10f, 0.12f, 0.88f});
+  // A knocked-out rival's mark, over its icon while it is away: as big as the room its animal
+  // fills, so no ear or snout shows past it.
+  const Placement room = Placement{.position = {icon.position.x + kIconInset.x, icon.position.y},
+                                   .size = icon.size - kIconInset * 2}
+                             .pinnedTo(kLeft);
+  UIImage* death = ui::panel("Death-Image", r, room, {0.78f, 0.10f, 0.12f, 0.88f}, 0.35f);
   ui::label("Cross", death->transform(), ui::stretched(), "\u2716", 44);
   death->gameObject()->setActive(false);
 

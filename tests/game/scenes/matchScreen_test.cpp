@@ -296,6 +296,14 @@ TEST(MatchScreen, EveryAnimalsIconFitsWholeInItsRowAndTheCoinCounter) {
         // square as tall as the frame, nearly.
         const float side = frame.y1 - frame.y0;
         EXPECT_GE(std::max(model.x1 - model.x0, model.y1 - model.y0), 0.8f * side);
+        // A knocked-out rival's mark hides all of its animal (a hair's breadth of rounding apart).
+        if (Transform* mark = at.holder->parent()->find("Death-Image")) {
+          const Box cover = boxOf(mark->gameObject());
+          constexpr float hair = 0.05f;
+          EXPECT_TRUE(cover.x0 <= model.x0 + hair && model.x1 <= cover.x1 + hair &&
+                      cover.y0 <= model.y0 + hair && model.y1 <= cover.y1 + hair)
+              << "the mark covers the animal";
+        }
       }
     }
     Screen::reset();
