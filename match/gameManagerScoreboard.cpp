@@ -78,6 +78,9 @@ Routine gameManager::updateScoreBoard() {
   }
   co_await nextFrame;
 
+  // The first refresh sets the rows into their slots at once: it comes as the rivals' rows fill
+  // in, and sliding every row to its first place across the others only piles them up there.
+  bool placed = false;
   for (;;) {
     std::vector<ScoreBoard::Entry> order = scoreBoard.ranked(false);
     int p = 3;
@@ -95,13 +98,19 @@ Routine gameManager::updateScoreBoard() {
       }
       // Four rows and four slots: a fifth crowd, registered after set-up, has no slot.
       if (p >= 0) {
-        if (RectTransform* row = scoreUis[id].get()) Tween::anchorPos(row, anchorPos[p], 0.5f);
+        if (RectTransform* row = scoreUis[id].get()) {
+          if (placed)
+            Tween::anchorPos(row, anchorPos[p], 0.5f);
+          else
+            row->setAnchoredPosition(anchorPos[p]);
+        }
       }
       if (Text* t = scoreText[id].get())
         t->setText(names[id] + "  <b>" + Format::fixed(getPercentageOfGrass(id)) + "%</b>");
       if (Text* t = minionCount[id].get()) t->setText(std::to_string(getMyMinionCount(id)));
       --p;
     }
+    placed = true;
     co_await wait;
   }
 }

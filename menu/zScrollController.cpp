@@ -78,3 +78,12 @@ void zScrollController::SetSelected(int _index) {
   moveOnto(*card, 0);
   onSelectionChanged.raise(selectedIndex);
 }
+
+void zScrollController::glideTo(int _index) {
+  if (!scroll || !snapObject || _index == selectedIndex) return;
+  Transform* card = scroll->getChild(_index);
+  if (!card) return;
+  moveOnto(*card, 0.2f);
+  selectedIndex = _index;
+  onSelectionChanged.raise(selectedIndex);
+}

@@ -6,6 +6,7 @@
 //
 //   auto sub = zScrollController::onSelectionChanged.subscribe([](int selected) { ... });
 //   carousel->SetSelected(2);   // lands on card "2" at once and raises, even if 2 was selected
+//   carousel->glideTo(3);       // glides onto card "3" as a swipe would, raising the change
 //
 // The cards are the children of `scroll`, each named after its own index ("0", "1", ...). A card
 // whose name is not a decimal number is never selected. The carousel's object needs a collider
@@ -50,6 +51,10 @@ class zScrollController : public platform::Behaviour, public platform::PointerHa
   // Selects card _index, moves the carousel onto it at once and raises onSelectionChanged. An
   // index without a card changes nothing.
   void SetSelected(int _index = 0);
+  // Glides onto card _index as a release of the finger over it would (the snap's 0.2 s), and
+  // announces the new selection; the selected index, or one without a card, changes nothing. The
+  // gamepad steps the cards with it.
+  void glideTo(int _index);
 
   void start() override;
   void update() override;

@@ -16,7 +16,6 @@
 #include "game/app/replay.h"
 #include "game/app/sceneTable.h"
 #include "game/app/windowMemory.h"
-#include "game/scenes/pausePanel.h"
 #include "game/sounds/sounds.h"
 #include "platform/core/core.h"
 #include "platform/input/input.h"
@@ -135,11 +134,10 @@ int play(const grazers::Options& opt, Scene& scene, Renderer& renderer, Runtime&
 
   // The autopilot and the match count; a run nobody can play ends when it stops making progress.
   std::unique_ptr<grazers::Autopilot> bot;
-  // Played by the autopilot, a script or a replay, a run is not at the window: losing its focus
-  // (which an X server without a window manager does at will) must not pause it, and a replay
-  // must play the match as it was recorded.
-  if (opt.autoplay || !opt.inputScript.empty() || !opt.replay.empty())
-    grazers::matchPause::followFocus = false;
+  // Played by the autopilot or a script, a run is not at the window: losing its focus (which an X
+  // server without a window manager does at will) must not pause it. A replay drops the window's
+  // input whole and pauses where its recording did.
+  if (opt.autoplay || !opt.inputScript.empty()) scene.system<InputSystem>().windowFocus = false;
   if (opt.autoplay) {
     bot = std::make_unique<grazers::Autopilot>(scene);
     bot->attach(loop);

@@ -18,7 +18,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kMagic = "grazers-replay 1";
+// Format 2 added the focus changes to the frames; a file of format 1 has none and reads the same.
+constexpr const char* kMagic = "grazers-replay 2";
+constexpr const char* kOlderMagic = "grazers-replay 1";
 // A replay of hours of play is tens of megabytes; a larger file is no replay of ours.
 constexpr std::uintmax_t kLargest = 512u << 20;
 
@@ -168,7 +170,7 @@ std::optional<Replay> decodeReplay(std::string_view text, std::string* error) {
     if (error) *error = std::move(why);
     return std::nullopt;
   };
-  if (!text.starts_with(std::string(kMagic) + "\n")) {
+  if (!text.starts_with(std::string(kMagic) + "\n") && !text.starts_with(std::string(kOlderMagic) + "\n")) {
     if (text.starts_with("grazers-replay "))
       return fail("it was written by another version of the game (" +
                   std::string(text.substr(0, std::min<std::size_t>(text.find('\n'), 40))) + ")");

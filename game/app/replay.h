@@ -15,7 +15,9 @@
 //
 // The file is text: a header (format, seed, content checksum, the match, its line without the
 // frame time and memory, the store's entries), the frames (platform/input/inputRecord.h), and a
-// last line with a checksum of everything before it.
+// last line with a checksum of everything before it. The frames hold the window's focus changes
+// too, so a match that paused when the player left the window pauses there again on replay.
+// Files of the format before (which had no focus changes) still play; later ones are refused.
 #include <cstdint>
 #include <filesystem>
 #include <map>

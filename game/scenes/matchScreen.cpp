@@ -68,6 +68,7 @@ void buildTopBar(Transform* root, gameManager& gm) {
                               .position = {0, -24},
                               .size = {0, 96}})
                      ->transform();
+  b->gameObject()->addComponent<TopBarFit>();
 
   gm.levelLabel =
       shadowed(ui::label("LevelLabel", b, Placement{.position = {32, 0}, .size = {280, 96}}.pinnedTo(kLeft),
@@ -111,6 +112,8 @@ void buildRow(Transform* board, const std::string& identity, int slot) {
           Placement{.position = {0, -kRowStep * slot}, .size = {kRowWidth, kRowHeight}}.pinnedTo(kTopLeft),
           own ? kGlassOwn : kRowGlass)
           ->transform();
+  // While the board re-ranks, a row's animal must not poke over the rows it passes.
+  r->gameObject()->addComponent<RectMask>();
 
   const Placement icon = Placement{.position = {10, 0}, .size = {68, 68}}.pinnedTo(kLeft);
   ui::disc("IconDisc", r, icon, kIconBack);
@@ -145,11 +148,12 @@ void buildScoreBoard(Transform* root, gameManager& gm, const Environment& env) {
       "scoreBoardUI", root,
       Placement{.position = {24, -140}, .size = {kRowWidth, kRowStep * 3 + kRowHeight}}.pinnedTo(kTopLeft));
   gm.scoreBoardUI = board->transform();
-  // Sibling order gives the slots: the user's row starts at the bottom, as the first board
-  // refresh (all counts 0, registration order) puts it there anyway.
-  for (int k = 0; k < static_cast<int>(env.rivals.size()); ++k)
-    buildRow(board->transform(), env.rivals[k].name, k);
-  buildRow(board->transform(), "Player", static_cast<int>(env.rivals.size()));
+  // Sibling order gives the slots, and the rows start where the first board refresh mostly
+  // puts them: the user's on top (its animal grazes from the first frame, before any rival is
+  // out), then the rivals as equal counts rank them, the first registered lowest.
+  buildRow(board->transform(), "Player", 0);
+  const int rivals = static_cast<int>(env.rivals.size());
+  for (int k = rivals - 1; k >= 0; --k) buildRow(board->transform(), env.rivals[k].name, rivals - k);
 }
 
 void buildTutorial(Transform* root, gameManager& gm) {
@@ -309,10 +313,12 @@ GameObject* buildMatchScreen(Scene& s, gameManager& gm, const Content& content, 
 void BoardRowNames::awake() {
   Transform* b = board.get();
   if (!b) return;
+  // The rival rows run from the last rival at the top to the first at the bottom, as they are built.
   std::size_t next = 0;
-  for (Transform* row : b->children()) {
-    if (row->gameObject()->name == "Player") continue;
-    if (next < rivals.size()) row->gameObject()->name = rivals[next++];
+  const auto& rows = b->children();
+  for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+    if ((*it)->gameObject()->name == "Player") continue;
+    if (next < rivals.size()) (*it)->gameObject()->name = rivals[next++];
   }
 }
 
@@ -405,6 +411,19 @@ void CoinPulse::lateUpdate() {
       .append(Tween::scale(self, 1.18f, 0.08f).setEase(Ease::OutQuad))
       .append(Tween::scale(self, 1.0f, 0.16f).setEase(Ease::InOutSine))
       .setTarget(self);
+}
+
+void TopBarFit::lateUpdate() {
+  auto* rt = getComponent<RectTransform>();
+  RectTransform* parent = rt ? rt->parentRect() : nullptr;
+  if (!parent || !(needs > 0)) return;
+  const float w = parent->size().x;
+  if (!(w > 0)) return;
+  const float s = std::min(1.0f, w / needs);
+  // Anchored to both sides, the bar's own width is w / s, which shows w wide at scale s.
+  const float widen = w / s - w;
+  if (transform()->localScale().x != s) transform()->setLocalScale({s, s, 1});
+  if (rt->sizeDelta().x != widen) rt->setSizeDelta({widen, rt->sizeDelta().y});
 }
 
 void TimerLook::lateUpdate() {

@@ -123,6 +123,16 @@ class CoinPulse : public platform::Behaviour {
   std::string last_;
 };
 
+// On the top bar: on a canvas narrower than its pieces need side by side (the level, the
+// timer with the pause button beside it, the coin counter), the bar is drawn smaller, still
+// across the whole width, so that they keep apart.
+class TopBarFit : public platform::Behaviour {
+ public:
+  float needs = 1110;  // canvas units
+
+  void lateUpdate() override;
+};
+
 // Turns the timer bar warm in the last part of the match.
 class TimerLook : public platform::Behaviour {
  public:

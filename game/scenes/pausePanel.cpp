@@ -83,7 +83,7 @@ void matchPause::start() {
   on(restartButton.get(), &matchPause::restart);
   on(menuButton.get(), &matchPause::toMenu);
   focus_ = App::focusChanged().subscribe([this](bool has) {
-    if (!has && followFocus) focusLost_ = true;
+    if (!has) focusLost_ = true;
   });
 }
 
@@ -127,7 +127,7 @@ matchPause* buildPausePanel(Transform* gamePlay, gameManager& gm, settingsPanel&
   control->settings = &settings;
 
   Transform* bar = gamePlay->find("TopBar");
-  Button* pause = labelledButton("PauseButton", bar ? bar : gamePlay, {219, 0}, {80, 80}, kGlass, "II", 44);
+  Button* pause = labelledButton("PauseButton", bar ? bar : gamePlay, {226, 0}, {80, 80}, kGlass, "II", 44);
   control->pauseButton = pause;
   pause->gameObject()->setActive(false);
 

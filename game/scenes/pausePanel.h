@@ -7,7 +7,10 @@
 // before its first tap or after its end is not paused; the menu needs no pause.
 //
 //   matchPause* pause = buildPausePanel(gamePlayRoot, *gm, *settings);
-//   matchPause::followFocus = false;      // runs played by the autopilot ignore focus loss
+//
+// Focus changes come through the input system (InputSystem::focus), so a recorded match pauses
+// again where it paused; runs played by the autopilot or a script drop the window's own
+// (InputSystem::windowFocus).
 #include <vector>
 
 #include "platform/core/callbacks.h"
@@ -33,8 +36,6 @@ class matchPause : public platform::Behaviour {
   platform::Ref<platform::GameObject> panel;
   platform::Ref<platform::Button> pauseButton, resumeButton, restartButton, menuButton;
 
-  // Whether losing the window's focus pauses (off for the autopilot's runs).
-  static inline bool followFocus = true;
   // Set by restart across the scene reload: the fresh scene starts the level at once.
   static inline int restartEnvironment = -1;
 

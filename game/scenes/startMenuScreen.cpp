@@ -7,12 +7,15 @@
 
 #include "field/core/levelLayout.h"
 #include "game/looks/animalModels.h"
+#include "game/scenes/settingsPanel.h"
 #include "game/scenes/uiParts.h"
 #include "match/gameManager.h"
 #include "menu/StartMenu.h"
 #include "menu/zScrollController.h"
 #include "platform/core/core.h"
 #include "platform/core/time.h"
+#include "platform/input/input.h"
+#include "platform/input/inputSystem.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
@@ -73,6 +76,10 @@ class MenuCarouselLook : public Behaviour {
   Ref<Camera> view, dragView;
   // Laid out at the reference size, scaled down to fit a screen of another shape whole.
   std::vector<Ref<Transform>> fitted;
+  // Where the gamepad's focus rests on the selected card; the card's frame turns gold then, and
+  // the rim around its slot shows.
+  Ref<PadStop> slot;
+  Ref<GameObject> focusRim;
 
   void start() override {
     fitDragView();
@@ -91,9 +98,18 @@ class MenuCarouselLook : public Behaviour {
     fitClamp();
     if (!marker || step_ <= 0) return;
     const Vector3 m = marker->position();
+    const bool padOnCard = slot && slot->isLive() && scene()->system<UiSystem>().focused() == slot.get();
+    if (GameObject* rim = focusRim.get(); rim && rim->activeSelf() != padOnCard) rim->setActive(padOnCard);
     for (std::size_t i = 0; i < cards.size(); ++i) {
       Transform* card = cards[i].get();
       if (!card) continue;
+      if (auto* frame = card->gameObject()->getComponent<UIImage>()) {
+        // Only the colour: the fade below keeps to the alpha.
+        Color want =
+            padOnCard && static_cast<int>(i) == zScrollController::selectedIndex ? kGold : Color::white();
+        Color c = frame->color();
+        if (c.r != want.r || c.g != want.g || c.b != want.b) frame->setColor({want.r, want.g, want.b, c.a});
+      }
       float f = fade(Vector3::distance(card->position(), m) / step_);
       apply(faded_[i], f);
       if (lock && lock->parent() == card) {
@@ -194,7 +210,52 @@ class MenuCarouselLook : public Behaviour {
   Color shownBackdrop_;
 };
 
-// The banner that names the level as the match starts, then goes.
+// The gamepad on the level cards: with the focus on the selected card, left and right step to the
+// previous and the next level as a swipe does, and the south button presses PLAY; the shoulder
+// buttons step the cards wherever the focus is. Up and down take the focus on to the buttons.
+class MenuCardPad : public Behaviour {
+ public:
+  Ref<PadStop> slot;
+  Ref<zScrollController> carousel;
+  Ref<Button> play;
+  // While one of these shows, the cards under it stay as they are: the level being loaded is
+  // the one selected when PLAY was pressed.
+  Ref<GameObject> helpPanel, loadingPanel;
+
+  void start() override {
+    if (PadStop* s = slot.get()) {
+      Ref<MenuCardPad> self = this;
+      s->onMove = [self](Vector2 d) {
+        MenuCardPad* p = self.get();
+        if (!p || d.x == 0) return false;
+        p->step(d.x > 0 ? 1 : -1);
+        return true;
+      };
+      pressed_ = s->onPress.subscribe([this] {
+        if (Button* b = play.get(); b && b->takesPresses()) b->click();
+      });
+    }
+  }
+
+  void update() override {
+    const InputSystem* in = Input::system();
+    if (!in) return;
+    if (in->getPadButtonDown(PadButton::LeftShoulder)) step(-1);
+    if (in->getPadButtonDown(PadButton::RightShoulder)) step(1);
+  }
+
+ private:
+  void step(int by) {
+    for (const Ref<GameObject>& over : {helpPanel, loadingPanel})
+      if (over && over->activeInHierarchy()) return;
+    if (auto* s = scene()->findObjectOfType<settingsPanel>(); s && s->isOpen()) return;
+    if (zScrollController* c = carousel.get()) c->glideTo(zScrollController::selectedIndex + by);
+  }
+  CallbackList<>::Subscription pressed_;
+};
+
+// The banner that names the field as the match starts, then goes. It reads as the level cards
+// do ("Island  ·  2 / 4"): a "LEVEL 2" here would contradict the top bar's count of levels played.
 class LevelBanner : public Behaviour {
  public:
   Ref<Text> title;
@@ -204,11 +265,28 @@ class LevelBanner : public Behaviour {
   void onEnable() override {
     gameManager* gm = scene()->findObjectOfType<gameManager>();
     int e = gm ? gm->currentEnvironment() : 0;
+    const int count = static_cast<int>(names.size());
     if (Text* t = title.get())
-      t->setText("LEVEL " + std::to_string(e + 1) +
-                 (e >= 0 && e < static_cast<int>(names.size()) ? "  \u00b7  " + names[e] : std::string()));
+      t->setText(e >= 0 && e < count
+                     ? names[e] + "  \u00b7  " + std::to_string(e + 1) + " / " + std::to_string(count)
+                     : std::string());
     startCoroutine(hideLater());
+    lateUpdate();
   }
+
+  // Over the middle of a tall screen; on a wide, low one it would reach the match's top bar
+  // (which ends 120 units below the top): it hangs under it instead, where the board, on the
+  // left, leaves the width free.
+  void lateUpdate() override {
+    auto* rt = getComponent<RectTransform>();
+    RectTransform* parent = rt ? rt->parentRect() : nullptr;
+    if (!parent) return;
+    const float highest = parent->size().y * 0.5f - kUnderTopBar - rt->size().y * 0.5f;
+    const float y = std::min(kRaised, highest);
+    if (rt->anchoredPosition().y != y) rt->setAnchoredPosition({rt->anchoredPosition().x, y});
+  }
+
+  static constexpr float kRaised = 330, kUnderTopBar = 136;
 
  private:
   Routine hideLater() {
@@ -360,9 +438,9 @@ Canvas* menuCanvas(Scene& s, Camera* cam) {
 
 // The level banner of the match's start lives beside the menu, which goes when play is pressed.
 GameObject* levelBannerPanel(Transform* root, const Content& content) {
-  GameObject* info =
-      ui::panel("InfoPanel", root, {.position = {0, 330}, .size = {760, 140}}, {0.05f, 0.08f, 0.06f, 0.72f})
-          ->gameObject();
+  GameObject* info = ui::panel("InfoPanel", root, {.position = {0, LevelBanner::kRaised}, .size = {760, 140}},
+                               {0.05f, 0.08f, 0.06f, 0.72f})
+                         ->gameObject();
   Text* infoText = ui::label("Text", info->transform(), ui::stretched(), "", 60);
   infoText->setBold(true);
   infoText->setOutline(kShadow, 0.3f);
@@ -380,6 +458,7 @@ struct CarouselParts {
   Transform* marker = nullptr;
   std::vector<Ref<Transform>> cards;
   std::vector<Color> backdrops;
+  GameObject* focusRim = nullptr;
 };
 
 // The carousel. Its cards go down the screen; world z runs up it, partly into the screen, so
@@ -387,6 +466,13 @@ struct CarouselParts {
 CarouselParts buildCarousel(Scene& s, Transform* root, Transform* layoutT, const Content& content, int levels,
                             Camera* cam, MenuCarouselLook& look) {
   CarouselParts out;
+  // The gamepad's focus on the selected card: a gold rim around the slot, under the cards.
+  out.focusRim = ui::panel("CardFocus", layoutT,
+                           {.position = {kSlot.x, kSlot.y + kCardHeight * (0.5f - kCardPivot.y)},
+                            .size = {kCardWidth + 30, kCardHeight + 30}},
+                           kGold, 1.6f)
+                     ->gameObject();
+  out.focusRim->setActive(false);
   GameObject* carouselObj =
       ui::element("Carousel", layoutT, {.position = kSlot, .size = {kCardWidth, kCardHeight}});
   carouselObj->setLayer(LayerMask::nameToLayer("UI"));
@@ -715,6 +801,20 @@ void buildStartMenu(Scene& s, gameManager& gm, const Content& content, GameObjec
   toggle->close = p.help.close;
   toggle->panel = p.help.panel;
   p.loading = loadingPanel(menuT);
+
+  // The gamepad's place on the selected card, over the whole card in its slot.
+  auto* slot = ui::element("CardSlot", p.layout,
+                           {.position = {kSlot.x, kSlot.y + kCardHeight * (0.5f - kCardPivot.y)},
+                            .size = {kCardWidth, kCardHeight}})
+                   ->addComponent<PadStop>();
+  auto* pad = p.menu->addComponent<MenuCardPad>();
+  pad->slot = slot;
+  pad->carousel = p.carousel.controller;
+  pad->play = p.play;
+  pad->helpPanel = p.help.panel;
+  pad->loadingPanel = p.loading;
+  look->slot = slot;
+  look->focusRim = p.carousel.focusRim;
 
   connectLook(*look, p);
   auto* menu = p.menu->addComponent<StartMenu>();

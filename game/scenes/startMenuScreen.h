@@ -8,6 +8,9 @@
 //       Carousel / 0 1 2 3           the level cards (zScrollController on the carousel, its
 //                                    own `scroll`), stacked down the screen along world z
 //       SnapMarker                   where the selected card rests
+//       CardFocus, CardSlot          the gamepad's focus on the selected card: the gold rim around
+//                                    its slot, and the pad stop (left and right step the cards,
+//                                    south presses PLAY; the shoulders step them from anywhere)
 //       AnimalParent, LevelLock      the first preview and the lock, moved onto the selected card
 //       Dots, AnimalButtons / Prev Next, PricePanel / Row / Diamond-Text / Mirror,
 //       PricePanel / Row / Animal    (the second preview), Best / Fill (the bar), Best / Best-Text,

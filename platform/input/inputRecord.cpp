@@ -60,6 +60,9 @@ void putEvent(std::string& out, const InputEvent& e) {
       out += e.down ? "pd " : "pu ";
       out += padButtonName(static_cast<PadButton>(e.button));
       break;
+    case InputEvent::Kind::Focus:
+      out += e.down ? "fg" : "fl";
+      break;
     case InputEvent::Kind::PadAxis:
       out += "x ";
       out += padAxisName(static_cast<PadAxis>(e.button));
@@ -171,6 +174,11 @@ bool parseEvent(std::string_view head, Tokens& in, InputEvent& e, std::string& w
       return why = "a gamepad axis without a known name", false;
     e.button = static_cast<int>(pa);
     if (!in.next(a) || !toFloat(a, e.value, 1.0f)) return why = "a gamepad axis value outside -1..1", false;
+    return true;
+  }
+  if (head == "fg" || head == "fl") {
+    e.kind = InputEvent::Kind::Focus;
+    e.down = head == "fg";
     return true;
   }
   why = "an unknown event '" + std::string(head.substr(0, 16)) + "'";

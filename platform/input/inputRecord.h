@@ -15,8 +15,8 @@
 // "@WxH" when the screen size changed, then the events: "b<button><d|u> x y" (a press or a
 // release; "b0uk x y" one that keeps the pointer where it is), "m x y", "t finger <B|M|S|E|C> x y",
 // "kd name" / "ku name", "a name value", "o name", gamepad buttons "pd name" / "pu name" and
-// axes "x name value". A run of equal frames without events is
-// one line, "duration *count".
+// axes "x name value", and the app losing and regaining the user, "fl" and "fg". A run of equal
+// frames without events is one line, "duration *count".
 #include <cstddef>
 #include <string>
 #include <string_view>

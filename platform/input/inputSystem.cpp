@@ -9,6 +9,7 @@
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
 #include "platform/scene/scene.h"
+#include "platform/window/app.h"
 #include "platform/window/screen.h"
 
 namespace platform {
@@ -146,6 +147,13 @@ void InputSystem::clearAxis(std::string_view name) {
   queue_.push_back(q);
 }
 
+void InputSystem::focus(bool has) {
+  Queued q;
+  q.kind = Queued::Kind::Focus;
+  q.down = has;
+  queue_.push_back(q);
+}
+
 void InputSystem::padButton(PadButton button, bool down) {
   if (button == PadButton::Count) return;
   Queued q;
@@ -224,6 +232,9 @@ void InputSystem::drainWindow() {
         break;
       case WindowEvent::Kind::KeyUp:
         key(e.key, false);
+        break;
+      case WindowEvent::Kind::Focus:
+        if (windowFocus) focus(e.value != 0);
         break;
     }
   }
@@ -326,6 +337,9 @@ void InputSystem::apply(const Queued& q) {
       primaryChanged();
       break;
     }
+    case Queued::Kind::Focus:
+      App::focusChanged().raise(q.down);
+      break;
     case Queued::Kind::PadButton: {
       int b = q.button;
       if (b < 0 || b >= kPadButtons || padHeld_[b] == q.down) break;
@@ -410,6 +424,11 @@ void InputSystem::feedScript() {
         q.kind = e.kind == ScriptedEvent::Kind::Axis ? Queued::Kind::Axis : Queued::Kind::AxisOff;
         q.axis = e.axis;
         q.value = e.value;
+        apply(q);
+        break;
+      case ScriptedEvent::Kind::Focus:
+        q.kind = Queued::Kind::Focus;
+        q.down = e.value != 0;
         apply(q);
         break;
     }

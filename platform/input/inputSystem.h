@@ -54,8 +54,8 @@ struct JoystickState {
 // keeps (inputRecord.h) and plays again.
 struct InputEvent {
   // PadButton: `button` is the PadButton, `down` its state; PadAxis: `button` is the PadAxis,
-  // `value` its position.
-  enum class Kind { Button, Move, TouchEv, Key, Axis, AxisOff, PadButton, PadAxis };
+  // `value` its position; Focus: `down` is whether the app has the user (App::focusChanged).
+  enum class Kind { Button, Move, TouchEv, Key, Axis, AxisOff, PadButton, PadAxis, Focus };
   Kind kind = Kind::Move;
   int button = 0;
   bool down = false;
@@ -100,6 +100,9 @@ class InputSystem final : public FrameSystem {
   // A gamepad (the window's, or a test's): its buttons and axes, merged over every pad.
   void padButton(PadButton button, bool down);
   void padAxis(PadAxis axis, float value);
+  // The app losing the user (false) or having them again (true): applied at the sample, which
+  // raises App::focusChanged, so that a recording keeps it at its frame.
+  void focus(bool has);
 
   void sampleInput() override;
   void onSceneUnload() override;
@@ -165,6 +168,9 @@ class InputSystem final : public FrameSystem {
   std::function<std::vector<InputEvent>()> replayFeed;
 
   // --- Settings ---
+  // Off: the window's focus changes are dropped (runs played by a program or a script, which a
+  // desktop without a window manager unfocuses at will); focus() calls still apply.
+  bool windowFocus = true;
   // Joystick radius in pixels; 0 means 12% of the screen's shorter side.
   float joystickRadius = 0;
   // Off while the game shows no joystick: presses then move no axes.

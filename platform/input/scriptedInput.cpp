@@ -127,6 +127,11 @@ std::optional<ScriptedInput> ScriptedInput::parse(std::string_view text, std::st
         e.kind = ScriptedEvent::Kind::Axis;
         e.value = static_cast<float>(v);
       }
+    } else if (cmd == "focus") {
+      if (w.size() != 3 || (w[2] != "lost" && w[2] != "gained"))
+        return fail("focus needs 'lost' or 'gained'");
+      e.kind = ScriptedEvent::Kind::Focus;
+      e.value = w[2] == "gained" ? 1.0f : 0.0f;
     } else {
       return fail("unknown command " + quoted(cmd));
     }

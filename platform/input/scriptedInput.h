@@ -11,6 +11,8 @@
 //   2.1  key up space          a..z, 0..9, plus, minus, equals, f1..f12, ...
 //   2.5  axis Horizontal 0.7 holds a joystick axis ("Horizontal", "Vertical") in [-1, 1]
 //   4.0  axis Horizontal off gives it back to the joystick and the keys
+//   5.0  focus lost          the app loses the user (as a window losing focus), "focus gained"
+//                              gives them back
 // "press" and "release" are other names for down and up. X and Y are pixels from the screen's
 // bottom-left corner, or percentages of the screen's width and height ("25%").
 #include <optional>
@@ -23,7 +25,7 @@
 namespace platform {
 
 struct ScriptedEvent {
-  enum class Kind { Down, Up, Move, Tap, KeyDown, KeyUp, Axis, AxisOff };
+  enum class Kind { Down, Up, Move, Tap, KeyDown, KeyUp, Axis, AxisOff, Focus };
   double time = 0;
   Kind kind = Kind::Move;
   bool hasPosition = false;
@@ -32,7 +34,7 @@ struct ScriptedEvent {
   float glide = 0;  // Move: seconds to get there
   KeyCode key = KeyCode::None;
   std::string axis;
-  float value = 0;
+  float value = 0;  // Axis: its value; Focus: 1 gained, 0 lost
   int line = 0;
 
   // The position in pixels for the screen's current size.

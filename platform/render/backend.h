@@ -8,6 +8,7 @@
 // Handles are distinct types, zero meaning none, so passing the wrong kind does not compile.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,6 +76,12 @@ struct MaterialValue {
   Color colorValue;
 };
 
+// A box of the target's pixels, from its bottom-left corner.
+struct PixelBox {
+  int x = 0, y = 0, width = 0, height = 0;
+  friend bool operator==(const PixelBox&, const PixelBox&) = default;
+};
+
 struct DrawCall {
   GpuProgram program;
   const Shader* shader = nullptr;  // render state
@@ -88,6 +95,9 @@ struct DrawCall {
   // Float and colour values by name (from the material); textures resolved to GPU handles.
   const std::vector<MaterialValue>* values = nullptr;
   const std::vector<TextureBinding>* textures = nullptr;
+  // When set, the draw changes no pixel outside this box (never an empty one: such draws are
+  // not issued). Clears and the frame's copy to the window are never cut.
+  std::optional<PixelBox> scissor;
 };
 
 class RenderBackend {

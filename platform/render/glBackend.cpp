@@ -100,6 +100,18 @@ struct GlBackend::State {
   std::uint32_t current = 0;  // target id; 0 = the frame
   int viewW = 0, viewH = 0;
   GLuint boundProgram = 0;
+  bool scissorOn = false;
+
+  // glClear and glBlitFramebuffer obey the scissor too: they turn it off first.
+  void scissor(const std::optional<PixelBox>& box) {
+    if (box) {
+      if (!scissorOn) glEnable(GL_SCISSOR_TEST);
+      glScissor(box->x, box->y, box->width, box->height);
+    } else if (scissorOn) {
+      glDisable(GL_SCISSOR_TEST);
+    }
+    scissorOn = box.has_value();
+  }
 
   static std::uint64_t vaoKey(std::uint32_t v, std::uint32_t i) {
     return (static_cast<std::uint64_t>(v) << 32) | i;
@@ -535,6 +547,7 @@ void GlBackend::clear(bool color, bool depth, Color value) {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     bits |= GL_COLOR_BUFFER_BIT;
   }
+  s_->scissor(std::nullopt);
   if (depth) {
     glDepthMask(GL_TRUE);
     // glClearDepthf is not in OpenGL 3.3 core; glClearDepth is not in OpenGL ES.
@@ -567,6 +580,7 @@ void GlBackend::draw(const DrawCall& c) {
     s_->boundProgram = p.name;
   }
   applyShaderState(sh);
+  s_->scissor(c.scissor);
   s_->setUniforms(p, c);
   s_->bindVertexArray(c, vit->second.name, iit->second.name);
   glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(c.indexCount), GL_UNSIGNED_INT,
@@ -588,6 +602,7 @@ Image GlBackend::readPixels() {
 void GlBackend::endFrame() {
   if (!s_->window) return;
   int dw = s_->window->drawableWidth(), dh = s_->window->drawableHeight();
+  s_->scissor(std::nullopt);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, s_->frame.fbo);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glBlitFramebuffer(0, 0, s_->frame.width, s_->frame.height, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, GL_LINEAR);

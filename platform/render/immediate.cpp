@@ -64,6 +64,7 @@ void Renderer::selectTarget(const RenderTexturePtr& target) {
 
 void Renderer::setActiveTarget(RenderTexturePtr target) {
   active_ = std::move(target);
+  scissor_.reset();
   selectTarget(active_);
 }
 

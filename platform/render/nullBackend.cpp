@@ -134,8 +134,12 @@ void NullBackend::draw(const DrawCall& call) {
         return;
       }
   }
-  draws_.push_back(
-      {call.vertices, call.indices, call.firstIndex, call.indexCount, call.shader, current_, call.model});
+  if (call.scissor && (call.scissor->width <= 0 || call.scissor->height <= 0)) {
+    refuse("draw cut to an empty scissor box");
+    return;
+  }
+  draws_.push_back({call.vertices, call.indices, call.firstIndex, call.indexCount, call.shader, current_,
+                    call.model, call.scissor});
 }
 
 const std::vector<unsigned char>& NullBackend::contents(GpuBuffer buffer) const {

@@ -42,6 +42,7 @@ class NullBackend final : public RenderBackend {
     const Shader* shader;
     GpuTarget target;
     Matrix4x4 model;
+    std::optional<PixelBox> scissor;
   };
   // Draws since the last beginFrame.
   const std::vector<RecordedDraw>& draws() const { return draws_; }

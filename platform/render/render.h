@@ -21,11 +21,11 @@
 // shader.h (built-in shaders and the list a program adds its own to), material.h, meshRenderer.h (MeshFilter,
 // MeshRenderer, SkinnedMeshRenderer), camera.h, rect.h, immediate.h (GL::, Graphics::), particleSystem.h
 // (ParticleSystem, ParticleWorld), animator.h (clips, Animator, its system), renderer.h (the system: batching
-// from its change journal, stats, screenshots), backend.h + nullBackend.h + glBackend.h. mesh.h is plain data
-// with no GPU state and builds as its own target (platform_mesh): the physics mesh colliders and a game's
-// mesh builders read and write meshes without linking the renderer, and headless tools never pull in GL.
-// Conventions: left-handed world (+x right, +y up, +z forward); triangles clockwise seen from
-// the front; screen pixels from the bottom-left corner.
+// from its change journal, stats, screenshots, a scissor for the draws that follow), backend.h +
+// nullBackend.h + glBackend.h. mesh.h is plain data with no GPU state and builds as its own target
+// (platform_mesh): the physics mesh colliders and a game's mesh builders read and write meshes without
+// linking the renderer, and headless tools never pull in GL. Conventions: left-handed world (+x right, +y up,
+// +z forward); triangles clockwise seen from the front; screen pixels from the bottom-left corner.
 #include "platform/render/animator.h"
 #include "platform/render/backend.h"
 #include "platform/render/batcher.h"

@@ -1,6 +1,7 @@
 #include "platform/render/renderer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/log.h"
 #include "platform/core/time.h"
@@ -392,7 +393,28 @@ const Renderer::Binding& Renderer::bindingFor(const Material& material) {
 
 // --- Drawing ---
 
+void Renderer::setScissor(std::optional<Rect> pixels) {
+  if (!pixels) {
+    scissor_.reset();
+    return;
+  }
+  PixelBox box;
+  if (std::isnan(pixels->x) || std::isnan(pixels->y) || std::isnan(pixels->width) ||
+      std::isnan(pixels->height)) {
+    scissor_ = box;  // holds no pixel
+    return;
+  }
+  // A pixel is drawn when its centre lies inside: rounding the edges keeps exactly those.
+  auto edge = [](float v) { return static_cast<int>(std::round(std::clamp(v, -1e8f, 1e8f))); };
+  box.x = edge(pixels->xMin());
+  box.y = edge(pixels->yMin());
+  box.width = std::max(0, edge(pixels->xMax()) - box.x);
+  box.height = std::max(0, edge(pixels->yMax()) - box.y);
+  scissor_ = box;
+}
+
 void Renderer::issue(const DrawItem& item, const FrameUniforms& frame) {
+  if (scissor_ && (scissor_->width <= 0 || scissor_->height <= 0)) return;
   GpuProgram prog = programFor(item.shader);
   if (!prog) return;
   const Binding& b = bindingFor(*item.material);
@@ -408,6 +430,7 @@ void Renderer::issue(const DrawItem& item, const FrameUniforms& frame) {
   c.frame = &frame;
   c.values = &b.values;
   c.textures = &b.textures;
+  c.scissor = scissor_;
   backend_->draw(c);
   ++current_.drawCalls;
   current_.triangles += item.triangles;
@@ -524,6 +547,7 @@ void Renderer::writeScreenshot() {
 
 void Renderer::render() {
   ++frame_;
+  scissor_.reset();
   backend_->beginFrame(Screen::width(), Screen::height());
   onPrepare.raise();
   sync();
@@ -535,6 +559,7 @@ void Renderer::render() {
   matrixLoaded_ = false;
   matrixStack_.clear();
   onOverlay.raise();
+  scissor_.reset();
   if (!screenshotPath_.empty()) writeScreenshot();
 
   backend_->endFrame();

@@ -23,6 +23,7 @@
 // holds both.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -135,6 +136,12 @@ class Renderer final : public FrameSystem {
   void drawBuffers(const MaterialPtr& material, GpuBuffer vertices, GpuBuffer indices,
                    std::uint32_t firstIndex, std::uint32_t indexCount, const Matrix4x4& model,
                    const Matrix4x4& viewProjection);
+  // Cuts every draw that follows to a rectangle of the active target's pixels (x right and y up
+  // from the bottom-left corner; an edge rounded to the nearest pixel edge, so a pixel is kept
+  // when its centre lies inside) until cleared with nullopt; each frame and each change of
+  // target start uncut. A rectangle that keeps no pixel draws nothing at all.
+  void setScissor(std::optional<Rect> pixels);
+  std::optional<PixelBox> scissor() const { return scissor_; }
   // Bytes a pass sent to the GPU itself, so the stats stay whole.
   void countUpload(std::int64_t bytes) { current_.bytesUploaded += bytes; }
 
@@ -266,6 +273,7 @@ class Renderer final : public FrameSystem {
   std::vector<DrawItem> items_;
 
   RenderTexturePtr active_;
+  std::optional<PixelBox> scissor_;
   Matrix4x4 matrix_;
   bool matrixLoaded_ = false;
   std::vector<std::pair<Matrix4x4, bool>> matrixStack_;

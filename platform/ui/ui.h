@@ -16,11 +16,12 @@
 // Files: canvas.h (Canvas, createUiObject), rectTransform.h, graphic.h (Graphic, Text,
 // UIImage, UIRects), atlas.h (glyphs from a chain of fonts, made when first drawn, and the
 // built-in sprites, Sprite), fontFace.h (one font file read through FreeType; its distance
-// fields), atlasCache.h (the glyph cache file kept between runs), richText.h, button.h, joystick.h
-// (OnScreenJoystick), uiSystem.h (layout, presses, drawing; UiStats). The tween shortcuts
-// Tween::anchorPos and Tween::fillAmount are declared in platform/tween and made here.
-// Units: canvas units (reference pixels) for sizes and positions; y up; the canvas's centre at
-// its pivot (0.5, 0.5).
+// fields), atlasCache.h (the glyph cache file kept between runs), richText.h, button.h, padStop.h
+// (a gamepad focus place that is not a button), joystick.h (OnScreenJoystick), rectMask.h (cuts an
+// element's drawing to its rectangle), uiSystem.h (layout, presses, the gamepad's focus, drawing;
+// UiStats). The tween shortcuts Tween::anchorPos and Tween::fillAmount are declared in
+// platform/tween and made here. Units: canvas units (reference pixels) for sizes and positions; y up;
+// the canvas's centre at its pivot (0.5, 0.5).
 #include "platform/ui/atlas.h"
 #include "platform/ui/atlasCache.h"
 #include "platform/ui/button.h"
@@ -28,6 +29,8 @@
 #include "platform/ui/fontFace.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/joystick.h"
+#include "platform/ui/padStop.h"
+#include "platform/ui/rectMask.h"
 #include "platform/ui/rectTransform.h"
 #include "platform/ui/richText.h"
 #include "platform/ui/uiSystem.h"

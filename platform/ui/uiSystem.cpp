@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "platform/input/inputSystem.h"
 #include "platform/render/meshRenderer.h"
@@ -13,6 +14,8 @@
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/padStop.h"
+#include "platform/ui/rectMask.h"
 #include "platform/ui/rectTransform.h"
 #include "platform/window/screen.h"
 
@@ -84,6 +87,33 @@ ShaderPtr uiShader(bool worldSpace) {
   return worldSpace ? world : cameraSpace;
 }
 
+// The bounding box of a rectangle's corners carried by `map` (false from `map`: no box).
+template <class Map>
+std::optional<Rect> boxOf(const Rect& r, Map map) {
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  const Vector3 corners[4] = {
+      {r.xMin(), r.yMin(), 0}, {r.xMin(), r.yMax(), 0}, {r.xMax(), r.yMax(), 0}, {r.xMax(), r.yMin(), 0}};
+  for (int i = 0; i < 4; ++i) {
+    Vector3 c = corners[i];
+    if (!map(c)) return std::nullopt;
+    x0 = i ? std::min(x0, c.x) : c.x;
+    x1 = i ? std::max(x1, c.x) : c.x;
+    y0 = i ? std::min(y0, c.y) : c.y;
+    y1 = i ? std::max(y1, c.y) : c.y;
+  }
+  return Rect{x0, y0, x1 - x0, y1 - y0};
+}
+
+// The screen pixels a rectangle of a canvas's units covers; none when a corner lies behind the
+// camera, where the projection turns over and a box would cut wrongly.
+std::optional<Rect> onScreen(const Rect& r, const Matrix4x4& canvasToWorld, const Camera& cam) {
+  if (r.empty()) return Rect{};
+  return boxOf(r, [&](Vector3& c) {
+    c = cam.worldToScreenPoint(canvasToWorld.multiplyPoint3x4(c));
+    return c.z > 0;
+  });
+}
+
 bool sameMatrix(const Matrix4x4& a, const Matrix4x4& b) {
   return std::memcmp(a.v.data(), b.v.data(), sizeof a.v) == 0;
 }
@@ -105,6 +135,25 @@ Matrix4x4 localMatrix(const Transform* t) {
   return Matrix4x4::trs(t->localPosition(), t->localRotation(), t->localScale());
 }
 
+// The bounding box, in the canvas's units, of a rectangle of an element's own units.
+Rect boundsIn(const Matrix4x4& rel, const Rect& r) {
+  return *boxOf(r, [&](Vector3& c) {
+    c = rel.multiplyPoint3x4(c);
+    return true;
+  });
+}
+
+// The cut an element's mask makes, in the canvas's units, within the cut above it (if any);
+// false when the element has no mask.
+bool maskedClip(GameObject* go, const Matrix4x4& rel, const std::optional<Rect>& above, Rect& out) {
+  auto* mask = go->getComponent<RectMask>();
+  auto* rt = mask && mask->enabled ? go->getComponent<RectTransform>() : nullptr;
+  if (!rt) return false;
+  out = boundsIn(rel, rt->rect());
+  if (above) out = intersection(*above, out);
+  return true;
+}
+
 }  // namespace
 
 struct UiSystem::Element {
@@ -117,6 +166,7 @@ struct UiSystem::Element {
 
 struct UiSystem::Piece {
   bool model = false;
+  int clip = -1;
   Ref<ParticleSystem> particles;
   std::uint32_t first = 0, count = 0;
   TexturePtr texture;
@@ -133,8 +183,10 @@ struct UiSystem::Batch {
     RendererComponent* model;
     Matrix4x4 rel;
     ParticleSystem* particles = nullptr;
+    int clip = -1;  // the cut it is drawn within (an index into clips), -1 none
   };
   std::vector<Item> items;
+  std::vector<Rect> clips;  // in the canvas's units
   std::vector<Piece> pieces;
   std::vector<Vertex> scratch;
 };
@@ -148,7 +200,8 @@ UiSystem::UiSystem(Scene& scene) : scene_(scene) {
   in.claimPress = [this](Vector2 p) { return static_cast<bool>(raycast(p)); };
   in.claimPadPress = [this] {
     Button* f = focused_.get();
-    return f && f->takesPresses();
+    PadStop* stop = focusedStop_.get();
+    return (f && f->takesPresses()) || (stop && stop->takesFocus());
   };
   claimOwner_ = &in;
 }
@@ -218,10 +271,16 @@ UiSystem::Hit UiSystem::raycast(Vector2 screen) {
   for (Canvas* canvas : ordered()) {
     Vector2 p;
     if (!canvas->screenToCanvasPoint(screen, p)) continue;
-    auto walk = [&](auto&& self, Transform* t, const Matrix4x4& parentRel, bool root) -> void {
+    auto walk = [&](auto&& self, Transform* t, const Matrix4x4& parentRel, std::optional<Rect> clip,
+                    bool root) -> void {
       GameObject* go = t->gameObject();
       if (!go->activeInHierarchy()) return;
       Matrix4x4 rel = root ? Matrix4x4::identity() : parentRel * localMatrix(t);
+      // Nothing under a mask takes a press where the mask hides it.
+      if (Rect cut; maskedClip(go, rel, clip, cut)) {
+        if (!cut.contains(p)) return;
+        clip = cut;
+      }
       if (auto* rt = go->getComponent<RectTransform>(); rt && !root) {
         Button* button = nullptr;
         for (Transform* u = t; u; u = u->parent()) {
@@ -253,9 +312,9 @@ UiSystem::Hit UiSystem::raycast(Vector2 screen) {
         }
       }
       for (Transform* c : t->children())
-        if (!c->gameObject()->getComponent<Canvas>()) self(self, c, rel, false);
+        if (!c->gameObject()->getComponent<Canvas>()) self(self, c, rel, clip, false);
     };
-    walk(walk, canvas->transform(), Matrix4x4::identity(), true);
+    walk(walk, canvas->transform(), Matrix4x4::identity(), std::nullopt, true);
   }
   return best;
 }
@@ -287,10 +346,21 @@ void UiSystem::pointerSampled() {
   padFocus(*in);
 }
 
-void UiSystem::focus(Button* b) {
+void UiSystem::focus(Behaviour* target) {
   if (Button* old = focused_.get()) old->transform()->setLocalScale(focusedScale_);
   focused_.reset();
-  if (!b) return;
+  if (PadStop* old = focusedStop_.get(); old && old != target) {
+    focusedStop_.reset();
+    old->onFocus.raise(false);
+  }
+  if (!target) return;
+  if (auto* stop = dynamic_cast<PadStop*>(target)) {
+    if (focusedStop_.get() == stop) return;
+    focusedStop_ = stop;
+    stop->onFocus.raise(true);
+    return;
+  }
+  auto* b = static_cast<Button*>(target);
   focused_ = b;
   focusedScale_ = b->transform()->localScale();
   b->transform()->setLocalScale(focusedScale_ * 1.15f);
@@ -298,12 +368,14 @@ void UiSystem::focus(Button* b) {
 
 void UiSystem::padFocus(InputSystem& in) {
   Button* f = focused_.get();
+  PadStop* stop = focusedStop_.get();
   if (f && !f->takesPresses()) focus(f = nullptr);
+  if (stop && !stop->takesFocus()) focus(stop = nullptr);
   for (const auto& e : in.rawPointerEdges())
     if (e.down) return focus(nullptr);
-  if (f && in.getPadButtonDown(PadButton::South)) {
-    f->click();
-    return;
+  if (in.getPadButtonDown(PadButton::South)) {
+    if (f) return f->click();
+    if (stop) return stop->onPress.raise();
   }
   Vector2 dir;
   if (in.getPadButtonDown(PadButton::DpadUp)) dir = {0, 1};
@@ -311,9 +383,10 @@ void UiSystem::padFocus(InputSystem& in) {
   if (in.getPadButtonDown(PadButton::DpadLeft)) dir = {-1, 0};
   if (in.getPadButtonDown(PadButton::DpadRight)) dir = {1, 0};
   if (dir == Vector2{}) return;
+  if (stop && stop->onMove && stop->onMove(dir)) return;
 
-  // Where each button that takes presses shows on the screen.
-  auto centreOf = [](Button* b, Vector2& at) {
+  // Where each place the focus can rest shows on the screen.
+  auto centreOf = [](Behaviour* b, Vector2& at) {
     auto* rt = b->getComponent<RectTransform>();
     Canvas* canvas = b->gameObject()->getComponentInParent<Canvas>();
     if (!rt || !canvas || canvas->renderMode != CanvasRenderMode::CameraSpace || !canvas->camera())
@@ -323,19 +396,25 @@ void UiSystem::padFocus(InputSystem& in) {
     at = {p.x, p.y};
     return at.x >= 0 && at.y >= 0 && at.x <= Screen::width() && at.y <= Screen::height();
   };
+  Behaviour* current = f ? static_cast<Behaviour*>(f) : stop;
   Vector2 from{Screen::width() * 0.5f, Screen::height() * 0.5f};
-  if (f && !centreOf(f, from)) f = nullptr;
-  Button* best = nullptr;
+  if (current && !centreOf(current, from)) current = nullptr;
+  std::vector<Behaviour*> places;
+  for (Button* b : scene_.findObjectsOfType<Button>())
+    if (b->takesPresses()) places.push_back(b);
+  for (PadStop* p : scene_.findObjectsOfType<PadStop>())
+    if (p->takesFocus()) places.push_back(p);
+  Behaviour* best = nullptr;
   float bestScore = 0;
-  for (Button* b : scene_.findObjectsOfType<Button>()) {
+  for (Behaviour* b : places) {
     Vector2 at;
-    if (b == f || !b->takesPresses() || !centreOf(b, at)) continue;
+    if (b == current || !centreOf(b, at)) continue;
     Vector2 d = at - from;
     float along = d.x * dir.x + d.y * dir.y, across = std::fabs(d.x * dir.y - d.y * dir.x);
-    // The first focus goes to the nearest button; a move, to the nearest one that way, the
+    // The first focus goes to the nearest place; a move, to the nearest one that way, the
     // ones off to the side counting farther.
-    if (f && along <= 1) continue;
-    float score = f ? along + 2 * across : d.magnitude();
+    if (current && along <= 1) continue;
+    float score = current ? along + 2 * across : d.magnitude();
     if (!best || score < bestScore) {
       best = b;
       bestScore = score;
@@ -377,27 +456,34 @@ void UiSystem::ensureIndices(std::uint32_t quads) {
   indexQuads_ = n;
 }
 
-void UiSystem::collect(Batch& batch, Transform* t, const Matrix4x4& parentRel, bool cameraSpace, bool root) {
+void UiSystem::collect(Batch& batch, Transform* t, const Matrix4x4& parentRel, int clip, bool cameraSpace,
+                       bool root) {
   GameObject* go = t->gameObject();
   if (!go->activeInHierarchy()) return;
   Matrix4x4 rel = root ? Matrix4x4::identity() : parentRel * localMatrix(t);
+  std::optional<Rect> above;
+  if (clip >= 0) above = batch.clips[clip];
+  if (Rect cut; maskedClip(go, rel, above, cut)) {
+    batch.clips.push_back(cut);
+    clip = static_cast<int>(batch.clips.size()) - 1;
+  }
   const auto& comps = go->components();
   std::size_t first = batch.items.size();
   for (std::size_t i = 1; i < comps.size(); ++i) {  // the first is the Transform
     Component* c = comps[i].get();
     if (auto* g = dynamic_cast<Graphic*>(c)) {
-      if (g->enabled()) batch.items.push_back({g, nullptr, rel});
+      if (g->enabled()) batch.items.push_back({g, nullptr, rel, nullptr, clip});
     } else if (!root && dynamic_cast<Canvas*>(c)) {
       batch.items.resize(first);  // a canvas of its own draws itself
       return;
     } else if (cameraSpace) {
       if (auto* r = dynamic_cast<RendererComponent*>(c); r && r->isVisible())
-        batch.items.push_back({nullptr, r, rel});
+        batch.items.push_back({nullptr, r, rel, nullptr, clip});
       else if (auto* ps = dynamic_cast<ParticleSystem*>(c))
-        batch.items.push_back({nullptr, nullptr, rel, ps});
+        batch.items.push_back({nullptr, nullptr, rel, ps, clip});
     }
   }
-  for (Transform* c : t->children()) collect(batch, c, rel, cameraSpace, false);
+  for (Transform* c : t->children()) collect(batch, c, rel, clip, cameraSpace, false);
 }
 
 namespace {
@@ -484,17 +570,20 @@ void UiSystem::groupPieces(Batch& batch) {
       p.model = true;
       p.renderer = item.model;
       p.particles = item.particles;
+      p.clip = item.clip;
       batch.pieces.push_back(p);
       continue;
     }
     const Element& e = batch.elements[k++];
     Piece* last = batch.pieces.empty() ? nullptr : &batch.pieces.back();
-    if (last && !last->model && last->texture.get() == e.texture && last->first + last->count == e.first) {
+    if (last && !last->model && last->texture.get() == e.texture && last->first + last->count == e.first &&
+        last->clip == item.clip) {
       last->count += e.cap;
     } else {
       Piece p;
       p.first = e.first;
       p.count = e.cap;
+      p.clip = item.clip;
       TexturePtr t = item.graphic->texture();
       p.texture = t ? t : TexturePtr(UiAtlas::shared().texture());
       batch.pieces.push_back(p);
@@ -552,8 +641,9 @@ void UiSystem::prepare() {
     }
     Batch& b = *slot;
     b.items.clear();
+    b.clips.clear();
     bool cameraSpace = c->renderMode == CanvasRenderMode::CameraSpace;
-    collect(b, c->transform(), Matrix4x4::identity(), cameraSpace, true);
+    collect(b, c->transform(), Matrix4x4::identity(), -1, cameraSpace, true);
     pack(b);
     most = std::max(most, b.capQuads);
     for (const auto& item : b.items) {
@@ -595,6 +685,12 @@ void UiSystem::draw() {
     const Matrix4x4& model = c->transform()->localToWorldMatrix();
     if (cameraSpace) r.clear(true, false, Color::clear());
     for (const Piece& p : b.pieces) {
+      std::optional<Rect> cut;
+      if (p.clip >= 0) {
+        cut = onScreen(b.clips[p.clip], model, *cam);
+        if (cut && cut->empty()) continue;
+      }
+      r.setScissor(cut);
       if (p.model) {
         int before = r.currentStats().drawCalls;
         if (RendererComponent* rc = p.renderer.get()) r.drawRendererNow(rc, vp);
@@ -608,6 +704,7 @@ void UiSystem::draw() {
                     model, vp);
       ++current_.drawCalls;
     }
+    r.setScissor(std::nullopt);
   }
   last_ = current_;
   current_ = UiStats{};
@@ -617,6 +714,9 @@ void UiSystem::draw() {
 
 namespace platform {
 
-Button* UiSystem::focused() const { return focused_.get(); }
+Behaviour* UiSystem::focused() const {
+  if (Button* b = focused_.get()) return b;
+  return focusedStop_.get();
+}
 
 }  // namespace platform

@@ -8,16 +8,18 @@
 // game's pointer state, the joystick and the presses on colliders do not see it. Elements that
 // are hidden (inactive in the hierarchy) or disabled are never hit.
 //
-// Gamepad focus: the D-pad moves a focus between the buttons that take presses on the
-// camera-space canvases (the first press focuses the one nearest the screen's middle, then each
-// goes to the nearest one that way); the focused button shows larger, and the south button
-// presses it. A press of the pointer ends the focus, as does the button going away.
+// Gamepad focus: the D-pad moves a focus between the buttons that take presses and the pad stops
+// (padStop.h) on the camera-space canvases (the first press focuses the one nearest the screen's
+// middle, then each goes to the nearest one that way); the focused button shows larger, and the
+// south button presses it. A focused pad stop hears the D-pad and the south button itself and
+// shows its focus its own way. A press of the pointer ends the focus, as does its place going away.
 //
 // Drawing: each canvas keeps one vertex buffer of quads, its graphics in drawing order (parent
 // before children, siblings in order), each in a block with spare room. A graphic that changed
 // rewrites and uploads its own block only; the rest is left alone. Neighbouring graphics that
 // sample the same texture draw in one call; a 3D model under a camera-space canvas is drawn in
-// its place between them.
+// its place between them. Under a RectMask (rectMask.h) the draws are cut to the mask's box on
+// the screen with the renderer's scissor.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -37,6 +39,8 @@ class Canvas;
 class RectTransform;
 class Graphic;
 class Button;
+class PadStop;
+class Behaviour;
 class RendererComponent;
 class ParticleSystem;
 class RenderBackend;
@@ -72,8 +76,8 @@ class UiSystem final : public FrameSystem {
   // What a press at the screen point would land on.
   Hit raycast(Vector2 screen);
 
-  // The button the gamepad's focus is on (null when none).
-  Button* focused() const;
+  // The button or pad stop the gamepad's focus is on (null when none).
+  Behaviour* focused() const;
 
   // The last drawn frame's UI figures.
   const UiStats& stats() const { return last_; }
@@ -89,9 +93,9 @@ class UiSystem final : public FrameSystem {
   void draw();
   void pointerSampled();
   void padFocus(InputSystem& in);
-  void focus(Button* b);
+  void focus(Behaviour* target);
   void layoutTree(Transform* t, RectTransform* parent);
-  void collect(Batch& batch, Transform* t, const Matrix4x4& parentRel, bool cameraSpace, bool root);
+  void collect(Batch& batch, Transform* t, const Matrix4x4& parentRel, int clip, bool cameraSpace, bool root);
   // Brings the canvas's vertex buffer up to its graphics and groups its draws.
   void pack(Batch& batch);
   bool layoutHolds(const Batch& batch) const;
@@ -113,6 +117,7 @@ class UiSystem final : public FrameSystem {
   std::uint32_t indexQuads_ = 0;
   Ref<Button> pressed_;
   Ref<Button> focused_;
+  Ref<PadStop> focusedStop_;
   Vector3 focusedScale_;
   InputSystem* claimOwner_ = nullptr;
   CallbackList<>::Subscription prepareSub_, overlaySub_, sampledSub_;

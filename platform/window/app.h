@@ -22,8 +22,9 @@ class App {
  public:
   static void describe(AppDescription description) { description_() = std::move(description); }
   static const AppDescription& description() { return description_(); }
-  // Raised by the window when the app loses the user (focus lost, minimised: false) and when it
-  // has them again (true); a game pauses on it.
+  // Raised when the app loses the user (focus lost, minimised: false) and when it has them again
+  // (true), at the input sample that applies the window's event (or a recorded one); a game
+  // pauses on it.
   static CallbackList<bool>& focusChanged() {
     static CallbackList<bool> c;
     return c;

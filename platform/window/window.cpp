@@ -347,23 +347,30 @@ void Window::refreshScreen() {
   Screen::setFullScreenFlag(fullscreen());
 }
 
+Vector2 windowPointToPixels(Vector2 point, int windowWidth, int windowHeight, int drawableWidth,
+                            int drawableHeight) {
+  const float sx = static_cast<float>(drawableWidth) / static_cast<float>(std::max(1, windowWidth));
+  const float sy = static_cast<float>(drawableHeight) / static_cast<float>(std::max(1, windowHeight));
+  return {point.x * sx, static_cast<float>(drawableHeight) - point.y * sy};
+}
+
 void Window::pollEvents() {
   SDL_Event e;
-  float sx = 1, sy = 1;
-  int dw = 1, dh = 1;
+  int ww = 1, wh = 1, dw = 1, dh = 1;
   // Event positions are in screen points; the pointer works in drawable pixels.
   auto measure = [&] {
-    int ww = std::max(1, width()), wh = std::max(1, height());
+    ww = width();
+    wh = height();
     dw = drawableWidth();
     dh = drawableHeight();
-    sx = static_cast<float>(dw) / static_cast<float>(ww);
-    sy = static_cast<float>(dh) / static_cast<float>(wh);
   };
   measure();
   auto push = [&](WindowEvent ev) {
     if (events_.size() < kMaxQueuedEvents) events_.push_back(ev);
   };
-  auto mousePos = [&](int x, int y) { return Vector2{x * sx, static_cast<float>(dh) - y * sy}; };
+  auto mousePos = [&](int x, int y) {
+    return windowPointToPixels({static_cast<float>(x), static_cast<float>(y)}, ww, wh, dw, dh);
+  };
   auto touchPos = [&](float x, float y) { return Vector2{x * dw, (1.0f - y) * dh}; };
   auto button = [](Uint8 b) {
     return b == SDL_BUTTON_LEFT ? 0 : (b == SDL_BUTTON_RIGHT ? 1 : (b == SDL_BUTTON_MIDDLE ? 2 : -1));
@@ -381,11 +388,15 @@ void Window::pollEvents() {
           closeRequested_ = true;
           onClose.raise();
         } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
-                   e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
-          App::focusChanged().raise(false);
-        } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+                   e.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+                   e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
                    e.window.event == SDL_WINDOWEVENT_RESTORED) {
-          App::focusChanged().raise(true);
+          // Queued with the input, so that a recording keeps it at its frame.
+          WindowEvent ev;
+          ev.kind = WindowEvent::Kind::Focus;
+          ev.value =
+              e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_RESTORED;
+          push(ev);
         } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                    e.window.event == SDL_WINDOWEVENT_RESIZED) {
           refreshScreen();

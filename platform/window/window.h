@@ -20,7 +20,8 @@
 // position are in pixels with the origin at the bottom-left, y up.
 // Events are drained by pollEvents() (the input system calls it once a frame; the renderer
 // calls it too, so a window without input still answers the desktop). Input events queue up
-// until takeEvents(); window events (close, resize, the full-screen keys) are handled here.
+// until takeEvents(), and so do focus changes (Focus), so that they keep their place among the
+// input; window events (close, resize, the full-screen keys) are handled here.
 // Gamepads: each one plugged in is opened (and closed when pulled out); its buttons and axes
 // queue up as Pad events with the others, PadAdded and PadRemoved tell the plugging.
 #include <cstdint>
@@ -78,7 +79,8 @@ struct WindowEvent {
     PadUp,
     PadMove,
     PadAdded,
-    PadRemoved
+    PadRemoved,
+    Focus  // the app lost the user (focus lost, minimised: value 0) or has them again (value 1)
   };
   Kind kind = Kind::MouseMove;
   int button = 0;           // mouse: 0 left, 1 right, 2 middle
@@ -112,6 +114,13 @@ struct WindowOptions {
 
 // "WxH" (also "W*H" or "W,H"), each side 1..16384; false for anything else.
 bool parseWindowSize(std::string_view text, int& width, int& height);
+
+// Where a point of a window (screen points from its top-left corner, y down) lies in its
+// drawable (pixels from the bottom-left corner, y up): on a high-density display the drawable has
+// more pixels than the window has points, and the pointer, the cameras and the UI all work in
+// the drawable's pixels.
+Vector2 windowPointToPixels(Vector2 point, int windowWidth, int windowHeight, int drawableWidth,
+                            int drawableHeight);
 
 class Window {
  public:

@@ -1,7 +1,9 @@
 // A gamepad on SDL's virtual joystick, through the real window's events: plugged in while the
-// menu shows, the D-pad walks a visible focus to PLAY and the south button presses it, the south
-// button taps the match to a start, the left stick steers with the joystick under the animal,
-// the four haptic types rumble apart, and pulling the pad out lets go of the stick.
+// menu shows, the D-pad's first press puts a visible focus on the level card, left and right (and
+// the shoulders) step the cards as a swipe does, down walks the focus to PLAY and back up, and the
+// south button on the card plays the level it shows; the south button taps the match to a start, the left
+// stick steers with the joystick under the animal, the four haptic types rumble apart, and pulling the pad
+// out lets go of the stick.
 #include "game/app/gamepad.h"
 
 #include <SDL.h>
@@ -15,6 +17,7 @@
 
 #include "animals/player.h"
 #include "menu/StartMenu.h"
+#include "menu/zScrollController.h"
 #include "platform/render/image.h"
 #include "platform/services/haptics.h"
 #include "platform/ui/ui.h"
@@ -69,12 +72,15 @@ struct VirtualPad {
 
 TEST(Gamepad, MenuFocusTapSteerRumbleAndUnplug) {
   if (!Window::displayAvailable()) GTEST_SKIP() << "needs a display";
-  test::ShippedMatch m(test::shippedContent(), true);
+  // Coins for the second level, so the menu opens on card 1 with card 0 also playable.
+  test::ShippedMatch m(test::shippedContent(), true, 1.0f / 60,
+                       [](MemoryStore& s) { s.setInt("_coins", 25); });
   ASSERT_TRUE(m.window);
   m.input().useWindow(*m.window);
   grazers::anchorStickOnPlayer(*m.scene);
   m.frames(3);
   ASSERT_EQ(m.input().padCount(), 0);
+  ASSERT_EQ(zScrollController::selectedIndex, 1);
 
   // The test's window is hidden and has no focus; SDL drops pad input for unfocused programs.
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
@@ -83,9 +89,9 @@ TEST(Gamepad, MenuFocusTapSteerRumbleAndUnplug) {
   m.frames(2);
   EXPECT_EQ(m.input().padCount(), 1) << "plugged in during play";
 
-  // The D-pad: the first press focuses a button, shown larger; down from there reaches PLAY.
   auto* menu = m.scene->findObjectOfType<StartMenu>();
-  ASSERT_TRUE(menu && menu->playButton);
+  ASSERT_TRUE(menu && menu->playButton && menu->scroll);
+  Button* play = menu->playButton->getComponent<Button>();
   UiSystem& ui = m.scene->system<UiSystem>();
   auto press = [&](SDL_GameControllerButton b) {
     pad.button(b, true);
@@ -93,31 +99,86 @@ TEST(Gamepad, MenuFocusTapSteerRumbleAndUnplug) {
     pad.button(b, false);
     m.frames(2);
   };
+  auto frameOf = [&](int card) {
+    return menu->scroll->getChild(card)->gameObject()->getComponent<UIImage>();
+  };
+  auto gold = [&](int card) {
+    Color c = frameOf(card)->color();
+    return c.b < 0.5f && c.r > 0.9f;
+  };
+
+  // The first press focuses the card in the middle of the screen; its frame shows it.
   pad.button(SDL_CONTROLLER_BUTTON_DPAD_DOWN, true);
   m.frames(1);
   EXPECT_TRUE(m.input().getPadButton(PadButton::DpadDown));
   pad.button(SDL_CONTROLLER_BUTTON_DPAD_DOWN, false);
   m.frames(2);
   ASSERT_NE(ui.focused(), nullptr);
-  Vector3 before = ui.focused()->transform()->localScale();
-  Button* first = ui.focused();
-  for (int i = 0; i < 4 && ui.focused() != menu->playButton->getComponent<Button>(); ++i)
-    press(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
-  ASSERT_EQ(ui.focused(), menu->playButton->getComponent<Button>()) << "down leads to PLAY";
-  if (first != ui.focused())
-    EXPECT_EQ(first->transform()->localScale(), before / 1.15f) << "the old one shrinks back";
-  EXPECT_GT(ui.focused()->transform()->localScale().x, 1.1f * (before / 1.15f).x);
+  PadStop* card = dynamic_cast<PadStop*>(ui.focused());
+  ASSERT_NE(card, nullptr) << "the first focus is on the card, not " << ui.focused()->name();
+  EXPECT_TRUE(gold(1));
+  Transform* rim = menu->transform()->find("Layout/CardFocus");
+  ASSERT_NE(rim, nullptr);
+  EXPECT_TRUE(rim->gameObject()->activeInHierarchy()) << "the rim around the card's slot";
 
+  // Left and right step the cards as a swipe does: a glide, the selection, the level panel. The
+  // shoulders do the same; past either end nothing moves.
+  const float restZ = menu->scroll->position().z;
+  struct Step {
+    SDL_GameControllerButton button;
+    int selected;
+  };
+  const Step steps[] = {{SDL_CONTROLLER_BUTTON_DPAD_LEFT, 0},     {SDL_CONTROLLER_BUTTON_DPAD_LEFT, 0},
+                        {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, 1}, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 2},
+                        {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, 1},  {SDL_CONTROLLER_BUTTON_DPAD_LEFT, 0}};
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.button);
+    press(st.button);
+    m.seconds(0.3f);
+    EXPECT_EQ(zScrollController::selectedIndex, st.selected);
+    EXPECT_EQ(m.gm()->currentEnvironment(), st.selected) << "stored as a swipe's selection is";
+    EXPECT_EQ(ui.focused(), card) << "the focus stays on the card";
+    EXPECT_TRUE(gold(st.selected));
+    for (int other : {0, 1, 2, 3})
+      if (other != st.selected) EXPECT_FALSE(gold(other)) << other;
+    if (const char* keep = std::getenv("GRAZERS_KEEP_SCREENSHOTS"); keep && *keep && st.selected == 2) {
+      writePng("/tmp/grazers-gamepad-locked-card.png", m.scene->system<Renderer>().readFrame());
+      std::printf("a locked card in focus: /tmp/grazers-gamepad-locked-card.png\n");
+    }
+  }
+  EXPECT_NE(menu->scroll->position().z, restZ) << "the cards glided onto card 0";
+  EXPECT_TRUE(menu->levelLock && !menu->levelLock->activeInHierarchy()) << "card 0 is open";
+
+  // Down walks the focus to PLAY, shown larger; the card lets its frame go.
+  for (int i = 0; i < 4 && ui.focused() != play; ++i) press(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+  ASSERT_EQ(ui.focused(), play) << "down leads to PLAY";
+  EXPECT_FALSE(gold(0));
+  EXPECT_FALSE(rim->gameObject()->activeInHierarchy());
+  const Vector3 big = play->transform()->localScale();
   if (const char* keep = std::getenv("GRAZERS_KEEP_SCREENSHOTS"); keep && *keep) {
     writePng("/tmp/grazers-gamepad-focus.png", m.scene->system<Renderer>().readFrame());
     std::printf("the focus: /tmp/grazers-gamepad-focus.png\n");
   }
+  // And up, back to the card, which PLAY gives its size back to.
+  for (int i = 0; i < 4 && ui.focused() != card; ++i) press(SDL_CONTROLLER_BUTTON_DPAD_UP);
+  ASSERT_EQ(ui.focused(), card) << "up leads back to the card";
+  EXPECT_NEAR(play->transform()->localScale().x, big.x / 1.15f, 1e-4f);
+  if (const char* keep = std::getenv("GRAZERS_KEEP_SCREENSHOTS"); keep && *keep) {
+    writePng("/tmp/grazers-gamepad-card.png", m.scene->system<Renderer>().readFrame());
+    std::printf("the card's focus: /tmp/grazers-gamepad-card.png\n");
+  }
+
+  // South on the card plays the level it shows.
   press(SDL_CONTROLLER_BUTTON_A);
-  EXPECT_TRUE(menu->loadingPanel->activeInHierarchy()) << "south pressed PLAY";
+  EXPECT_TRUE(menu->loadingPanel->activeInHierarchy()) << "south on the card pressed PLAY";
+  press(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
+  EXPECT_EQ(zScrollController::selectedIndex, 0) << "the level being loaded stays selected";
   m.seconds(1.5f);
   gameManager* gm = m.gm();
   ASSERT_NE(gm, nullptr);
+  EXPECT_EQ(gm->currentEnvironment(), 0);
   ASSERT_FALSE(gm->gameStarted);
+  EXPECT_EQ(ui.focused(), nullptr) << "the menu went with its card";
   press(SDL_CONTROLLER_BUTTON_A);
   EXPECT_TRUE(gm->gameStarted) << "south tapped the match to a start";
 

@@ -68,6 +68,19 @@ TEST(ReplayFile, ComesBackWholeAndRefusesDamage) {
   EXPECT_EQ(back->line, r.line);
   EXPECT_EQ(back->store, r.store);
   EXPECT_EQ(back->frames, r.frames);
+  // A file of the format before, which knew no focus changes, reads the same: its own first
+  // line, sealed with its own checksum (64-bit FNV-1a, as hex).
+  {
+    std::string older = text.substr(text.find('\n'));
+    older = "grazers-replay 1" + older.substr(0, older.rfind("end "));
+    std::uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : older) h = (h ^ c) * 1099511628211ull;
+    char seal[24];
+    std::snprintf(seal, sizeof seal, "end %016llx\n", static_cast<unsigned long long>(h));
+    auto old = grazers::decodeReplay(older + seal, &err);
+    ASSERT_TRUE(old) << err;
+    EXPECT_EQ(old->frames, r.frames);
+  }
 
   std::string flipped = text;
   flipped[text.find("270")] = '9';
@@ -79,7 +92,7 @@ TEST(ReplayFile, ComesBackWholeAndRefusesDamage) {
   const Case cases[] = {
       {"empty", "", "not a replay file"},
       {"a store file", "SQLite format 3", "not a replay file"},
-      {"a later format", "grazers-replay 2\nseed 1\n", "another version of the game"},
+      {"a later format", "grazers-replay 3\nseed 1\n", "another version of the game"},
       {"a flipped digit", flipped, "checksum does not match"},
       {"cut short", text.substr(0, text.size() / 2), "damaged"},
       {"no last newline", text.substr(0, text.size() - 1), "damaged"},
@@ -262,4 +275,26 @@ TEST_F(Replays, ADamagedReplayOrOneOfOtherContentIsRefused) {
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     EXPECT_EQ(r.line(), "");
   }
+}
+
+// The player leaves the window mid-drag (the match pauses), comes back, and resumes with Escape:
+// the replay pauses at the same frame. Were the focus change lost, the replay's Escape would pause
+// the match instead, and it would never end.
+TEST_F(Replays, APauseForALostFocusPausesTheReplayWhereItHappened) {
+  fs::path data = dir_ / "data", script = dir_ / "away.txt";
+  std::ofstream(script) << "1.0 down 270 235\n1.1 up\n2.2 tap 50% 50%\n2.6 down 270 480\n"
+                           "2.7 move 330 560 0.6\n3.0 focus lost\n3.4 focus gained\n4.0 key down escape\n"
+                           "4.1 key up escape\n4.5 move 200 520 0.5\n6.5 up\n";
+  Outcome person = run("--headless --matches 1 --dt 0.0166667 --seed 9 --input " + script.string() +
+                       " --data-dir " + data.string() + assets());
+  ASSERT_EQ(person.status, 0) << person.err;
+  ASSERT_NE(person.line(), "");
+  fs::path file = data / "replays" / "000001-env0.replay";
+  const std::string text = slurp(file);
+  EXPECT_NE(text.find(" fl"), std::string::npos) << "the focus loss is in the frames";
+  EXPECT_NE(text.find(" fg"), std::string::npos) << "and its return";
+
+  Outcome replay = run("--headless --replay " + file.string() + " --data-dir " + data.string() + assets());
+  EXPECT_EQ(replay.status, 0) << replay.err;
+  EXPECT_EQ(replay.line(), person.line());
 }

@@ -17,6 +17,7 @@
 #include "animals/AiScript.h"
 #include "animals/player.h"
 #include "game/scenes/matchScene.h"
+#include "game/scenes/startMenuScreen.h"
 #include "match/gameManager.h"
 #include "menu/BuildNavMeshDynamically.h"
 #include "menu/StartMenu.h"
@@ -138,6 +139,96 @@ TEST(MatchScreen, TheRowsFollowTheLoadedLevelsRivals) {
     if (env == 2) {
       EXPECT_TRUE(gm->scoreBoard.contains("Ada"));
     }
+  }
+}
+
+// The board's intro: from the level's load, through the refresh that fills the rivals' rows in
+// as their crowds come out, until that refresh's slide would be over, no two rows overlap; also
+// when that refresh finds the rows in another order than they were built in (a rival ahead).
+TEST(MatchScreen, TheRowsKeepApartWhileTheBoardFillsIn) {
+  struct Case {
+    int env;
+    bool rivalAhead;
+  } const cases[] = {{1, false}, {2, false}, {3, false}, {1, true}};
+  for (const auto [env, rivalAhead] : cases) {
+    SCOPED_TRACE(std::to_string(env) + (rivalAhead ? ", a rival ahead" : ""));
+    test::ShippedMatch m;
+    m.frames(2);
+    m.load(env);
+    gameManager* gm = m.gm();
+    Transform* board = gm->scoreBoardUI.get();
+    auto named = [&] {
+      for (Transform* row : board->children())
+        if (textOf(row->find("Percentage-Text")->gameObject()).rfind("\u2026", 0) == 0) return false;
+      return true;
+    };
+    int after = -1;  // frames since the rows were named
+    for (int frame = 0; frame < 60 * 4 && after < 40; ++frame) {
+      m.frames(1);
+      if (rivalAhead && gm->scoreBoard.size() == 4 &&
+          *gm->scoreBoard.find(gm->scoreBoard.entries()[1].first) < 50)
+        *gm->scoreBoard.find(gm->scoreBoard.entries()[1].first) += 50;
+      if (after >= 0 || named()) ++after;
+      std::vector<std::pair<float, std::string>> tops;
+      for (Transform* row : board->children())
+        tops.emplace_back(row->gameObject()->getComponent<RectTransform>()->anchoredPosition().y,
+                          row->gameObject()->name);
+      std::sort(tops.begin(), tops.end());
+      const float height = board->getChild(0)->gameObject()->getComponent<RectTransform>()->size().y;
+      for (std::size_t k = 1; k < tops.size(); ++k)
+        ASSERT_GE(tops[k].first - tops[k - 1].first, height)
+            << tops[k].second << " over " << tops[k - 1].second << " at frame " << frame;
+    }
+    EXPECT_EQ(after, 40) << "the rows were named";
+  }
+}
+
+// Whatever the window's shape, the top bar's pieces keep apart, and so does the level's banner
+// from them while it shows.
+TEST(MatchScreen, TheTopBarAndTheBannerKeepApartOnEveryShape) {
+  struct Box {
+    float x0, y0, x1, y1;
+  };
+  auto boxOf = [](GameObject* go) {
+    auto c = go->getComponent<RectTransform>()->worldCorners();
+    Vector3 a = Camera::main()->worldToScreenPoint(c[0]), b = Camera::main()->worldToScreenPoint(c[2]);
+    return Box{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+  };
+  auto overlap = [](Box a, Box b) { return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1; };
+  for (auto [w, h] : {std::pair{540, 960}, {960, 540}, {1280, 540}, {320, 1000}, {2000, 500}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    test::ShippedMatch m;
+    Screen::setSize(w, h);
+    m.play(1);
+    // The start menu's play shows the banner, which the test's load leaves out.
+    Transform* info = m.scene->find(kMenuCanvasName)->transform()->find("InfoPanel");
+    ASSERT_NE(info, nullptr);
+    GameObject* banner = info->gameObject();
+    m.gm()->currentEnvironment(1);  // as the menu's selected card leaves it
+    banner->setActive(true);
+    m.frames(2);
+    // It names the field as its card does, not a level number beside the top bar's own count.
+    EXPECT_EQ(banner->transform()->find("Text")->getComponent<Text>()->text(), "Island  \u00b7  2 / 4");
+    // The level label by the extent of its text, which is narrower than its element.
+    Text* level = m.gm()->levelLabel.get();
+    Box label = boxOf(level->gameObject());
+    label.x1 = label.x0 + (label.x1 - label.x0) * level->preferredSize().x /
+                              level->getComponent<RectTransform>()->size().x;
+    const std::pair<const char*, Box> parts[] = {
+        {"level", label},
+        {"timer", boxOf(m.ui("TopBar/Timer"))},
+        {"pause", boxOf(m.ui("TopBar/PauseButton"))},
+        {"coins", boxOf(m.ui("TopBar/Coins"))},
+        {"banner", boxOf(banner)},
+    };
+    for (std::size_t i = 0; i < std::size(parts); ++i) {
+      EXPECT_GE(parts[i].second.x0, -0.5f) << parts[i].first << " on the screen";
+      EXPECT_LE(parts[i].second.x1, w + 0.5f) << parts[i].first << " on the screen";
+      for (std::size_t j = i + 1; j < std::size(parts); ++j)
+        EXPECT_FALSE(overlap(parts[i].second, parts[j].second))
+            << parts[i].first << " and " << parts[j].first;
+    }
+    Screen::reset();
   }
 }
 

@@ -170,7 +170,7 @@ TEST(Pause, APausedMatchHoldsStillAndPlaysOnToTheSameEnd) {
   EXPECT_EQ(playToTheEnd(m), unpaused);
   // The end panel is up: nothing pauses the match any more.
   pause->pause();
-  App::focusChanged().raise(false);
+  m.input().focus(false);
   m.frames(1);
   EXPECT_FALSE(pause->paused());
 }
@@ -179,20 +179,16 @@ TEST(Pause, FocusLossPausesARunningMatchOnly) {
   test::ShippedMatch m;
   m.play(0);
   matchPause* pause = pauseOf(m);
-  App::focusChanged().raise(false);  // the tutorial hand: not started
+  m.input().focus(false);  // the tutorial hand: not started
   m.frames(2);
   EXPECT_FALSE(pause->paused());
   EXPECT_FALSE(pause->pauseButton->gameObject()->activeInHierarchy());
   m.tap();
-  App::focusChanged().raise(false);
+  // Lost and back within one frame, as a quick switch away does: still a pause, on that frame.
+  m.input().focus(false);
+  m.input().focus(true);
   m.frames(1);
   EXPECT_TRUE(pause->paused());
-  pause->resume();
-  matchPause::followFocus = false;  // as the autopilot's runs
-  App::focusChanged().raise(false);
-  m.frames(2);
-  EXPECT_FALSE(pause->paused());
-  matchPause::followFocus = true;
 }
 
 TEST(Pause, AGamepadsStartButtonPausesAndResumesAsEscapeDoes) {

@@ -7,6 +7,7 @@
 #include "platform/core/time.h"
 #include "platform/runtime/runtime.h"
 #include "platform/scene/scene.h"
+#include "platform/window/app.h"
 #include "platform/window/screen.h"
 
 using namespace platform;
@@ -26,7 +27,9 @@ InputEvent button(int b, bool down, Vector2 at, bool keep = false) {
 }  // namespace
 
 TEST(InputRecord, EveryKindOfEventComesBackExactly) {
-  InputEvent move, touch, key, axis, off, pad, stick;
+  InputEvent move, touch, key, axis, off, pad, stick, lost, gained;
+  lost.kind = gained.kind = InputEvent::Kind::Focus;
+  gained.down = true;
   pad.kind = InputEvent::Kind::PadButton;
   pad.button = static_cast<int>(PadButton::DpadLeft);
   pad.down = true;
@@ -53,7 +56,7 @@ TEST(InputRecord, EveryKindOfEventComesBackExactly) {
       {1.0f / 60, 0, 0, {}},
       {0.0171234f, 0, 0, {button(0, true, {270.5f, 480.25f}), move, button(0, false, {3, 4}, true)}},
       {0.3f, 1080, 1920, {touch, key, axis, off, button(2, false, {1, 2})}},
-      {0.01f, 0, 0, {pad, stick}},
+      {0.01f, 0, 0, {pad, stick, lost, gained}},
       {1.0f / 60, 0, 0, {}},
   };
   std::string text = encodeFrames(frames);
@@ -121,6 +124,7 @@ TEST(InputRecord, PlaybackGivesTheRecordedFramesBack) {
     loop.frame(0.015f);
     Screen::setSize(800, 400);
     in.pointerUp();
+    in.focus(false);
     loop.frame(0.03f);
     recorded = rec.frames();
   }
@@ -130,6 +134,7 @@ TEST(InputRecord, PlaybackGivesTheRecordedFramesBack) {
   EXPECT_EQ(recorded[2].screenWidth, 800);
   EXPECT_FLOAT_EQ(recorded[1].delta, 0.015f);
   EXPECT_EQ(recorded[1].events.size(), 2u);
+  EXPECT_EQ(recorded[2].events.size(), 2u) << "the release and the focus loss";
 
   Time::reset();
   Screen::setSize(1, 1);
@@ -140,12 +145,17 @@ TEST(InputRecord, PlaybackGivesTheRecordedFramesBack) {
   in.replayFeed = [&] { return play.nextEvents(); };
   in.pointerDown({999, 999});  // calls made while a replay plays are dropped
   std::vector<bool> held;
+  std::vector<std::size_t> lostAt;
+  auto focusSub = App::focusChanged().subscribe([&](bool has) {
+    if (!has) lostAt.push_back(play.played());
+  });
   while (!play.finished()) {
     loop.frame(play.nextDelta());
     held.push_back(in.getMouseButton(0));
     seen.push_back(in.mousePosition());
   }
   EXPECT_EQ(held, (std::vector<bool>{true, true, false}));
+  EXPECT_EQ(lostAt, (std::vector<std::size_t>{3})) << "the focus is lost again in the third frame";
   EXPECT_EQ(seen[1], (Vector2{30, 40}));
   EXPECT_TRUE(in.getKey(KeyCode::Space));
   EXPECT_EQ(Screen::width(), 800);

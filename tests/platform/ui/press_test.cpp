@@ -170,3 +170,43 @@ TEST_F(Board, OnScreenJoystickFollowsThePressAndSwitchesTheAxes) {
   EXPECT_GT(Input::getAxis("Horizontal"), 0);
   release({200, 300});
 }
+
+// A high-density display: the window is 540 x 960 points, its drawable 1080 x 1920 pixels, and
+// the screen the UI lays out on is the drawable. A click given in window points (as the desktop
+// reports it) lands on the button that is drawn under it. Xvfb has no density of its own, so the
+// window's mapping is driven here with the sizes such a display gives.
+TEST_F(UiScene, AClickInWindowPointsLandsOnTheButtonDrawnUnderItAtDoubleDensity) {
+  Screen::setSize(1080, 1920);
+  makeScene();
+  // 200 x 100 at the centre, at canvas scale 1: pixels x 440..640, y 910..1010, which is window
+  // points x 220..320 and y 455..505 from the top.
+  GameObject* b =
+      element("button", canvas->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100});
+  b->addComponent<UIImage>();
+  auto* button = b->addComponent<Button>();
+  int clicks = 0;
+  auto sub = button->onClick.subscribe([&] { ++clicks; });
+  frame();
+  struct Case {
+    Vector2 point;  // window points, from the top-left
+    bool hits;
+  };
+  const Case cases[] = {
+      {{300, 470}, true},   // pixels (600, 980)
+      {{265, 500}, true},   // pixels (530, 920), near the bottom edge
+      {{215, 480}, false},  // pixels (430, 960): just left of it
+      {{265, 440}, false},  // pixels (530, 1040): just above it
+      {{500, 950}, false},  // pixels (1000, 20); taken unscaled it would be on the button
+  };
+  int want = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.point.x << ", " << c.point.y);
+    Vector2 at = windowPointToPixels(c.point, 540, 960, 1080, 1920);
+    EXPECT_EQ(static_cast<bool>(ui->raycast(at)), c.hits);
+    input->pointerDown(at);
+    input->pointerUp(at);
+    frame();
+    want += c.hits ? 1 : 0;
+    EXPECT_EQ(clicks, want);
+  }
+}
