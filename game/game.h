@@ -17,8 +17,9 @@
 //   scenes/     the match scene (matchScene.h) with its screens: the match screen
 //               (matchScreen.h), the start menu (startMenuScreen.h), the UI builders every
 //               screen and sandbox lays itself out with (uiParts.h), the settings panel
-//               (settingsPanel.h) and pause (pausePanel.h); the fence that keeps the user's
-//               animal on its field (fieldFence.h)
+//               (settingsPanel.h) and pause (pausePanel.h); the rivals' marks over the match
+//               (rivalMarks.h); the fence that keeps the user's animal on its field
+//               (fieldFence.h)
 //   looks/      what things look like, made in code: animal models (animalModels.h), effects
 //               (effects.h), decorations (decorations.h), simple meshes (shapes.h), the field's
 //               shaders (fieldShaders.h) and chunk looks (fieldLooks.h)

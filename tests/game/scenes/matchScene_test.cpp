@@ -22,6 +22,7 @@
 #include "platform/services/recordingAnalytics.h"
 #include "platform/services/splineFollower.h"
 #include "platform/storage/storage.h"
+#include "platform/window/screen.h"
 #include "support/freshState.h"
 #include "support/shippedContent.h"
 #include "support/shippedMatch.h"
@@ -107,6 +108,66 @@ TEST(MatchScene, ScreenshotShowsTheUsersAnimalAndItsTrail) {
                               << " pixels are grass";
     window.reset();
   }
+  std::filesystem::remove_all(dir);
+}
+
+// On a wide window as on a tall one, and after the window changes shape mid-match, the user's
+// animal that has come to rest is drawn at the screen's middle: the bar above it sits centred
+// on it in the picture, not only in the camera's sums. (Walking, it leads the middle by the
+// rig's follow lag.)
+TEST(MatchScene, ScreenshotShowsTheUsersAnimalAtRestInTheMiddleOfAnyWindow) {
+  if (!Window::displayAvailable()) GTEST_SKIP() << "no display to open a window on";
+  auto dir = test::makeTempDir("centre");
+  test::ShippedMatch m(test::shippedContent(), false);
+  WindowOptions wo;
+  wo.hidden = true;
+  wo.width = 1280;
+  wo.height = 540;
+  std::string err;
+  auto window = Window::open(wo, &err);
+  ASSERT_TRUE(window) << err;
+  ASSERT_TRUE(m.scene->system<Renderer>().useWindow(*window, &err)) << err;
+  m.loop->setHeadless(false);
+  m.play(0);
+  m.tap({640, 200});
+  struct Size {
+    int w, h;
+  };
+  for (Size size : {Size{1280, 540}, Size{540, 960}}) {
+    SCOPED_TRACE(testing::Message() << size.w << "x" << size.h);
+    window->setSize(size.w, size.h);
+    m.frames(2);
+    ASSERT_EQ(Screen::width(), size.w);
+    const Vector2 mid{size.w / 2.0f, size.h / 2.0f};
+    m.input().pointerDown(mid);
+    m.frames(2);
+    m.input().pointerMove(mid + Vector2{80, 10});
+    m.seconds(1.5f);
+    m.input().pointerUp(mid + Vector2{80, 10});
+    m.seconds(2.5f);
+    const std::string path = (dir / "centre.png").string();
+    m.scene->system<Renderer>().requestScreenshot(path);
+    m.frames(1);
+    Image shot = readImageFile(path, &err);
+    ASSERT_FALSE(shot.empty()) << err;
+    const Vector3 body = Camera::main()->worldToScreenPoint(m.gm()->player->position());
+    EXPECT_NEAR(body.x, mid.x, 1);
+    EXPECT_NEAR(body.y, mid.y, 1);
+    // The bar's dark back (and its fill) across the middle column, on the row through it.
+    const Vector3 bar = Camera::main()->worldToScreenPoint(m.gm()->player->position() + Vector3{0, 1.9f, 0});
+    auto isBar = [&](int x, int y) {
+      Color32 c = shot.at(x, y);
+      return (c.r < 60 && c.g < 60 && c.b < 70) || (c.r > 200 && c.g > 170 && c.b < 120);
+    };
+    const int y = static_cast<int>(bar.y);
+    int x0 = static_cast<int>(mid.x), x1 = x0;
+    ASSERT_TRUE(isBar(x0, y)) << "the bar drawn over the middle";
+    while (x0 > 0 && isBar(x0 - 1, y)) --x0;
+    while (x1 < shot.width - 1 && isBar(x1 + 1, y)) ++x1;
+    EXPECT_GT(x1 - x0, 20) << "the bar, not a speck";
+    EXPECT_NEAR((x0 + x1) / 2.0f, mid.x, 2) << "drawn from " << x0 << " to " << x1;
+  }
+  window.reset();
   std::filesystem::remove_all(dir);
 }
 
