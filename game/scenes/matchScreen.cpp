@@ -38,11 +38,11 @@ constexpr Color kTimerHurry{1, 0.36f, 0.24f, 1};
 // The round backs of the icons.
 constexpr Color kIconBack{1, 1, 1, 0.16f};
 
-// Canvas units per model unit for the still animals in the rows and the coin counter; the
-// followers that fly to the counter shrink to the same size.
+// Canvas units per model unit for the still animals in the rows and the coin counter, before
+// IconFit frames each by its own outline.
 constexpr float kIconScale = 58;
-// How far past its round back an animal may reach (negative) or must stay inside, left and right
-// and up and down.
+// An animal may reach this far past its round back on every side: a little wider than the back,
+// still clear of the edges of the row, which cut.
 constexpr Vector2 kIconInset{-3, -3};
 
 // Scoreboard rows: their size and the step between the slots, top to bottom.
@@ -52,13 +52,12 @@ constexpr Vector2 kTopLeft{0, 1}, kTopRight{1, 1}, kTop{0.5f, 1}, kLeft{0, 0.5f}
     kBottom{0.5f, 0}, kCentre{0.5f, 0.5f};
 
 // An element that holds still animal models: turned three quarters towards the viewer and
-// tipped so its back shows, with its origin where their feet stand.
+// tipped so its back shows, sized and placed by IconFit to show its model whole in `frame`.
 GameObject* modelHolder(const std::string& name, Transform* parent, Vector2 anchor, Vector2 feet,
                         UIImage* frame) {
   GameObject* h = ui::element(name, parent, Placement{.position = feet}.anchoredTo(anchor));
   h->transform()->setLocalScale({kIconScale, kIconScale, kIconScale});
   h->transform()->setLocalRotation(Quaternion::euler(-18, 0, 0) * Quaternion::euler(0, 150, 0));
-  // A little wider than the round back it stands on, and short of the row's edges, which cut.
   auto* fit = h->addComponent<IconFit>();
   fit->frame = ui::rectOf(frame->gameObject());
   fit->inset = kIconInset;
@@ -452,6 +451,7 @@ void IconFit::lateUpdate() {
   Transform* model = holder->getChild(0);
   if (measured_.get() != model) {
     measured_ = model;
+    settled_ = false;
     points_.clear();
     const Matrix4x4 toHolder = holder->worldToLocalMatrix();
     auto take = [&](const MeshPtr& mesh, Transform* at) {
@@ -475,6 +475,17 @@ void IconFit::lateUpdate() {
   Camera* cam = canvas ? canvas->camera() : Camera::main();
   const bool perspective = cam && !cam->orthographic;
   const Vector3 eye = perspective ? parent->inverseTransformPoint(cam->transform()->position()) : Vector3{};
+  const auto corners = box->worldCorners();
+  const Vector3 a = parent->inverseTransformPoint(corners[0]), b = parent->inverseTransformPoint(corners[2]);
+  const Vector2 want0 = lower({a.x, a.y}, {b.x, b.y}) + inset;
+  const Vector2 want1 = upper({a.x, a.y}, {b.x, b.y}) - inset;
+  // The eye is worked out again each frame from the camera's and the canvas's poses, which the
+  // camera's travel over the field leaves a little uneven: a hundredth of a unit is no change.
+  auto still = [](Vector3 was, Vector3 now) { return (now - was).sqrMagnitude() < 1e-4f; };
+  if (settled_ && still(eye_, eye) && still({want0_.x, want0_.y, 0}, {want0.x, want0.y, 0}) &&
+      still({want1_.x, want1_.y, 0}, {want1.x, want1.y, 0}))
+    return;
+
   const Matrix4x4 toParent = parent->worldToLocalMatrix() * holder->localToWorldMatrix();
   constexpr float inf = std::numeric_limits<float>::infinity();
   Vector2 lo{inf, inf}, hi{-inf, -inf};
@@ -488,10 +499,6 @@ void IconFit::lateUpdate() {
     lo = lower(lo, s);
     hi = upper(hi, s);
   }
-  const auto corners = box->worldCorners();
-  const Vector3 a = parent->inverseTransformPoint(corners[0]), b = parent->inverseTransformPoint(corners[2]);
-  const Vector2 want0 = lower({a.x, a.y}, {b.x, b.y}) + inset;
-  const Vector2 want1 = upper({a.x, a.y}, {b.x, b.y}) - inset;
   const Vector2 size = hi - lo, room = want1 - want0;
   if (!(size.x > 0 && size.y > 0 && room.x > 0 && room.y > 0)) return;
 
@@ -501,7 +508,11 @@ void IconFit::lateUpdate() {
   const Vector3 at = holder->localPosition();
   const Vector2 origin{at.x, at.y};
   const Vector2 move = (want0 + want1) * 0.5f + (origin - (lo + hi) * 0.5f) * f - origin;
-  if (std::abs(f - 1) < 1e-4f && std::abs(move.x) < 1e-3f && std::abs(move.y) < 1e-3f) return;
+  settled_ = std::abs(f - 1) < 1e-4f && std::abs(move.x) < 1e-3f && std::abs(move.y) < 1e-3f;
+  eye_ = eye;
+  want0_ = want0;
+  want1_ = want1;
+  if (settled_) return;
   holder->setLocalScale(holder->localScale() * f);
   rt->setAnchoredPosition(rt->anchoredPosition() + move);
 }

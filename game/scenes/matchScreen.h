@@ -127,6 +127,11 @@ class IconFit : public platform::Behaviour {
   // The model's points in the holder's own units, taken once per model: it is a still copy.
   platform::Ref<platform::Transform> measured_;
   std::vector<platform::Vector3> points_;
+  // Where the eye and the frame stood when the fit last came out exact: until one of them moves
+  // (a row sliding, another window size) there is nothing to measure.
+  bool settled_ = false;
+  platform::Vector3 eye_;
+  platform::Vector2 want0_, want1_;
 };
 
 // On the coin counter: a short bounce whenever its number goes up (a diamond or a follower has
