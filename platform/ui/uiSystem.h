@@ -30,6 +30,7 @@
 #include "platform/core/matrix.h"
 #include "platform/render/backend.h"
 #include "platform/render/material.h"
+#include "platform/render/rect.h"
 #include "platform/scene/ref.h"
 
 namespace platform {
@@ -88,6 +89,20 @@ class UiSystem final : public FrameSystem {
  private:
   struct Element;
   struct Piece;
+  struct Pick {
+    Hit hit;
+    Transform* top = nullptr;  // the topmost element under the point, the probe counting as one
+  };
+  // What a press at the screen point lands on, and the topmost element there, where the probe
+  // (an element that takes no presses itself) stands in its place among the ones that do.
+  Pick pick(Vector2 screen, const Transform* probe);
+  // Where a place of the focus shows on the screen; false when it is not on a camera-space
+  // canvas's screen.
+  bool centreOf(Behaviour* place, Vector2& at, Rect* box = nullptr) const;
+  // The element that a press at the place's centre would land on instead of it: null when the
+  // press reaches it, or when it does not show.
+  Transform* coverOf(Behaviour* place, bool& reached);
+  std::vector<Behaviour*> focusPlaces();
   struct Batch;
   void prepare();
   void draw();
@@ -118,6 +133,9 @@ class UiSystem final : public FrameSystem {
   Ref<Button> pressed_;
   Ref<Button> focused_;
   Ref<PadStop> focusedStop_;
+  // Where the focus was each time a panel came over it, the latest last: it goes back there
+  // when the panel goes.
+  std::vector<Ref<Behaviour>> covered_;
   Vector3 focusedScale_;
   InputSystem* claimOwner_ = nullptr;
   CallbackList<>::Subscription prepareSub_, overlaySub_, sampledSub_;
