@@ -460,17 +460,25 @@ void UiSystem::padFocus(InputSystem& in) {
       f = dynamic_cast<Button*>(first);
       stop = dynamic_cast<PadStop*>(first);
     }
-  } else if (!covered_.empty()) {
-    Behaviour* back = covered_.back().get();
-    bool reached;
-    coverOf(back, reached);
-    auto* b = dynamic_cast<Button*>(back);
-    auto* s = dynamic_cast<PadStop*>(back);
-    if (reached && ((b && b->takesPresses()) || (s && s->takesFocus()))) {
-      covered_.pop_back();
-      focus(current = back);
-      f = b;
-      stop = s;
+  } else {
+    // Places that went meanwhile are skipped; one still under a panel waits for it.
+    while (!covered_.empty()) {
+      Behaviour* back = covered_.back().get();
+      auto* b = dynamic_cast<Button*>(back);
+      auto* s = dynamic_cast<PadStop*>(back);
+      if (!(b && b->takesPresses()) && !(s && s->takesFocus())) {
+        covered_.pop_back();
+        continue;
+      }
+      bool reached;
+      coverOf(back, reached);
+      if (reached) {
+        covered_.pop_back();
+        focus(current = back);
+        f = b;
+        stop = s;
+      }
+      break;
     }
   }
 
