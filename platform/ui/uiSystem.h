@@ -13,6 +13,11 @@
 // middle, then each goes to the nearest one that way); the focused button shows larger, and the
 // south button presses it. A focused pad stop hears the D-pad and the south button itself and
 // shows its focus its own way. A press of the pointer ends the focus, as does its place going away.
+// The focus keeps to what a pointer's press at a place's centre would reach (the same raycast):
+// never under a veil that takes the presses there, nor on a button over the whole screen. When
+// something comes over the focused place (a panel opens), the focus goes to the first place of
+// it, in the order they were made, and goes back when that place is in reach again (panels
+// over panels unwind in turn); a pointer's press forgets where to go back to.
 //
 // Drawing: each canvas keeps one vertex buffer of quads, its graphics in drawing order (parent
 // before children, siblings in order), each in a block with spare room. A graphic that changed
