@@ -311,6 +311,7 @@ UiSystem::Pick UiSystem::pick(Vector2 screen, const Transform* probe) {
           if (r.width > 0 && r.height > 0 && insideQuad(q, p)) {
             if (takes) best.hit = {blocking, button};
             best.top = t;
+            if (t == probe) best.probeHit = true;
           }
         }
       }
@@ -396,13 +397,22 @@ Transform* UiSystem::coverOf(Behaviour* place, bool& reached) {
   // The same rule as a pointer's press: a button is reached when the press is its, a pad stop
   // when nothing drawn after it takes the press away.
   Transform* own = place->transform();
-  Pick p = pick(at, dynamic_cast<PadStop*>(place) ? own : nullptr);
-  if (auto* b = dynamic_cast<Button*>(place)) {
-    reached = p.hit.button == b;
-  } else {
-    for (Transform* u = p.top; u && !reached; u = u->parent()) reached = u == own;
-  }
-  return reached ? nullptr : p.top;
+  Pick p = pick(at, own);
+  bool onTop = false;
+  for (Transform* u = p.top; u && !onTop; u = u->parent()) onTop = u == own;
+  auto* b = dynamic_cast<Button*>(place);
+  reached = b ? p.hit.button == b : onTop;
+  // Only what is drawn over the place covers it: one that a mask cuts away is out of reach, but
+  // under nothing.
+  return reached || onTop || !p.probeHit ? nullptr : p.top;
+}
+
+Behaviour* UiSystem::firstUnder(Transform* cover, const std::vector<Behaviour*>& places) {
+  // The nearest element around the cover that holds a place in reach: the panel.
+  for (Transform* holder = cover; holder; holder = holder->parent())
+    for (Behaviour* b : places)
+      if (b->transform()->isChildOf(holder)) return b;
+  return nullptr;
 }
 
 std::vector<Behaviour*> UiSystem::focusPlaces() {
@@ -447,14 +457,7 @@ void UiSystem::padFocus(InputSystem& in) {
   if (current) {
     bool reached;
     if (Transform* cover = coverOf(current, reached)) {
-      std::vector<Behaviour*> places = focusPlaces();
-      Behaviour* first = nullptr;
-      for (Transform* holder = cover; holder && !first; holder = holder->parent())
-        for (Behaviour* b : places)
-          if (b->transform()->isChildOf(holder)) {
-            first = b;
-            break;
-          }
+      Behaviour* first = firstUnder(cover, focusPlaces());
       covered_.emplace_back(current);
       focus(current = first);
       f = dynamic_cast<Button*>(first);
@@ -496,9 +499,19 @@ void UiSystem::padFocus(InputSystem& in) {
 
   Vector2 from{Screen::width() * 0.5f, Screen::height() * 0.5f};
   if (current && !centreOf(current, from)) current = nullptr;
+  std::vector<Behaviour*> places = focusPlaces();
+  if (!current) {
+    // A panel that opened with no focus about (the pad's start paused) is found by what it
+    // covers: the first press goes to its first place, as when it opens over the focus.
+    for (Button* b : scene_.findObjectsOfType<Button>()) {
+      bool reached;
+      Transform* cover = b->takesPresses() ? coverOf(b, reached) : nullptr;
+      if (Behaviour* first = cover ? firstUnder(cover, places) : nullptr) return focus(first);
+    }
+  }
   Behaviour* best = nullptr;
   float bestScore = 0;
-  for (Behaviour* b : focusPlaces()) {
+  for (Behaviour* b : places) {
     Vector2 at;
     if (b == current || !centreOf(b, at)) continue;
     Vector2 d = at - from;

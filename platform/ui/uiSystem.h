@@ -17,7 +17,8 @@
 // never under a veil that takes the presses there, nor on a button over the whole screen. When
 // something comes over the focused place (a panel opens), the focus goes to the first place of
 // it, in the order they were made, and goes back when that place is in reach again (panels
-// over panels unwind in turn); a pointer's press forgets where to go back to.
+// over panels unwind in turn); a pointer's press forgets where to go back to. With no focus, the
+// first press goes to the first place of a panel that covers another place, if one does.
 //
 // Drawing: each canvas keeps one vertex buffer of quads, its graphics in drawing order (parent
 // before children, siblings in order), each in a block with spare room. A graphic that changed
@@ -97,6 +98,7 @@ class UiSystem final : public FrameSystem {
   struct Pick {
     Hit hit;
     Transform* top = nullptr;  // the topmost element under the point, the probe counting as one
+    bool probeHit = false;     // the probe is under the point (and not cut away by a mask)
   };
   // What a press at the screen point lands on, and the topmost element there, where the probe
   // (an element that takes no presses itself) stands in its place among the ones that do.
@@ -107,7 +109,10 @@ class UiSystem final : public FrameSystem {
   // The element that a press at the place's centre would land on instead of it: null when the
   // press reaches it, or when it does not show.
   Transform* coverOf(Behaviour* place, bool& reached);
+  // The places of the focus in reach of a press, in the order they were made.
   std::vector<Behaviour*> focusPlaces();
+  // The first of the places on the panel that a cover belongs to.
+  static Behaviour* firstUnder(Transform* cover, const std::vector<Behaviour*>& places);
   struct Batch;
   void prepare();
   void draw();

@@ -241,8 +241,9 @@ TEST(Gamepad, MenuFocusTapSteerRumbleAndUnplug) {
 // the settings panel take the focus to their first button when they open over it, the D-pad never
 // leaves them for a button under the veil (nor lands on the veil the pointer closes the settings
 // with), and closing gives the focus back to the button that opened them. In the match the pad's
-// start button pauses, the D-pad walks the pause panel's buttons only and south resumes; at the
-// end the panel's button is the one place and south on it goes on to the next match.
+// start button pauses, the D-pad's first press lands on RESUME, the focus walks the pause panel's
+// buttons only and south resumes; at the end the panel's button is the one place, and south on it
+// goes on to the next match.
 TEST(Gamepad, PanelsKeepTheFocusAndGiveItBack) {
   if (!Window::displayAvailable()) GTEST_SKIP() << "needs a display";
   grazers::Content content = test::shippedContent();
@@ -338,7 +339,7 @@ TEST(Gamepad, PanelsKeepTheFocusAndGiveItBack) {
   press(SDL_CONTROLLER_BUTTON_START);
   ASSERT_TRUE(pause->paused());
   press(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
-  ASSERT_NE(ui.focused(), nullptr);
+  EXPECT_TRUE(on(pause->resumeButton.get())) << "the panel's first button, not " << name();
   if (const char* keep = std::getenv("GRAZERS_KEEP_SCREENSHOTS"); keep && *keep) {
     writePng("/tmp/grazers-gamepad-pause.png", m.scene->system<Renderer>().readFrame());
     std::printf("the focus on the pause panel: /tmp/grazers-gamepad-pause.png\n");

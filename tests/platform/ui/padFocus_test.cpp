@@ -85,11 +85,11 @@ TEST_F(UiScene, APanelOverTheFocusKeepsItToThePanelAndGivesItBack) {
   GameObject* veil = element("veil", canvas->transform(), {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
   veil->addComponent<UIImage>()->raycastTarget = true;
   Button* veilButton = veil->addComponent<Button>();  // a press beside the panel's card closes it
-  Button* ok = button("ok", veil->transform(), {0, 100});
+  Button* ok = button("ok", veil->transform(), {0, 250});
   Button* no = button("no", veil->transform(), {0, -200});
   veil->setActive(false);
   GameObject* card =
-      element("card", canvas->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 150}, {300, 200});
+      element("card", canvas->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 250}, {300, 200});
   card->addComponent<UIImage>()->raycastTarget = true;
   Button* yes = button("yes", card->transform(), {0, 0});
   card->setActive(false);
@@ -152,8 +152,8 @@ TEST_F(UiScene, APanelOverTheFocusKeepsItToThePanelAndGivesItBack) {
   EXPECT_EQ(ui->focused(), nullptr) << "a pointer's press ended the focus for good";
   EXPECT_NEAR(top->transform()->localScale().x, 1, 1e-5f);
 
-  // With the panel open and no focus yet, the first press goes only to the panel.
+  // With the panel open and no focus yet, the first press goes to the panel's first button.
   veil->setActive(true);
   frame();
-  walk({{PadButton::DpadUp, ok, "nearest the middle of what is in reach"}});
+  walk({{PadButton::DpadDown, ok, "the panel's first, though another of it is nearer the middle"}});
 }
