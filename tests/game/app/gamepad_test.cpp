@@ -242,8 +242,8 @@ TEST(Gamepad, MenuFocusTapSteerRumbleAndUnplug) {
 // leaves them for a button under the veil (nor lands on the veil the pointer closes the settings
 // with), and closing gives the focus back to the button that opened them. In the match the pad's
 // start button pauses, the D-pad's first press lands on RESUME, the focus walks the pause panel's
-// buttons only and south resumes; at the end the panel's button is the one place, and south on it
-// goes on to the next match.
+// buttons only (and the settings' over it, then back to its gear) and south resumes; at the end
+// the panel's button is the one place, and south on it goes on to the next match.
 TEST(Gamepad, PanelsKeepTheFocusAndGiveItBack) {
   if (!Window::displayAvailable()) GTEST_SKIP() << "needs a display";
   grazers::Content content = test::shippedContent();
@@ -335,6 +335,8 @@ TEST(Gamepad, PanelsKeepTheFocusAndGiveItBack) {
   gameManager* gm = m.gm();
   ASSERT_TRUE(gm->gameStarted);
   auto* pause = m.scene->findObjectOfType<grazers::matchPause>();
+  settings = m.scene->findObjectOfType<grazers::settingsPanel>();
+  ASSERT_TRUE(settings);
   ASSERT_TRUE(pause);
   press(SDL_CONTROLLER_BUTTON_START);
   ASSERT_TRUE(pause->paused());
@@ -345,6 +347,19 @@ TEST(Gamepad, PanelsKeepTheFocusAndGiveItBack) {
     std::printf("the focus on the pause panel: /tmp/grazers-gamepad-pause.png\n");
   }
   staysOn(pause->panel.get(), "pause");
+  // The settings over the pause panel: a panel over a panel, and back to the gear that opened it.
+  Button* pauseGear =
+      pause->panel->transform()->find("Panel/SettingsButton")->gameObject()->getComponent<Button>();
+  ASSERT_TRUE(reach(pauseGear)) << "on " << name();
+  press(SDL_CONTROLLER_BUTTON_A);
+  ASSERT_TRUE(settings->isOpen());
+  EXPECT_TRUE(on(settings->switches[0].button.get())) << "the first switch, not " << name();
+  staysOn(settings->panel.get(), "settings over the pause panel");
+  ASSERT_TRUE(reach(settings->close.get())) << "on " << name();
+  press(SDL_CONTROLLER_BUTTON_A);
+  EXPECT_FALSE(settings->isOpen());
+  EXPECT_TRUE(pause->paused()) << "closing the settings left the match paused";
+  EXPECT_TRUE(on(pauseGear)) << "back on the pause panel's gear, not " << name();
   for (Button* b : {pause->menuButton.get(), pause->restartButton.get(), pause->resumeButton.get()})
     EXPECT_TRUE(reach(b)) << b->name() << ", on " << name();
   press(SDL_CONTROLLER_BUTTON_A);
