@@ -116,15 +116,17 @@ settingsPanel* buildSettingsPanel(Scene& s, Camera& camera) {
   canvas->sortingOrder = 20;
   auto* control = canvasObj->addComponent<settingsPanel>();
 
-  // The veil: a press on it, outside the card, closes the panel; it never reaches below.
-  UIImage* veil = ui::image("Settings", canvasObj->transform(), ui::stretched(), {0, 0, 0, 0.55f});
+  // The veil: a press on it, outside the card, closes the panel; it never reaches below. The card
+  // stands beside it, not on it: a press climbs to the nearest button above what it hits, so a
+  // card under the veil would close the panel with every press that missed a switch.
+  GameObject* panelObj = ui::element("Settings", canvasObj->transform(), ui::stretched());
+  UIImage* veil = ui::image("Veil", panelObj->transform(), ui::stretched(), {0, 0, 0, 0.55f});
   veil->raycastTarget = true;
-  GameObject* veilObj = veil->gameObject();
-  control->panel = veilObj;
-  control->veil = buttonOn(veilObj, veil);
+  control->panel = panelObj;
+  control->veil = buttonOn(veil->gameObject(), veil);
   control->veil->pressedColor = Color::white();
 
-  UIImage* card = ui::panel("Panel", veilObj->transform(), {.size = {860, 900}}, kCard);
+  UIImage* card = ui::panel("Panel", panelObj->transform(), {.size = {860, 900}}, kCard);
   card->raycastTarget = true;  // presses on the card stay on it
   Transform* c = card->transform();
   Text* title = ui::label(
@@ -166,7 +168,7 @@ settingsPanel* buildSettingsPanel(Scene& s, Camera& camera) {
   Text* closeLabel = ui::captionOf(close);
   closeLabel->setBold(true);
   closeLabel->setOutline({0.08f, 0.30f, 0.06f, 1}, 0.4f);
-  veilObj->setActive(false);
+  panelObj->setActive(false);
   return control;
 }
 

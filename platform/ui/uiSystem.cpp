@@ -266,8 +266,10 @@ void UiSystem::onSceneUnload() {
 
 // --- Presses ---
 
-UiSystem::Hit UiSystem::raycast(Vector2 screen) {
-  Hit best;
+UiSystem::Hit UiSystem::raycast(Vector2 screen) { return pick(screen, nullptr).hit; }
+
+UiSystem::Pick UiSystem::pick(Vector2 screen, const Transform* probe) {
+  Pick best;
   for (Canvas* canvas : ordered()) {
     Vector2 p;
     if (!canvas->screenToCanvasPoint(screen, p)) continue;
@@ -294,7 +296,8 @@ UiSystem::Hit UiSystem::raycast(Vector2 screen) {
         for (Graphic* g : go->getComponents<Graphic>())
           if (g->enabled() && (g->raycastTarget || button)) blocking = g;
         auto* ownButton = go->getComponent<Button>();
-        if (blocking || (ownButton && ownButton->takesPresses())) {
+        const bool takes = blocking || (ownButton && ownButton->takesPresses());
+        if (takes || t == probe) {
           Rect r = rt->rect();
           Vector2 q[4];
           const Vector3 corners[4] = {{r.xMin(), r.yMin(), 0},
@@ -306,8 +309,9 @@ UiSystem::Hit UiSystem::raycast(Vector2 screen) {
             q[i] = {c.x, c.y};
           }
           if (r.width > 0 && r.height > 0 && insideQuad(q, p)) {
-            best.graphic = blocking;
-            best.button = button;
+            if (takes) best.hit = {blocking, button};
+            best.top = t;
+            if (t == probe) best.probeHit = true;
           }
         }
       }
@@ -366,13 +370,121 @@ void UiSystem::focus(Behaviour* target) {
   b->transform()->setLocalScale(focusedScale_ * 1.15f);
 }
 
+bool UiSystem::centreOf(Behaviour* place, Vector2& at, Rect* box) const {
+  auto* rt = place->getComponent<RectTransform>();
+  Canvas* canvas = place->gameObject()->getComponentInParent<Canvas>();
+  if (!rt || !canvas || canvas->renderMode != CanvasRenderMode::CameraSpace || !canvas->camera())
+    return false;
+  auto c = rt->worldCorners();
+  Vector3 p = canvas->camera()->worldToScreenPoint((c[0] + c[2]) * 0.5f);
+  at = {p.x, p.y};
+  if (box) {
+    Vector2 lo = at, hi = at;
+    for (const Vector3& w : c) {
+      Vector3 s = canvas->camera()->worldToScreenPoint(w);
+      lo = {std::min(lo.x, s.x), std::min(lo.y, s.y)};
+      hi = {std::max(hi.x, s.x), std::max(hi.y, s.y)};
+    }
+    *box = {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+  }
+  return at.x >= 0 && at.y >= 0 && at.x <= Screen::width() && at.y <= Screen::height();
+}
+
+Transform* UiSystem::coverOf(Behaviour* place, bool& reached) {
+  reached = false;
+  Vector2 at;
+  if (!centreOf(place, at)) return nullptr;
+  // The same rule as a pointer's press: a button is reached when the press is its, a pad stop
+  // when nothing drawn after it takes the press away.
+  Transform* own = place->transform();
+  Pick p = pick(at, own);
+  bool onTop = false;
+  for (Transform* u = p.top; u && !onTop; u = u->parent()) onTop = u == own;
+  auto* b = dynamic_cast<Button*>(place);
+  reached = b ? p.hit.button == b : onTop;
+  // Only what is drawn over the place covers it: one that a mask cuts away is out of reach, but
+  // under nothing.
+  return reached || onTop || !p.probeHit ? nullptr : p.top;
+}
+
+Behaviour* UiSystem::firstUnder(Transform* cover, const std::vector<Behaviour*>& places) {
+  // The nearest element around the cover that holds a place in reach: the panel.
+  for (Transform* holder = cover; holder; holder = holder->parent())
+    for (Behaviour* b : places)
+      if (b->transform()->isChildOf(holder)) return b;
+  return nullptr;
+}
+
+std::vector<Behaviour*> UiSystem::focusPlaces() {
+  std::vector<Behaviour*> places;
+  const Rect screen{0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
+  for (Button* b : scene_.findObjectsOfType<Button>()) {
+    if (!b->takesPresses()) continue;
+    // A button over the whole screen is a veil to press away from a panel, not a place to go to:
+    // its focus would swell the panel it holds.
+    Vector2 at;
+    Rect box;
+    if (centreOf(b, at, &box) && box.xMin() <= screen.xMin() && box.yMin() <= screen.yMin() &&
+        box.xMax() >= screen.xMax() && box.yMax() >= screen.yMax())
+      continue;
+    places.push_back(b);
+  }
+  for (PadStop* p : scene_.findObjectsOfType<PadStop>())
+    if (p->takesFocus()) places.push_back(p);
+  // Only where a pointer could press: never under a panel's veil or off the screen.
+  std::erase_if(places, [this](Behaviour* b) {
+    bool reached;
+    coverOf(b, reached);
+    return !reached;
+  });
+  return places;
+}
+
 void UiSystem::padFocus(InputSystem& in) {
   Button* f = focused_.get();
   PadStop* stop = focusedStop_.get();
   if (f && !f->takesPresses()) focus(f = nullptr);
   if (stop && !stop->takesFocus()) focus(stop = nullptr);
   for (const auto& e : in.rawPointerEdges())
-    if (e.down) return focus(nullptr);
+    if (e.down) {
+      covered_.clear();
+      return focus(nullptr);
+    }
+  Behaviour* current = f ? static_cast<Behaviour*>(f) : stop;
+
+  // A panel came over the focus: it goes to the panel's first place, and back when the panel goes.
+  std::erase_if(covered_, [](const Ref<Behaviour>& r) { return !r; });
+  if (current) {
+    bool reached;
+    if (Transform* cover = coverOf(current, reached)) {
+      Behaviour* first = firstUnder(cover, focusPlaces());
+      covered_.emplace_back(current);
+      focus(current = first);
+      f = dynamic_cast<Button*>(first);
+      stop = dynamic_cast<PadStop*>(first);
+    }
+  } else {
+    // Places that went meanwhile are skipped; one still under a panel waits for it.
+    while (!covered_.empty()) {
+      Behaviour* back = covered_.back().get();
+      auto* b = dynamic_cast<Button*>(back);
+      auto* s = dynamic_cast<PadStop*>(back);
+      if (!(b && b->takesPresses()) && !(s && s->takesFocus())) {
+        covered_.pop_back();
+        continue;
+      }
+      bool reached;
+      coverOf(back, reached);
+      if (reached) {
+        covered_.pop_back();
+        focus(current = back);
+        f = b;
+        stop = s;
+      }
+      break;
+    }
+  }
+
   if (in.getPadButtonDown(PadButton::South)) {
     if (f) return f->click();
     if (stop) return stop->onPress.raise();
@@ -385,25 +497,18 @@ void UiSystem::padFocus(InputSystem& in) {
   if (dir == Vector2{}) return;
   if (stop && stop->onMove && stop->onMove(dir)) return;
 
-  // Where each place the focus can rest shows on the screen.
-  auto centreOf = [](Behaviour* b, Vector2& at) {
-    auto* rt = b->getComponent<RectTransform>();
-    Canvas* canvas = b->gameObject()->getComponentInParent<Canvas>();
-    if (!rt || !canvas || canvas->renderMode != CanvasRenderMode::CameraSpace || !canvas->camera())
-      return false;
-    auto c = rt->worldCorners();
-    Vector3 p = canvas->camera()->worldToScreenPoint((c[0] + c[2]) * 0.5f);
-    at = {p.x, p.y};
-    return at.x >= 0 && at.y >= 0 && at.x <= Screen::width() && at.y <= Screen::height();
-  };
-  Behaviour* current = f ? static_cast<Behaviour*>(f) : stop;
   Vector2 from{Screen::width() * 0.5f, Screen::height() * 0.5f};
   if (current && !centreOf(current, from)) current = nullptr;
-  std::vector<Behaviour*> places;
-  for (Button* b : scene_.findObjectsOfType<Button>())
-    if (b->takesPresses()) places.push_back(b);
-  for (PadStop* p : scene_.findObjectsOfType<PadStop>())
-    if (p->takesFocus()) places.push_back(p);
+  std::vector<Behaviour*> places = focusPlaces();
+  if (!current) {
+    // A panel that opened with no focus about (the pad's start paused) is found by what it
+    // covers: the first press goes to its first place, as when it opens over the focus.
+    for (Button* b : scene_.findObjectsOfType<Button>()) {
+      bool reached;
+      Transform* cover = b->takesPresses() ? coverOf(b, reached) : nullptr;
+      if (Behaviour* first = cover ? firstUnder(cover, places) : nullptr) return focus(first);
+    }
+  }
   Behaviour* best = nullptr;
   float bestScore = 0;
   for (Behaviour* b : places) {

@@ -13,6 +13,12 @@
 // middle, then each goes to the nearest one that way); the focused button shows larger, and the
 // south button presses it. A focused pad stop hears the D-pad and the south button itself and
 // shows its focus its own way. A press of the pointer ends the focus, as does its place going away.
+// The focus keeps to what a pointer's press at a place's centre would reach (the same raycast):
+// never under a veil that takes the presses there, nor on a button over the whole screen. When
+// something comes over the focused place (a panel opens), the focus goes to the first place of
+// it, in the order they were made, and goes back when that place is in reach again (panels
+// over panels unwind in turn); a pointer's press forgets where to go back to. With no focus, the
+// first press goes to the first place of a panel that covers another place, if one does.
 //
 // Drawing: each canvas keeps one vertex buffer of quads, its graphics in drawing order (parent
 // before children, siblings in order), each in a block with spare room. A graphic that changed
@@ -30,6 +36,7 @@
 #include "platform/core/matrix.h"
 #include "platform/render/backend.h"
 #include "platform/render/material.h"
+#include "platform/render/rect.h"
 #include "platform/scene/ref.h"
 
 namespace platform {
@@ -88,6 +95,24 @@ class UiSystem final : public FrameSystem {
  private:
   struct Element;
   struct Piece;
+  struct Pick {
+    Hit hit;
+    Transform* top = nullptr;  // the topmost element under the point, the probe counting as one
+    bool probeHit = false;     // the probe is under the point (and not cut away by a mask)
+  };
+  // What a press at the screen point lands on, and the topmost element there, where the probe
+  // (an element that takes no presses itself) stands in its place among the ones that do.
+  Pick pick(Vector2 screen, const Transform* probe);
+  // Where a place of the focus shows on the screen; false when it is not on a camera-space
+  // canvas's screen.
+  bool centreOf(Behaviour* place, Vector2& at, Rect* box = nullptr) const;
+  // The element that a press at the place's centre would land on instead of it: null when the
+  // press reaches it, or when it does not show.
+  Transform* coverOf(Behaviour* place, bool& reached);
+  // The places of the focus in reach of a press, in the order they were made.
+  std::vector<Behaviour*> focusPlaces();
+  // The first of the places on the panel that a cover belongs to.
+  static Behaviour* firstUnder(Transform* cover, const std::vector<Behaviour*>& places);
   struct Batch;
   void prepare();
   void draw();
@@ -118,6 +143,9 @@ class UiSystem final : public FrameSystem {
   Ref<Button> pressed_;
   Ref<Button> focused_;
   Ref<PadStop> focusedStop_;
+  // Where the focus was each time a panel came over it, the latest last: it goes back there
+  // when the panel goes.
+  std::vector<Ref<Behaviour>> covered_;
   Vector3 focusedScale_;
   InputSystem* claimOwner_ = nullptr;
   CallbackList<>::Subscription prepareSub_, overlaySub_, sampledSub_;

@@ -12,10 +12,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "animals/player.h"
+#include "game/scenes/pausePanel.h"
+#include "game/scenes/settingsPanel.h"
 #include "menu/StartMenu.h"
 #include "menu/zScrollController.h"
 #include "platform/render/image.h"
@@ -232,4 +235,149 @@ TEST(Gamepad, MenuFocusTapSteerRumbleAndUnplug) {
   EXPECT_EQ(m.input().padCount(), 0);
   EXPECT_NEAR(m.input().getAxis("Vertical"), 0, 1e-3);
   EXPECT_FALSE(m.input().joystick().active);
+}
+
+// The panels keep the pad's focus as their veils keep a pointer: on the menu the help panel and
+// the settings panel take the focus to their first button when they open over it, the D-pad never
+// leaves them for a button under the veil (nor lands on the veil the pointer closes the settings
+// with), and closing gives the focus back to the button that opened them. In the match the pad's
+// start button pauses, the D-pad's first press lands on RESUME, the focus walks the pause panel's
+// buttons only (and the settings' over it, then back to its gear) and south resumes; at the end
+// the panel's button is the one place, and south on it goes on to the next match.
+TEST(Gamepad, PanelsKeepTheFocusAndGiveItBack) {
+  if (!Window::displayAvailable()) GTEST_SKIP() << "needs a display";
+  grazers::Content content = test::shippedContent();
+  for (grazers::Environment& e : content.environments) e.levelTime = 3;
+  test::ShippedMatch m(content, true);
+  ASSERT_TRUE(m.window);
+  m.input().useWindow(*m.window);
+  m.frames(3);
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  VirtualPad pad;
+  ASSERT_NE(pad.joystick, nullptr) << SDL_GetError();
+  m.frames(2);
+  UiSystem& ui = m.scene->system<UiSystem>();
+  auto press = [&](SDL_GameControllerButton b) {
+    pad.button(b, true);
+    m.frames(2);
+    pad.button(b, false);
+    m.frames(2);
+  };
+  auto name = [&] { return std::string(ui.focused() ? ui.focused()->name() : "none"); };
+  auto on = [&](Button* b) { return ui.focused() == static_cast<Behaviour*>(b); };
+  const SDL_GameControllerButton dpad[] = {SDL_CONTROLLER_BUTTON_DPAD_UP, SDL_CONTROLLER_BUTTON_DPAD_DOWN,
+                                           SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDL_CONTROLLER_BUTTON_DPAD_RIGHT};
+  // Every way out of the panel, twice over: the focus stays on it, and on none of the veils.
+  auto staysOn = [&](GameObject* panel, const char* what) {
+    for (int round = 0; round < 2; ++round)
+      for (SDL_GameControllerButton b : dpad) {
+        press(b);
+        ASSERT_NE(ui.focused(), nullptr) << what;
+        EXPECT_TRUE(ui.focused()->transform()->isChildOf(panel->transform()))
+            << what << ": the focus went under it, to " << name();
+        EXPECT_NE(ui.focused()->gameObject(), panel) << what << ": the focus is on the veil";
+      }
+  };
+  // Walks the focus to a button the greedy way, by where it shows.
+  auto reach = [&](Button* target) {
+    for (int i = 0; i < 12 && !on(target); ++i) {
+      Vector2 to = m.centreOf(target->gameObject()), from = m.centreOf(ui.focused()->gameObject());
+      Vector2 d = to - from;
+      bool across = std::abs(d.x) > std::abs(d.y);
+      if (i % 3 == 2) across = !across;  // now and then the other way, past a place in between
+      press(across ? (d.x > 0 ? dpad[3] : dpad[2]) : (d.y > 0 ? dpad[0] : dpad[1]));
+    }
+    return on(target);
+  };
+
+  auto* menu = m.scene->findObjectOfType<StartMenu>();
+  ASSERT_NE(menu, nullptr);
+  Transform* helpT = menu->transform()->find("Layout/HelpButton");
+  GameObject* help = menu->transform()->find("Settings")->gameObject();
+  ASSERT_TRUE(helpT && help);
+  Button* helpButton = helpT->gameObject()->getComponent<Button>();
+  Button* gear = menu->settingButton->getComponent<Button>();
+  auto* settings = m.scene->findObjectOfType<grazers::settingsPanel>();
+  ASSERT_TRUE(settings);
+
+  press(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+  ASSERT_NE(ui.focused(), nullptr);
+  ASSERT_TRUE(reach(helpButton)) << "on " << name();
+  press(SDL_CONTROLLER_BUTTON_A);
+  ASSERT_TRUE(help->activeInHierarchy()) << "south opened the help";
+  EXPECT_EQ(name(), "Close") << "the help's one button";
+  if (const char* keep = std::getenv("GRAZERS_KEEP_SCREENSHOTS"); keep && *keep) {
+    writePng("/tmp/grazers-gamepad-help.png", m.scene->system<Renderer>().readFrame());
+    std::printf("the focus on the help: /tmp/grazers-gamepad-help.png\n");
+  }
+  staysOn(help, "help");
+  press(SDL_CONTROLLER_BUTTON_A);
+  EXPECT_FALSE(help->activeInHierarchy()) << "south closed it";
+  EXPECT_TRUE(on(helpButton)) << "back on the help's button, not " << name();
+
+  ASSERT_TRUE(reach(gear)) << "on " << name();
+  press(SDL_CONTROLLER_BUTTON_A);
+  ASSERT_TRUE(settings->isOpen());
+  EXPECT_TRUE(on(settings->switches[0].button.get())) << "the first switch, not " << name();
+  if (const char* keep = std::getenv("GRAZERS_KEEP_SCREENSHOTS"); keep && *keep) {
+    writePng("/tmp/grazers-gamepad-settings.png", m.scene->system<Renderer>().readFrame());
+    std::printf("the focus on the settings: /tmp/grazers-gamepad-settings.png\n");
+  }
+  staysOn(settings->panel.get(), "settings");
+  ASSERT_TRUE(reach(settings->close.get())) << "on " << name();
+  press(SDL_CONTROLLER_BUTTON_A);
+  EXPECT_FALSE(settings->isOpen());
+  EXPECT_TRUE(on(gear)) << "back on the gear, not " << name();
+
+  // The match: the pad's start pauses; the first D-pad press lands on the pause panel.
+  m.play(0);
+  m.tap();
+  gameManager* gm = m.gm();
+  ASSERT_TRUE(gm->gameStarted);
+  auto* pause = m.scene->findObjectOfType<grazers::matchPause>();
+  settings = m.scene->findObjectOfType<grazers::settingsPanel>();
+  ASSERT_TRUE(settings);
+  ASSERT_TRUE(pause);
+  press(SDL_CONTROLLER_BUTTON_START);
+  ASSERT_TRUE(pause->paused());
+  press(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+  EXPECT_TRUE(on(pause->resumeButton.get())) << "the panel's first button, not " << name();
+  if (const char* keep = std::getenv("GRAZERS_KEEP_SCREENSHOTS"); keep && *keep) {
+    writePng("/tmp/grazers-gamepad-pause.png", m.scene->system<Renderer>().readFrame());
+    std::printf("the focus on the pause panel: /tmp/grazers-gamepad-pause.png\n");
+  }
+  staysOn(pause->panel.get(), "pause");
+  // The settings over the pause panel: a panel over a panel, and back to the gear that opened it.
+  Button* pauseGear =
+      pause->panel->transform()->find("Panel/SettingsButton")->gameObject()->getComponent<Button>();
+  ASSERT_TRUE(reach(pauseGear)) << "on " << name();
+  press(SDL_CONTROLLER_BUTTON_A);
+  ASSERT_TRUE(settings->isOpen());
+  EXPECT_TRUE(on(settings->switches[0].button.get())) << "the first switch, not " << name();
+  staysOn(settings->panel.get(), "settings over the pause panel");
+  ASSERT_TRUE(reach(settings->close.get())) << "on " << name();
+  press(SDL_CONTROLLER_BUTTON_A);
+  EXPECT_FALSE(settings->isOpen());
+  EXPECT_TRUE(pause->paused()) << "closing the settings left the match paused";
+  EXPECT_TRUE(on(pauseGear)) << "back on the pause panel's gear, not " << name();
+  for (Button* b : {pause->menuButton.get(), pause->restartButton.get(), pause->resumeButton.get()})
+    EXPECT_TRUE(reach(b)) << b->name() << ", on " << name();
+  press(SDL_CONTROLLER_BUTTON_A);
+  EXPECT_FALSE(pause->paused()) << "south on RESUME";
+  EXPECT_EQ(ui.focused(), nullptr) << "nothing of the match under the veil took the focus";
+
+  // The end: its button is the only place, and south on it goes on.
+  *gm->scoreBoard.find("Player") += 300;
+  for (int i = 0; i < 60 * 12 && !gm->levelCompletePanel->activeInHierarchy(); ++i) m.frames(1);
+  ASSERT_TRUE(gm->levelCompletePanel->activeInHierarchy());
+  Transform* next = gm->levelCompletePanel->transform()->find("nextBtn");
+  ASSERT_NE(next, nullptr);
+  for (int i = 0; i < 60 * 5 && !next->gameObject()->activeInHierarchy(); ++i) m.frames(1);
+  ASSERT_TRUE(next->gameObject()->activeInHierarchy());
+  staysOn(gm->levelCompletePanel.get(), "the end panel");
+  EXPECT_EQ(ui.focused()->gameObject(), next->gameObject());
+  press(SDL_CONTROLLER_BUTTON_A);
+  m.seconds(1.5f);
+  ASSERT_NE(m.gm(), nullptr);
+  EXPECT_FALSE(m.gm()->levelCompletePanel->activeInHierarchy()) << "south on NEXT went on";
 }

@@ -135,6 +135,10 @@ TEST(Settings, ClosesWithItsButtonEscapeOrAPressOutsideAndKeepsItsPresses) {
     EXPECT_FALSE(panel->isOpen());  // a press that begins and ends outside the card closes it
     panel->open();
     EXPECT_EQ(zScrollController::selectedIndex, selected);
+    // A press on the card that misses its switches and its button stays on the card.
+    m.tap(m.centreOf(panel->panel->transform()->find("Panel/Title")->gameObject()));
+    m.frames(30);
+    EXPECT_TRUE(panel->isOpen()) << "a press on the card closed the panel";
     w.close();
     EXPECT_FALSE(panel->isOpen());
   }
