@@ -51,13 +51,7 @@ struct ShippedMatch {
     Resources::setAssetsDirectory(std::filesystem::path(GRAZERS_SOURCE_DIR) / "assets");
     scene = std::make_unique<Scene>();
     loop = std::make_unique<Runtime>(*scene, true);
-    if (drawn) {
-      WindowOptions wo;
-      wo.hidden = true;
-      std::string err;
-      window = Window::open(wo, &err);
-      if (window && scene->system<Renderer>().useWindow(*window, &err)) loop->setHeadless(false);
-    }
+    if (drawn) openWindow();
     scene->registerBuilder(0, [this](Scene& s) { grazers::buildMatchScene(s, content); });
     scene->loadScene(0);
     scene->processPendingLoad();
@@ -76,6 +70,21 @@ struct ShippedMatch {
     BuildNavMeshDynamically::isBuildNavMes = false;
     zScrollController::selectedIndex = 0;
     zScrollController::onSelectionChanged.clear();
+  }
+
+  // From now on the scene draws into a hidden window of this many screen points; what went wrong
+  // when no window opens, else nothing.
+  std::string openWindow(int width = WindowOptions{}.width, int height = WindowOptions{}.height) {
+    WindowOptions wo;
+    wo.hidden = true;
+    wo.width = width;
+    wo.height = height;
+    std::string err;
+    window = Window::open(wo, &err);
+    if (!window) return "no window: " + err;
+    if (!scene->system<Renderer>().useWindow(*window, &err)) return "no drawing into the window: " + err;
+    loop->setHeadless(false);
+    return {};
   }
 
   gameManager* gm() const { return scene->findObjectOfType<gameManager>(); }

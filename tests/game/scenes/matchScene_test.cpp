@@ -74,13 +74,7 @@ TEST(MatchScene, ScreenshotShowsTheUsersAnimalAndItsTrail) {
   for (int e : {0, 3}) {
     SCOPED_TRACE(e);
     test::ShippedMatch m(test::shippedContent(), false, 0.02f);
-    WindowOptions wo;
-    wo.hidden = true;
-    std::string err;
-    auto window = Window::open(wo, &err);
-    ASSERT_TRUE(window) << err;
-    ASSERT_TRUE(m.scene->system<Renderer>().useWindow(*window, &err)) << err;
-    m.loop->setHeadless(false);
+    ASSERT_EQ(m.openWindow(), "");
     m.seconds(0.1f);
     m.load(e);
     m.seconds(0.3f);
@@ -93,6 +87,7 @@ TEST(MatchScene, ScreenshotShowsTheUsersAnimalAndItsTrail) {
     std::string path = (dir / ("match" + std::to_string(e) + ".png")).string();
     m.scene->system<Renderer>().requestScreenshot(path);
     m.seconds(0.02f);
+    std::string err;
     Image shot = readImageFile(path, &err);
     ASSERT_FALSE(shot.empty()) << err;
     Vector3 at = Camera::main()->worldToScreenPoint(m.gm()->player->position() + Vector3{0, 0.4f, 0});
@@ -106,7 +101,6 @@ TEST(MatchScene, ScreenshotShowsTheUsersAnimalAndItsTrail) {
       }
     EXPECT_LT(grass * 2, all) << "the user's animal shows where it stands: " << grass << " of " << all
                               << " pixels are grass";
-    window.reset();
   }
   std::filesystem::remove_all(dir);
 }
@@ -119,15 +113,7 @@ TEST(MatchScene, ScreenshotShowsTheUsersAnimalAtRestInTheMiddleOfAnyWindow) {
   if (!Window::displayAvailable()) GTEST_SKIP() << "no display to open a window on";
   auto dir = test::makeTempDir("centre");
   test::ShippedMatch m(test::shippedContent(), false);
-  WindowOptions wo;
-  wo.hidden = true;
-  wo.width = 1280;
-  wo.height = 540;
-  std::string err;
-  auto window = Window::open(wo, &err);
-  ASSERT_TRUE(window) << err;
-  ASSERT_TRUE(m.scene->system<Renderer>().useWindow(*window, &err)) << err;
-  m.loop->setHeadless(false);
+  ASSERT_EQ(m.openWindow(1280, 540), "");
   m.play(0);
   m.tap({640, 200});
   struct Size {
@@ -135,7 +121,7 @@ TEST(MatchScene, ScreenshotShowsTheUsersAnimalAtRestInTheMiddleOfAnyWindow) {
   };
   for (Size size : {Size{1280, 540}, Size{540, 960}}) {
     SCOPED_TRACE(testing::Message() << size.w << "x" << size.h);
-    window->setSize(size.w, size.h);
+    m.window->setSize(size.w, size.h);
     m.frames(2);
     ASSERT_EQ(Screen::width(), size.w);
     const Vector2 mid{size.w / 2.0f, size.h / 2.0f};
@@ -148,6 +134,7 @@ TEST(MatchScene, ScreenshotShowsTheUsersAnimalAtRestInTheMiddleOfAnyWindow) {
     const std::string path = (dir / "centre.png").string();
     m.scene->system<Renderer>().requestScreenshot(path);
     m.frames(1);
+    std::string err;
     Image shot = readImageFile(path, &err);
     ASSERT_FALSE(shot.empty()) << err;
     const Vector3 body = Camera::main()->worldToScreenPoint(m.gm()->player->position());
@@ -167,7 +154,6 @@ TEST(MatchScene, ScreenshotShowsTheUsersAnimalAtRestInTheMiddleOfAnyWindow) {
     EXPECT_GT(x1 - x0, 20) << "the bar, not a speck";
     EXPECT_NEAR((x0 + x1) / 2.0f, mid.x, 2) << "drawn from " << x0 << " to " << x1;
   }
-  window.reset();
   std::filesystem::remove_all(dir);
 }
 
@@ -246,13 +232,7 @@ TEST(MatchScene, ScreenshotShowsATrailsMownPath) {
   const int e = 1;
   ASSERT_FALSE(test::shippedContent().environments[e].flowerTrails.empty());
   test::ShippedMatch m(test::shippedContent(), false, 0.02f);
-  WindowOptions wo;
-  wo.hidden = true;
-  std::string err;
-  auto window = Window::open(wo, &err);
-  ASSERT_TRUE(window) << err;
-  ASSERT_TRUE(m.scene->system<Renderer>().useWindow(*window, &err)) << err;
-  m.loop->setHeadless(false);
+  ASSERT_EQ(m.openWindow(), "");
   m.seconds(0.1f);
   m.load(e);
   SplineFollower* mower = m.scene->findObjectOfType<SplineFollower>();
@@ -262,6 +242,7 @@ TEST(MatchScene, ScreenshotShowsATrailsMownPath) {
   std::string path = (dir / "trail.png").string();
   m.scene->system<Renderer>().requestScreenshot(path);
   m.seconds(0.02f);
+  std::string err;
   Image shot = readImageFile(path, &err);
   ASSERT_FALSE(shot.empty()) << err;
   auto greenShare = [&](Vector3 world) {
@@ -284,7 +265,6 @@ TEST(MatchScene, ScreenshotShowsATrailsMownPath) {
   if (const char* keep = std::getenv("GRAZERS_KEEP_SHOTS"))
     std::filesystem::copy_file(path, std::string(keep) + "/trail.png",
                                std::filesystem::copy_options::overwrite_existing);
-  window.reset();
   std::filesystem::remove_all(dir);
 }
 
@@ -342,13 +322,7 @@ TEST(MatchScene, ScreenshotShowsEveryFollowerOfACrowd) {
   for (bool users : {true, false}) {
     SCOPED_TRACE(users ? "the user's crowd" : "a rival's crowd");
     test::ShippedMatch m(test::shippedContent(), false, 0.02f);
-    WindowOptions wo;
-    wo.hidden = true;
-    std::string err;
-    auto window = Window::open(wo, &err);
-    ASSERT_TRUE(window) << err;
-    ASSERT_TRUE(m.scene->system<Renderer>().useWindow(*window, &err)) << err;
-    m.loop->setHeadless(false);
+    ASSERT_EQ(m.openWindow(), "");
     m.seconds(0.1f);
     m.load(0);
     m.seconds(0.5f);
@@ -375,6 +349,7 @@ TEST(MatchScene, ScreenshotShowsEveryFollowerOfACrowd) {
     if (const char* keep = std::getenv("GRAZERS_KEEP_SHOTS"))
       std::filesystem::copy_file(path, std::string(keep) + (users ? "/crowd_user.png" : "/crowd_rival.png"),
                                  std::filesystem::copy_options::overwrite_existing);
+    std::string err;
     Image shot = readImageFile(path, &err);
     ASSERT_FALSE(shot.empty()) << err;
     std::vector<minion*> crowd = crowdOf(*m.scene, identity);
@@ -393,7 +368,6 @@ TEST(MatchScene, ScreenshotShowsEveryFollowerOfACrowd) {
         EXPECT_GT((Vector2(at.x, at.y) - other).magnitude(), 10) << "two followers drawn on one spot";
       seen.push_back({at.x, at.y});
     }
-    window.reset();
   }
   std::filesystem::remove_all(dir);
 }

@@ -287,15 +287,7 @@ TEST(RivalMarks, TheUsersKnockOutHasItsBannerAndTheEndPanelClearsTheMarks) {
 TEST(RivalMarks, TheBannerKeepsItsWordsClearOfTheInterfaceOnAnyWindow) {
   if (!Window::displayAvailable()) GTEST_SKIP() << "no display to open a window on";
   test::ShippedMatch m;
-  WindowOptions wo;
-  wo.hidden = true;
-  wo.width = 1280;
-  wo.height = 540;
-  std::string err;
-  auto window = Window::open(wo, &err);
-  ASSERT_TRUE(window) << err;
-  ASSERT_TRUE(m.scene->system<Renderer>().useWindow(*window, &err)) << err;
-  m.loop->setHeadless(false);
+  ASSERT_EQ(m.openWindow(1280, 540), "");
   m.play(0);
   m.tap({640, 200});
   gameManager* gm = m.gm();
@@ -304,7 +296,7 @@ TEST(RivalMarks, TheBannerKeepsItsWordsClearOfTheInterfaceOnAnyWindow) {
   int k = 0;
   for (auto [w, h] : {std::pair{1280, 540}, std::pair{540, 960}}) {
     SCOPED_TRACE(testing::Message() << w << "x" << h);
-    window->setSize(w, h);
+    m.window->setSize(w, h);
     m.frames(2);
     rivals->getChild(k++)->gameObject()->getComponent<AiScript>()->isAlive = false;
     m.frames(2);
@@ -319,7 +311,6 @@ TEST(RivalMarks, TheBannerKeepsItsWordsClearOfTheInterfaceOnAnyWindow) {
     EXPECT_FALSE(overlap(text, boxOn(gm->scoreBoardUI->gameObject())));
     m.seconds(2.5f);
   }
-  window.reset();
 }
 
 // Under a real window: a rival far to the right of the view shows as a pointer on the right
