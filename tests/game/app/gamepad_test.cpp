@@ -143,7 +143,9 @@ TEST(Gamepad, MenuFocusTapSteerRumbleAndUnplug) {
     EXPECT_EQ(ui.focused(), card) << "the focus stays on the card";
     EXPECT_TRUE(gold(st.selected));
     for (int other : {0, 1, 2, 3})
-      if (other != st.selected) EXPECT_FALSE(gold(other)) << other;
+      if (other != st.selected) {
+        EXPECT_FALSE(gold(other)) << other;
+      }
     if (const char* keep = std::getenv("GRAZERS_KEEP_SCREENSHOTS"); keep && *keep && st.selected == 2) {
       writePng("/tmp/grazers-gamepad-locked-card.png", m.scene->system<Renderer>().readFrame());
       std::printf("a locked card in focus: /tmp/grazers-gamepad-locked-card.png\n");

@@ -211,8 +211,9 @@ TEST(MatchScene, TrailsMowTheirPathAndLockItAgainstClaims) {
       // Where the path starts the grass is gone or claimed: nothing there is left to claim.
       Vector3 start = t.points[0].at(1);
       for (Collider* c : Physics::overlapSphere(start, 1.5f, 1 << kChunkLayer))
-        if (soilChunk* chunk = c->gameObject()->getComponent<soilChunk>())
+        if (soilChunk* chunk = c->gameObject()->getComponent<soilChunk>()) {
           EXPECT_TRUE(chunk->claimed) << "a chunk at the start of the path";
+        }
       const int before = m.gm()->scoreBoard.count("Player");
       field->cutHoleAt(m.gm()->player.get(), start, 1.5f);
       EXPECT_EQ(m.gm()->scoreBoard.count("Player"), before) << "the mown path is locked";
