@@ -69,6 +69,13 @@ struct VirtualPad {
     SDL_JoystickSetVirtualButton(joystick, b, down ? 1 : 0);
   }
   void axis(SDL_GameControllerAxis a, Sint16 v) { SDL_JoystickSetVirtualAxis(joystick, a, v); }
+  // A press and its release, with the frames that read each.
+  void press(test::ShippedMatch& m, SDL_GameControllerButton b) {
+    button(b, true);
+    m.frames(2);
+    button(b, false);
+    m.frames(2);
+  }
 };
 
 }  // namespace
@@ -96,12 +103,7 @@ TEST(Gamepad, MenuFocusTapSteerRumbleAndUnplug) {
   ASSERT_TRUE(menu && menu->playButton && menu->scroll);
   Button* play = menu->playButton->getComponent<Button>();
   UiSystem& ui = m.scene->system<UiSystem>();
-  auto press = [&](SDL_GameControllerButton b) {
-    pad.button(b, true);
-    m.frames(2);
-    pad.button(b, false);
-    m.frames(2);
-  };
+  auto press = [&](SDL_GameControllerButton b) { pad.press(m, b); };
   auto frameOf = [&](int card) {
     return menu->scroll->getChild(card)->gameObject()->getComponent<UIImage>();
   };
@@ -259,12 +261,7 @@ TEST(Gamepad, PanelsKeepTheFocusAndGiveItBack) {
   ASSERT_NE(pad.joystick, nullptr) << SDL_GetError();
   m.frames(2);
   UiSystem& ui = m.scene->system<UiSystem>();
-  auto press = [&](SDL_GameControllerButton b) {
-    pad.button(b, true);
-    m.frames(2);
-    pad.button(b, false);
-    m.frames(2);
-  };
+  auto press = [&](SDL_GameControllerButton b) { pad.press(m, b); };
   auto name = [&] { return std::string(ui.focused() ? ui.focused()->name() : "none"); };
   auto on = [&](Button* b) { return ui.focused() == static_cast<Behaviour*>(b); };
   const SDL_GameControllerButton dpad[] = {SDL_CONTROLLER_BUTTON_DPAD_UP, SDL_CONTROLLER_BUTTON_DPAD_DOWN,

@@ -62,7 +62,9 @@ TEST_F(Masks, DrawsUnderNestedMasksAreCutToWhereTheyAllOverlap) {
     const auto& draws = backend().draws();
     ASSERT_EQ(draws.size(), c.draws);
     EXPECT_FALSE(draws[0].scissor) << "the free image";
-    if (c.draws == 2) EXPECT_EQ(draws[1].scissor, c.cut);
+    if (c.draws == 2) {
+      EXPECT_EQ(draws[1].scissor, c.cut);
+    }
     EXPECT_EQ(ui->stats().drawCalls, static_cast<int>(draws.size()));
     EXPECT_EQ(backend().refusedCalls(), 0);
   }
@@ -128,7 +130,9 @@ TEST_F(Masks, TheScissorKeepsThePixelsWhoseCentresLieInside) {
     renderer->drawBuffers(material, vb, ib, 0, 6, Matrix4x4::identity(), Matrix4x4::identity());
     const auto& draws = backend().draws();
     ASSERT_EQ(draws.size(), before + (c.box ? 1 : 0)) << c.pixels.x << " " << c.pixels.width;
-    if (c.box) EXPECT_EQ(draws.back().scissor, c.box);
+    if (c.box) {
+      EXPECT_EQ(draws.back().scissor, c.box);
+    }
     EXPECT_EQ(renderer->scissor().has_value(), true);
   }
   renderer->setScissor(std::nullopt);

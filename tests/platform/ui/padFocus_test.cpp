@@ -28,12 +28,7 @@ TEST_F(UiScene, APadStopHoldsTheFocusHearsThePadAndLetsMovesItLeavesPass) {
   auto pressSub = slot->onPress.subscribe([&] { ++presses; });
   auto focusSub = slot->onFocus.subscribe([&](bool on) { shown.push_back(on); });
   frame();
-  auto pad = [&](PadButton b) {
-    input->padButton(b, true);
-    frame();
-    input->padButton(b, false);
-    frame();
-  };
+  auto pad = [&](PadButton b) { padPress(b); };
 
   pad(PadButton::DpadDown);
   EXPECT_EQ(ui->focused(), slot) << "the first press: the place nearest the middle";
@@ -95,12 +90,7 @@ TEST_F(UiScene, APanelOverTheFocusKeepsItToThePanelAndGivesItBack) {
   card->setActive(false);
   frame();
 
-  auto pad = [&](PadButton b) {
-    input->padButton(b, true);
-    frame();
-    input->padButton(b, false);
-    frame();
-  };
+  auto pad = [&](PadButton b) { padPress(b); };
   struct Move {
     PadButton button;
     Behaviour* lands;

@@ -49,6 +49,13 @@ struct UiScene : ::testing::Test {
     return go;
   }
   void frame() { loop->frame(1.0f / 60); }
+  // A pad button's press and release, a frame each.
+  void padPress(PadButton b) {
+    input->padButton(b, true);
+    frame();
+    input->padButton(b, false);
+    frame();
+  }
   // Where a world point shows on the screen.
   Vector2 screenOf(Vector3 world) const {
     Vector3 s = cam->worldToScreenPoint(world);
